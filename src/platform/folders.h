@@ -1,0 +1,25 @@
+#pragma once
+// File and folder helpers that start-up and the picture parts share. None of
+// them reports failure beyond its return value: start-up goes on with
+// whatever files exist.
+#include <QString>
+
+namespace wolan::folders {
+
+// The user's desktop and documents folders (XDG user dirs).
+QString desktop();
+QString documents();
+
+bool ensureDir(const QString& path);
+// Copies `from` over `to` (replacing it), then deletes `from`. Returns
+// false, leaving `from` in place, when the copy fails.
+bool moveReplacing(const QString& from, const QString& to);
+bool removeIfExists(const QString& path);
+// Writes the bytes as the whole file, atomically (temporary file, flush,
+// rename).
+bool writeWholeFile(const QString& path, const QByteArray& bytes);
+// Total size in bytes of every file in the folder and its subfolders; 0
+// when the folder does not exist.
+qint64 totalSize(const QString& folder);
+
+} // namespace wolan::folders

@@ -1,0 +1,81 @@
+#pragma once
+// The examination table: its 25 fields in creation order, the codes of the
+// coded fields, the three row kinds that hold the date tree inside the
+// table, and the helpers every writer of the table uses.
+#include "platform/record_store.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace wolan::schema {
+
+// Field names, in creation order.
+inline const QString kItemNumber = QStringLiteral("项目编号");
+inline const QString kItemIndex = QStringLiteral("项目索引");
+inline const QString kParentIndex = QStringLiteral("父项索引");
+inline const QString kImageIndex = QStringLiteral("图片索引");
+inline const QString kSelectedImageIndex = QStringLiteral("选中图片索引");
+inline const QString kExpanded = QStringLiteral("展开项目");
+inline const QString kCutItem = QStringLiteral("剪切项目");
+inline const QString kTempOperation = QStringLiteral("临时操作");
+inline const QString kCopyIndex = QStringLiteral("复制索引");
+inline const QString kCopyParent = QStringLiteral("复制父项");
+inline const QString kItemName = QStringLiteral("项目名称");
+inline const QString kName = QStringLiteral("姓名");
+inline const QString kSex = QStringLiteral("性别");
+inline const QString kAgeUnit = QStringLiteral("年龄单位");
+inline const QString kAge = QStringLiteral("年龄");
+inline const QString kAddressKind = QStringLiteral("地址标识");
+inline const QString kAddress = QStringLiteral("地址");
+inline const QString kDepartment = QStringLiteral("送检科室");
+inline const QString kFindings = QStringLiteral("描述");
+inline const QString kConclusion = QStringLiteral("诊断");
+inline const QString kRemark = QStringLiteral("备注");
+inline const QString kReferrer = QStringLiteral("送检医师");
+inline const QString kExaminer = QStringLiteral("检查医师");
+inline const QString kTime = QStringLiteral("时间");
+inline const QString kPicture = QStringLiteral("图象");
+
+// The 25 fields of the current schema, in order.
+const QList<FieldDef>& fields();
+
+// Codes.
+enum Sex { Male = 1, Female = 2 };
+enum AgeUnit { Years = 0, Months = 1, Days = 2 };
+enum NodeImage {
+    MaleImage = 0, MaleSelectedImage = 1,
+    FemaleImage = 2, FemaleSelectedImage = 3,
+    FolderImage = 4, FolderSelectedImage = 5,
+    FolderOpenImage = 6, FolderOpenSelectedImage = 7,
+};
+
+QString sexText(int code);          // 1 "男", anything else "女"
+QString ageUnitText(int code);      // 0 "岁", 1 "月", 2 "天"
+QString addressKindText(int code);  // 0..4 "地址" .. "部位", else empty
+int addressKindCode(const QString& caption); // -1 for an unknown caption
+
+enum class RowKind { Year, Month, Patient };
+inline bool isPatientImage(int imageIndex) { return imageIndex == MaleImage || imageIndex == FemaleImage; }
+
+// Node texts: "2023年", "3月", "13—张三" (the dash is GBK A1AA).
+QString yearText(const QDate& date);
+QString monthText(const QDate& date);
+QString patientNodeText(const QDate& date, const QString& name);
+
+// Every blank removed: the space and the full-width space (GBK A1A1).
+QString removeBlanks(const QString& text);
+
+// The 项目名称 of the row and its ancestors from the year down, joined by "\".
+// Follows 父项索引 up to -1; stops (returning what it has) on a broken chain.
+QString nodePath(const RecordStore& store, int itemIndex);
+
+// Last 项目索引 of the subtree of the row with 项目索引 `itemIndex` and
+// parent `parentIndex`: one before the first following row whose 父项索引
+// is not greater than `parentIndex`, else the greatest 项目索引.
+int lastNodeOfSubtree(const RecordStore& store, int itemIndex, int parentIndex);
+
+// Indexes on the tree fields, created with every examination database.
+bool createIndexes(RecordStore& store);
+
+} // namespace wolan::schema
