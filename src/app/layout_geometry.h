@@ -1,0 +1,29 @@
+#pragma once
+// Where the shell's controls stand in each layout. Both layouts run the same
+// code; only this table and the control name prefix (小 or 大) differ.
+#include "app/startup.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+namespace wolan {
+
+struct ShellGeometry {
+    Layout layout;
+    QString prefix;        // "小" or "大"
+    QSize designedSize;    // outer size of the window as designed
+    QSize clientSize;      // client area after creation
+    QRect pageControl;
+    QRect hintLine;
+};
+
+const ShellGeometry& shellGeometry(Layout layout);
+
+// A control's objectName in the layout: the prefix and the shared name.
+inline QString controlName(Layout layout, const QString& name)
+{
+    return shellGeometry(layout).prefix + name;
+}
+
+} // namespace wolan

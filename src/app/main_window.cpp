@@ -1,0 +1,110 @@
+#include "app/main_window.h"
+
+#include "platform/builtin_pictures.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+#include <cmath>
+
+namespace wolan {
+
+const QStringList& pageCaptions()
+{
+    static const QStringList captions = {
+        QStringLiteral("登录"), QStringLiteral("诊断"), QStringLiteral("记录"),
+        QStringLiteral("设置"), QStringLiteral("知识"), QStringLiteral("帮助"),
+    };
+    return captions;
+}
+
+MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
+    : QWidget(parent), m_workstation(workstation), m_geometry(shellGeometry(workstation.layout))
+{
+    setObjectName(controlName(QStringLiteral("主窗口")));
+    setWindowIcon(pictures::windowIcon());
+    setWindowTitle(kCaption);
+    setFixedSize(m_geometry.clientSize);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(controlName(QStringLiteral("主高级选择夹")));
+    m_pages->setGeometry(m_geometry.pageControl);
+    for (const QString& caption : pageCaptions()) {
+        auto* container = new QWidget;
+        container->setObjectName(controlName(caption + QStringLiteral("页")));
+        m_pages->addTab(container, caption);
+    }
+
+    // The hint line stands over the right part of the tab bar, transparent
+    // to the pointer so the tabs stay clickable.
+    m_hintLabel = new QLabel(this);
+    m_hintLabel->setObjectName(controlName(QStringLiteral("提示透明标签")));
+    m_hintLabel->setGeometry(m_geometry.hintLine);
+    m_hintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hintLabel->setAttribute(Qt::WA_TranslucentBackground);
+    m_hintLabel->setStyleSheet(QStringLiteral("color: #0000c0; background: transparent;"));
+    m_hintLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_hintLabel->raise();
+    m_hintLine = new HintLine(m_hintLabel, this);
+
+    setCurrentPage(LoginPage);
+    setPagesUnlocked(false);
+    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageSwitched);
+    placeInWorkArea();
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget* MainWindow::page(Page page) const
+{
+    return m_pages->widget(page);
+}
+
+MainWindow::Page MainWindow::currentPage() const
+{
+    return Page(m_pages->currentIndex());
+}
+
+void MainWindow::setCurrentPage(Page page)
+{
+    m_pages->setCurrentIndex(page);
+}
+
+void MainWindow::setPagesUnlocked(bool unlocked)
+{
+    for (Page p : {DiagnosisPage, RecordPage, SettingsPage, KnowledgePage})
+        m_pages->setTabEnabled(p, unlocked);
+}
+
+bool MainWindow::pagesUnlocked() const
+{
+    return m_pages->isTabEnabled(DiagnosisPage);
+}
+
+void MainWindow::placeInWorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int outerHeight = m_geometry.designedSize.height();
+    const int top = int(std::floor((area.y() + area.height()) / 2.0)) - int(std::lround(outerHeight / 2.0));
+    const int left = area.x() + std::max(0, (area.width() - m_geometry.designedSize.width()) / 2);
+    move(left, std::max(area.y(), top));
+}
+
+void MainWindow::onPageSwitched(int index)
+{
+    m_hintLine->setHint(QString());
+    emit pageSwitched(index);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The close is never refused.
+    event->accept();
+}
+
+} // namespace wolan

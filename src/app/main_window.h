@@ -1,0 +1,64 @@
+#pragma once
+// The main window in either layout: the page control with its six pages and
+// the hint line. The pages' own controls are built by their subsystems into
+// the page containers this window provides.
+#include "app/hint_line.h"
+#include "app/layout_geometry.h"
+#include "app/startup.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTabWidget;
+
+namespace wolan {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum Page { LoginPage = 0, DiagnosisPage, RecordPage, SettingsPage, KnowledgePage, HelpPage, PageCount };
+
+    static inline const QString kCaption = QStringLiteral("沃岚超声工作站 V3.7");
+
+    MainWindow(Workstation& workstation, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Layout layout() const { return m_geometry.layout; }
+    const ShellGeometry& geometry() const { return m_geometry; }
+    Workstation& workstation() { return m_workstation; }
+
+    // The named control of this layout ("登录" finds "小登录" or "大登录").
+    QString controlName(const QString& name) const { return m_geometry.prefix + name; }
+
+    HintLine& hintLine() { return *m_hintLine; }
+    void setHint(const QString& text) { m_hintLine->setHint(text); }
+
+    QTabWidget* pageControl() const { return m_pages; }
+    QWidget* page(Page page) const;
+    Page currentPage() const;
+    void setCurrentPage(Page page);
+    // Pages 诊断, 记录, 设置 and 知识 are usable only after a login.
+    void setPagesUnlocked(bool unlocked);
+    bool pagesUnlocked() const;
+
+signals:
+    void pageSwitched(int page);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void placeInWorkArea();
+    void onPageSwitched(int index);
+
+    Workstation& m_workstation;
+    const ShellGeometry& m_geometry;
+    QTabWidget* m_pages = nullptr;
+    QLabel* m_hintLabel = nullptr;
+    HintLine* m_hintLine = nullptr;
+};
+
+// Captions of the pages, in order.
+const QStringList& pageCaptions();
+
+} // namespace wolan

@@ -1,0 +1,107 @@
+#include "app/startup.h"
+
+#include "platform/builtin_pictures.h"
+#include "platform/desktop_launcher.h"
+#include "platform/folders.h"
+#include "platform/jpeg.h"
+#include "records/schema.h"
+#include "templates/default_template.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace wolan {
+
+namespace {
+
+const QStringList kMovedFiles = {
+    QStringLiteral("set.dll"), QStringLiteral("个人模板.txt"), QStringLiteral("标志图片.bmp"),
+};
+
+const QStringList kLeftOvers = {
+    QStringLiteral("临时图片.bmp"), QStringLiteral("临时图片.jpg"),
+    QStringLiteral("排序库.edb"), QStringLiteral("排序库.edt"),
+    QStringLiteral("临时库.edb"), QStringLiteral("临时库.edt"),
+};
+
+// The temporary databases' files, with the journals SQLite may leave.
+QStringList temporaryDatabaseFiles(const WorkingPaths& paths)
+{
+    QStringList files;
+    for (const QString& base : {paths.sortDatabase, paths.tempDatabase}) {
+        const QString stem = base.chopped(4);
+        files << base << stem + QStringLiteral(".edt")
+              << base + QStringLiteral("-wal") << base + QStringLiteral("-journal");
+    }
+    return files;
+}
+
+void moveOlderFiles(const WorkingPaths& paths)
+{
+    for (const QString& name : kMovedFiles) {
+        const QString from = paths.runDir + QLatin1Char('/') + name;
+        if (QFileInfo(from).isFile())
+            folders::moveReplacing(from, paths.attachedDir + QLatin1Char('/') + name);
+    }
+    for (const QString& name : kLeftOvers)
+        folders::removeIfExists(paths.runDir + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+Layout chooseLayout(bool smallOnly, int screenHeight)
+{
+    return smallOnly || screenHeight < 900 ? Layout::Small : Layout::Large;
+}
+
+QImage loadLogo(const QString& logoChoice, const QString& logoFile)
+{
+    if (logoChoice == QLatin1String("默认"))
+        return jpeg::decode(pictures::defaultLogoJpeg());
+    if (logoChoice == QLatin1String("自选")) {
+        QFile file(logoFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        QImage image = jpeg::decode(bytes);
+        if (image.isNull())
+            image.loadFromData(bytes); // the user may have chosen a bitmap or PNG
+        return image;
+    }
+    return {};
+}
+
+std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
+{
+    auto ws = std::make_unique<Workstation>();
+    ws->paths = WorkingPaths::forRunDir(env.runDir);
+    const WorkingPaths& paths = ws->paths;
+
+    folders::ensureDir(paths.attachedDir);
+    moveOlderFiles(paths);
+    if (!QFileInfo::exists(paths.templateFile))
+        folders::writeWholeFile(paths.templateFile, templates::defaultTemplateFile());
+
+    ws->settingsFile = IniFile(paths.settingsFile);
+    ws->settings = settings::readStartupValues(ws->settingsFile);
+    ws->logo = loadLogo(ws->settings.logoShown, paths.logoFile);
+
+    if (!env.desktopDir.isEmpty())
+        launcher::ensure(env.desktopDir, paths.runDir + QLatin1Char('/') + env.programFileName, paths.runDir);
+
+    if (RecordStore::create(paths.tempDatabase, schema::fields()))
+        ws->tempDatabase = RecordStore::open(paths.tempDatabase, QStringLiteral("临时库"),
+                                             RecordStore::Sharing::Exclusive);
+
+    ws->layout = chooseLayout(ws->settings.smallOnly, env.screenHeight);
+    return ws;
+}
+
+void shutDownWorkstation(Workstation& workstation)
+{
+    workstation.tempDatabase.reset();
+    for (const QString& file : temporaryDatabaseFiles(workstation.paths))
+        folders::removeIfExists(file);
+}
+
+} // namespace wolan

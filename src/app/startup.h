@@ -1,0 +1,53 @@
+#pragma once
+// Start-up and shutdown of the workstation, apart from the window: the
+// working folder and its files, the settings, the logo picture, the desktop
+// launcher and the temporary database. Everything the caller would take from
+// the system comes in through StartupEnvironment, so tests run start-up in a
+// temporary run directory.
+#include "app/settings.h"
+#include "app/working_paths.h"
+#include "platform/ini_file.h"
+#include "platform/record_store.h"
+
+#include <QImage>
+#include <memory>
+
+namespace wolan {
+
+enum class Layout { Small = 1, Large = 2 };
+
+struct StartupEnvironment {
+    QString runDir;          // the program's folder
+    QString programFileName; // the program's file name in it
+    QString desktopDir;      // the user's desktop
+    int screenHeight = 0;
+};
+
+// What start-up prepares and the window and every later part read.
+struct Workstation {
+    WorkingPaths paths;
+    IniFile settingsFile{QString()};
+    settings::StartupValues settings;
+    QImage logo;                              // null: no logo on reports
+    std::unique_ptr<RecordStore> tempDatabase; // "临时库", current until login
+    Layout layout = Layout::Large;
+};
+
+// Screens below 900 pixels, or the small-only setting, get the small window.
+Layout chooseLayout(bool smallOnly, int screenHeight);
+
+// The logo picture for the `bztp` value: the built-in one for "默认", the
+// logo file for "自选", none otherwise or when it cannot be decoded.
+QImage loadLogo(const QString& logoChoice, const QString& logoFile);
+
+// Start-up after the instance lock, in order: attached-files folder, the
+// files older versions kept in the run directory, left-overs, the default
+// personal template, the settings, the logo, the desktop launcher, the
+// temporary database, the layout. Never fails: a step that cannot be done is
+// passed over.
+std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env);
+
+// Closes the databases and deletes the temporary database files.
+void shutDownWorkstation(Workstation& workstation);
+
+} // namespace wolan

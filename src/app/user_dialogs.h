@@ -1,0 +1,36 @@
+#pragma once
+// Every message box and file dialog of the workstation goes through this
+// small interface, so that window tests can answer them without a person.
+// The installed instance is the real one unless a test installs its own.
+#include <QString>
+
+class QWidget;
+
+namespace wolan {
+
+class UserDialogs {
+public:
+    enum class Icon { None, Information, Warning, Question };
+
+    virtual ~UserDialogs() = default;
+
+    virtual void message(QWidget* parent, const QString& title, const QString& text,
+                         Icon icon = Icon::Information) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool ask(QWidget* parent, const QString& title, const QString& text) = 0;
+    // `filter` in the "description|pattern" form ("数据库文件（*.edb）|*.edb").
+    // Empty when cancelled.
+    virtual QString saveFileName(QWidget* parent, const QString& title,
+                                 const QString& folder, const QString& filter) = 0;
+    virtual QString openFileName(QWidget* parent, const QString& title,
+                                 const QString& folder, const QString& filter) = 0;
+
+    static UserDialogs& current();
+    // Replaces the instance in use (not owned); null restores the real one.
+    static void install(UserDialogs* dialogs);
+};
+
+// "description|pattern|description|pattern" into Qt's "description (pattern);;...".
+QString qtFileFilter(const QString& filter);
+
+} // namespace wolan
