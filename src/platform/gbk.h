@@ -7,11 +7,17 @@
 
 namespace wolan::gbk {
 
+// Never fails: a lone surrogate (not a character) is written as "?".
 QByteArray fromUnicode(const QString& text);
+// Never fails: each byte that starts no valid sequence, and an incomplete
+// sequence at the end, reads as U+FFFD and reading goes on after it. The
+// single byte 0x80, which the Windows GBK code page uses for "€", reads as
+// "€" so files written there keep their euro signs.
 QString toUnicode(const QByteArray& bytes);
 
-// Length of the text in GBK bytes (ASCII 1, Chinese 2); the field widths,
-// the title rule and the report line breaking count in these units.
+// Length of the text in GBK bytes (ASCII 1, Chinese 2, characters outside
+// GBK 4 as GB18030 stores them); the field widths, the title rule and the
+// report line breaking count in these units.
 int byteLength(const QString& text);
 
 } // namespace wolan::gbk
