@@ -11,15 +11,19 @@ QString desktop();
 QString documents();
 
 bool ensureDir(const QString& path);
-// Copies `from` over `to` (replacing it), then deletes `from`. Returns
-// false, leaving `from` in place, when the copy fails.
+// Copies `from` over `to` (replacing it atomically), then deletes `from`.
+// Returns false, leaving `from` in place, when the copy fails. Moving a file
+// onto itself leaves it alone.
 bool moveReplacing(const QString& from, const QString& to);
+// Deletes a file (or a link) when there is one. True when nothing is left
+// at the path; a folder is never removed.
 bool removeIfExists(const QString& path);
 // Writes the bytes as the whole file, atomically (temporary file, flush,
 // rename).
 bool writeWholeFile(const QString& path, const QByteArray& bytes);
 // Total size in bytes of every file in the folder and its subfolders; 0
-// when the folder does not exist.
+// when the folder does not exist. Symbolic links are neither counted nor
+// followed.
 qint64 totalSize(const QString& folder);
 
 } // namespace wolan::folders

@@ -14,9 +14,12 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Creates or truncates the marker and takes the lock. False when another
-    // process holds it or the folder cannot be written.
+    // process holds it or the folder cannot be written. A lock already held
+    // by this object is released first.
     bool acquire(const QString& markerPath);
     bool held() const { return m_fd >= 0; }
+    // Gives the lock up; the marker file stays.
+    void release();
 
     // The marker's folder: the environment variable "temp" when set and not
     // empty, else the system temp folder.

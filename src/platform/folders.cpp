@@ -1,0 +1,104 @@
+#include "platform/folders.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace wolan::folders {
+
+QString desktop()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString documents()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+bool ensureDir(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(path);
+    return QFileInfo(path).isDir();
+}
+
+bool moveReplacing(const QString& from, const QString& to)
+{
+    const QFileInfo source(from);
+    if (!source.isFile())
+        return false;
+    // Copying a file onto itself and then deleting the "source" would lose it.
+    const QFileInfo target(to);
+    if (target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
+        return true;
+
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    out.setPermissions(in.permissions());
+    if (!out.commit())
+        return false;
+    in.close();
+    return QFile::remove(from);
+}
+
+bool removeIfExists(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isDir() && !info.isSymLink())
+        return false; // a folder of that name is not ours to remove
+    return QFile::remove(path);
+}
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+qint64 totalSize(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return 0;
+    qint64 total = 0;
+    // Without FollowSymlinks the walk does not enter linked folders; linked
+    // files are skipped too, so nothing outside the folder is counted.
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink())
+            total += info.size();
+    }
+    return total;
+}
+
+} // namespace wolan::folders
