@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,12 +152,17 @@ TEST(InstanceLock, ProgramsStartedByTheHolderDoNotKeepTheLock)
     if (holder == 0) {
         InstanceLock lock;
         pid_t viewer = -1;
-        if (lock.acquire(marker)) {
+        // Closed on exec: its end of file tells that the viewer has started.
+        int started[2];
+        if (lock.acquire(marker) && pipe2(started, O_CLOEXEC) == 0) {
             viewer = fork();
             if (viewer == 0) {
                 execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
                 _exit(127);
             }
+            close(started[1]);
+            char none;
+            (void)!read(started[0], &none, 1);
         }
         (void)!write(report[1], &viewer, sizeof viewer);
         _exit(0); // ends without releasing, as a crash would
