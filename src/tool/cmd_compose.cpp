@@ -1,0 +1,90 @@
+// wolanws-tool compose KIND ORGAN[=CODES] ...
+//
+// Composes report text from an organ selection given on the command line.
+// Each ORGAN is the caption of an organ box (肝脏, 右肾, 测排卵, 胸腔积液 ...)
+// and ticks that box; the codes after "=" are its diseases in tick order,
+// added as the disease box adds them. Flags and codes are set directly,
+// without the exclusion rules of the boxes, so that any selection state
+// can be composed.
+#include "tool/command.h"
+
+#include "compose/catalogue.h"
+#include "compose/conclusion_composer.h"
+#include "compose/selection.h"
+
+namespace wolan::tool {
+
+namespace {
+
+using compose::Box;
+using compose::Selection;
+
+// Ticks the boxes named by the arguments. On a bad argument returns false
+// with the reason in `error`.
+bool parseSelection(const QStringList& args, Selection& selection, QString& error)
+{
+    for (const QString& arg : args) {
+        const qsizetype equals = arg.indexOf(QLatin1Char('='));
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        const QString codes = equals < 0 ? QString() : arg.mid(equals + 1);
+        const std::optional<Box> box = compose::boxByCaption(name);
+        if (!box) {
+            error = QStringLiteral("compose: no organ box is captioned \"%1\"").arg(name);
+            return false;
+        }
+        selection.setTicked(*box, true);
+        for (const QChar code : codes) {
+            if (compose::listPosition(*box, code) == 0) {
+                error = QStringLiteral("compose: \"%1\" is not a disease code of %2").arg(code).arg(name);
+                return false;
+            }
+            selection.addCode(*box, code);
+        }
+    }
+    return true;
+}
+
+int composeConclusionText(const QStringList& args)
+{
+    Selection selection;
+    QString error;
+    if (!parseSelection(args, selection, error))
+        return fail(error, 2);
+    print(compose::composeConclusion(selection));
+    return 0;
+}
+
+// The kinds of text `compose` can write, by their first argument.
+struct ComposeKind {
+    const char* name;
+    int (*run)(const QStringList& args);
+};
+
+constexpr ComposeKind kKinds[] = {
+    {"conclusion", composeConclusionText},
+};
+
+QString kindNames()
+{
+    QStringList names;
+    for (const ComposeKind& kind : kKinds)
+        names.append(QString::fromUtf8(kind.name));
+    return names.join(QStringLiteral(", "));
+}
+
+int runCompose(const QStringList& args)
+{
+    if (args.isEmpty())
+        return fail(QStringLiteral("compose: name the text to compose (%1)").arg(kindNames()), 2);
+    for (const ComposeKind& kind : kKinds) {
+        if (args.first() == QString::fromUtf8(kind.name))
+            return kind.run(args.mid(1));
+    }
+    return fail(QStringLiteral("compose: unknown text \"%1\" (%2)").arg(args.first(), kindNames()), 2);
+}
+
+const bool registered = registerCommand({"compose", "conclusion ORGAN[=CODES] ...", runCompose});
+
+} // namespace
+
+} // namespace wolan::tool
