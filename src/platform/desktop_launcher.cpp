@@ -1,9 +1,10 @@
 #include "platform/desktop_launcher.h"
 
+#include "platform/folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace wolan::launcher {
@@ -173,19 +174,11 @@ bool create(const QString& desktopDir, const QString& name,
     content += QLatin1String("Path=") + escapeValue(workingDir) + QLatin1Char('\n');
     content += QLatin1String("Terminal=false\n");
 
-    QSaveFile file(QDir(desktopDir).filePath(name + QLatin1String(".desktop")));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = content.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
     // Desktops only start launchers that are marked executable.
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                        | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    return file.commit();
+    return folders::writeWholeFile(QDir(desktopDir).filePath(name + QLatin1String(".desktop")), content.toUtf8(),
+                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                       | QFileDevice::ReadOther | QFileDevice::ExeOther);
 }
 
 bool ensure(const QString& desktopDir, const QString& programPath, const QString& workingDir)

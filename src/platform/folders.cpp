@@ -41,7 +41,7 @@ bool moveReplacing(const QString& from, const QString& to)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
@@ -71,15 +71,21 @@ bool removeIfExists(const QString& path)
     return QFile::remove(path);
 }
 
-bool writeWholeFile(const QString& path, const QByteArray& bytes)
+// Unbuffered on purpose: a buffered QSaveFile flushes inside commit() and
+// ignores a short write there (full disk, size limit), renaming a truncated
+// file over the old one; unbuffered, write() itself reports the shortfall
+// and the old file stays.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
+    if (permissions)
+        file.setPermissions(permissions);
     return file.commit();
 }
 

@@ -2,6 +2,7 @@
 // File and folder helpers that start-up and the picture parts share. None of
 // them reports failure beyond its return value: start-up goes on with
 // whatever files exist.
+#include <QFileDevice>
 #include <QString>
 
 namespace wolan::folders {
@@ -19,8 +20,9 @@ bool moveReplacing(const QString& from, const QString& to);
 // at the path; a folder is never removed.
 bool removeIfExists(const QString& path);
 // Writes the bytes as the whole file, atomically (temporary file, flush,
-// rename).
-bool writeWholeFile(const QString& path, const QByteArray& bytes);
+// rename), with the given permissions when not empty. False, with the old
+// file intact, when any byte could not be written.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {});
 // Total size in bytes of every file in the folder and its subfolders; 0
 // when the folder does not exist. Symbolic links are neither counted nor
 // followed.

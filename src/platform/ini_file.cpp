@@ -1,9 +1,9 @@
 #include "platform/ini_file.h"
 
+#include "platform/folders.h"
 #include "platform/gbk.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <climits>
@@ -226,29 +226,13 @@ std::optional<QString> lookup(const QString& path, const QString& section, const
     return doc.value(doc.lines()[*keyLine]);
 }
 
-// Temporary file, flush, rename. Unbuffered on purpose: a buffered
-// QSaveFile flushes inside commit() and ignores a short write there (full
-// disk, size limit), renaming a truncated file over the old one; unbuffered,
-// write() itself reports the shortfall and the old file stays.
-bool replaceFile(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 // Writes `bytes` in place of the file unless they are what it holds already.
 bool replaceIfChanged(const QString& path, const QByteArray& old, const QByteArray& bytes,
                       bool existed)
 {
     if (existed && bytes == old)
         return true;
-    return replaceFile(path, bytes);
+    return folders::writeWholeFile(path, bytes);
 }
 
 } // namespace
