@@ -3,16 +3,22 @@
 // named fields; the order of records is the order in which they were
 // appended. Operations act on a current record, as the record pages and the
 // saving code expect, and the bulk scans of the record layer run SQL over
-// the same tables directly (see tableNames below).
+// the same tables directly (see the table names below).
 //
 // Storage: small fields live in table `records` (hidden key `id`, increasing
 // in append order); memo and byte fields live in `record_large`, keyed by
 // `rid` = records.id, so renumbering the tree after a deletion rewrites only
-// the small rows. `record_view` joins both. The field list in creation order
-// is kept in `field_list`. Texts are stored as UTF-8, date-times as ISO text
-// "YYYY-MM-DDTHH:MM:SS". Every multi-row change runs in one transaction.
+// the small rows. `record_view` joins both (column `id` plus every field in
+// creation order). The field list in creation order is kept in
+// `field_list`. Texts are stored as UTF-8, date-times as ISO text
+// "YYYY-MM-DDTHH:MM:SS" (NULL when empty). Every multi-row change runs in
+// one transaction.
+//
+// Record numbers are positions (from 1) in `id` order, so deleting records
+// moves the later ones up at once; there is no separate "deleted" mark.
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,6 +26,7 @@
 #include <memory>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace wolan {
 
@@ -52,19 +59,26 @@ public:
     RecordStore& operator=(const RecordStore&) = delete;
 
     // Makes a new empty database at `path`, replacing any file there (and
-    // its journal). False when the file cannot be written.
-    static bool create(const QString& path, const QList<FieldDef>& fields, QString* error = nullptr);
+    // its journal). The file is built under a temporary name beside it and
+    // renamed into place, so `path` holds either the old or the complete new
+    // database. `setupSql` runs on the new file before the rename (indexes).
+    // False when the file cannot be written, the field list is unusable, or
+    // the file at `path` is open in this program or held by another one.
+    static bool create(const QString& path, const QList<FieldDef>& fields, QString* error = nullptr,
+                       const QStringList& setupSql = {});
 
     // Opens an existing database under `name`. Exclusive sharing holds the
     // file against every other process (SQLite exclusive locking plus an
-    // advisory lock). Null, with a reason in `error`, when the file is
-    // missing, is not one of our databases, is damaged or truncated, or is
-    // held by another process.
+    // advisory lock); Shared keeps out only exclusive holders. A file is
+    // open at most once in this program. Null, with a reason in `error`,
+    // when the file is missing, is not one of our databases, is damaged or
+    // truncated, or is held elsewhere.
     static std::unique_ptr<RecordStore> open(const QString& path, const QString& name,
                                              Sharing sharing, QString* error = nullptr);
 
     const QString& name() const { return m_name; }
     const QString& path() const { return m_path; }
+    Sharing sharing() const { return m_sharing; }
     const QList<FieldDef>& fields() const { return m_fields; }
     sqlite3* handle() const { return m_db; }
 
@@ -82,6 +96,9 @@ public:
     // defaults, and makes it current. One statement per table.
     bool addRecord(const QList<QPair<QString, QVariant>>& values);
 
+    // Field values come back by kind: qlonglong, bool, QString, QDateTime
+    // (null when empty), QByteArray. Invalid for an unknown field or when
+    // there is no current record.
     QVariant read(const QString& field) const;
     bool write(const QString& field, const QVariant& value);
     // Several fields of the current record in one statement per table.
@@ -91,14 +108,16 @@ public:
     // condition becomes current (true); otherwise the current record stays.
     bool find(const Condition& condition);
     // Greatest / smallest value of `expression` over the matching records,
-    // 0 when none match. The current record moves to the first record
-    // holding that value, and stays where it was when none match.
+    // 0 when none match. The current record moves to the first matching
+    // record holding that value, and stays where it was when none match.
     QVariant maximum(const QString& expression, const Condition& condition = {});
     QVariant minimum(const QString& expression, const Condition& condition = {});
     int count(const Condition& condition = {}) const;
 
-    // Removes the matching records; later records move up at once (record
-    // numbers are positions). Returns how many went, -1 on failure.
+    // Removes the matching records with their long fields, in one
+    // transaction; later records move up at once. A current record that
+    // went is replaced by the next one left (else the last). Returns how
+    // many went, -1 on failure.
     int deleteWhere(const Condition& condition);
     // Gives the space of deleted records back to the file system.
     bool purge();
@@ -109,21 +128,26 @@ public:
     bool renameField(const QString& oldName, const QString& newName);
 
     // Appends every record of `other`, fields matched by name (case
-    // ignored) and kind; unmatched fields get their defaults.
+    // ignored) and kind; unmatched fields get their defaults. One
+    // transaction; the last appended record becomes current.
     bool appendFrom(const RecordStore& other);
     // Writes this database, structure and records, as a new file at `path`
-    // (replaced atomically).
+    // (replaced atomically). Not inside a transaction.
     bool copyToFile(const QString& path) const;
 
-    // One transaction; nested calls join the outer one.
+    // One transaction. Nested calls open a savepoint inside it, so a nested
+    // rollback undoes only the nested part.
     bool begin();
     bool commit();
     void rollback();
+    bool inTransaction() const { return m_transactionDepth > 0; }
 
     class Transaction {
     public:
         explicit Transaction(RecordStore& store) : m_store(store), m_active(store.begin()) {}
         ~Transaction() { if (m_active) m_store.rollback(); }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
         bool commit() { bool ok = m_active && m_store.commit(); m_active = false; return ok; }
         bool active() const { return m_active; }
     private:
@@ -131,25 +155,59 @@ public:
         bool m_active;
     };
 
-    // Runs a statement with bound values; for each result row `row` gets the
-    // column values. False on an SQL error.
+    // Runs one or more statements with bound values (each statement takes
+    // as many values as it has placeholders); for each result row `row`
+    // gets the column values (qlonglong, double, QString, QByteArray or
+    // null). False on an SQL error.
     bool exec(const QString& sql, const QVariantList& values = {},
               const std::function<void(const QVariantList& row)>& row = {}) const;
-    QString lastError() const;
+    QString lastError() const { return m_error; }
+
+    // How date-times are spelled in the tables, for SQL written by the
+    // record layer.
+    static QVariant dateTimeToSql(const QDateTime& time);
+    static QDateTime dateTimeFromSql(const QVariant& value);
 
 private:
-    RecordStore() = default;
+    RecordStore();
     bool loadFieldList();
-    qint64 currentId() const { return m_currentId; }
+    int fieldIndex(const QString& name) const;
+    QString sourceFor(const QString& sqlText) const;
+    sqlite3_stmt* prepare(const QString& sql, bool* cached) const;
+    void release(sqlite3_stmt* statement, bool cached) const;
+    void dropStatements() const;
+    bool run(const QString& sql, const QVariantList& values = {}) const;
+    bool queryId(const QString& sql, const QVariantList& values, qint64* id) const;
+    bool insertRecord(const QList<QPair<QString, QVariant>>& values);
+    bool writeFields(qint64 id, const QList<QPair<QString, QVariant>>& values);
+    void setCurrent(qint64 id, int position) const;
+    void forgetPositions() const;
+    void syncWithFile() const;
+    void settleCursor() const;
+    QVariant extreme(const char* function, const QString& expression, const Condition& condition);
+    bool fail(const QString& message) const;
 
     sqlite3* m_db = nullptr;
     int m_lockFd = -1;
+    quint64 m_fileDevice = 0;
+    quint64 m_fileInode = 0;
     QString m_path;
     QString m_name;
+    Sharing m_sharing = Sharing::Exclusive;
     QList<FieldDef> m_fields;
-    qint64 m_currentId = 0; // records.id of the current record, 0 when none
     int m_transactionDepth = 0;
-    bool m_transactionFailed = false;
+
+    // The cursor. Positions are ranks by id and are cached; any change
+    // that may move records (deletion, rollback, SQL through exec, another
+    // process in shared mode) makes them be worked out again.
+    mutable qint64 m_currentId = 0;     // records.id of the current record, 0 when none
+    mutable int m_currentPosition = -1; // its record number, -1 when not yet known
+    mutable int m_count = -1;           // record count, -1 when not yet known
+    mutable bool m_cursorSettled = true;
+    mutable qint64 m_dataVersion = -1;
+    mutable QString m_error;
+    struct StatementCache;
+    std::unique_ptr<StatementCache> m_statements;
 };
 
 // SQL spelling of a field name: double-quoted, quotes doubled.

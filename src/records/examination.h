@@ -36,8 +36,10 @@ struct AppendedRows {
     int parentIndex = -1;   // 项目索引 of the patient's month row
 };
 
-// Appends the rows of one examination. On any failure nothing is left in
-// the table and `ok` is false.
+// Appends the rows of one examination. On any failure (also an examination
+// without a valid date) nothing is left in the table and `ok` is false.
+// Inside an outer transaction the rows join it. The patient row ends as
+// the current record.
 AppendedRows appendExamination(RecordStore& store, const Examination& exam);
 
 } // namespace wolan

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace wolan::schema {
 
@@ -54,6 +55,8 @@ QString sexText(int code);          // 1 "男", anything else "女"
 QString ageUnitText(int code);      // 0 "岁", 1 "月", 2 "天"
 QString addressKindText(int code);  // 0..4 "地址" .. "部位", else empty
 int addressKindCode(const QString& caption); // -1 for an unknown caption
+int sexCode(const QString& sexBoxText);       // exactly "男" 1, anything else 2
+int ageUnitCode(const QString& caption);      // "岁" 0, "月" 1, anything else 2
 
 enum class RowKind { Year, Month, Patient };
 inline bool isPatientImage(int imageIndex) { return imageIndex == MaleImage || imageIndex == FemaleImage; }
@@ -75,7 +78,14 @@ QString nodePath(const RecordStore& store, int itemIndex);
 // is not greater than `parentIndex`, else the greatest 项目索引.
 int lastNodeOfSubtree(const RecordStore& store, int itemIndex, int parentIndex);
 
-// Indexes on the tree fields, created with every examination database.
+// Indexes on the tree fields, created with every examination database:
+// by 项目索引 (finding a row, subtree ends), by 父项索引 then 项目索引 (last
+// year, last month, children) and by 项目编号 (the next number).
+QStringList indexStatements();
 bool createIndexes(RecordStore& store);
+
+// A new empty examination database with the current schema and its
+// indexes, replacing the file at `path`.
+bool createDatabase(const QString& path, QString* error = nullptr);
 
 } // namespace wolan::schema

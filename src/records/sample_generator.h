@@ -1,0 +1,41 @@
+#pragma once
+// Plausible examinations for trying out and measuring the workstation on a
+// database of realistic size: made-up patients, departments, doctors,
+// findings and a small picture, in date order, the same for the same seed.
+#include "records/examination.h"
+
+#include <QDate>
+#include <QDateTime>
+
+namespace wolan {
+
+class SampleGenerator {
+public:
+    explicit SampleGenerator(quint32 seed, QDate firstDay = QDate(2018, 3, 1));
+
+    // The next examination: 30 to 50 a day, one day after the other.
+    Examination next();
+
+private:
+    quint32 random();
+    int below(int bound);
+    bool chance(int percent);
+    template <typename T, std::size_t N> const T& pick(const T (&items)[N]) { return items[below(int(N))]; }
+
+    QString personName(bool male);
+    QString typedName(const QString& name);
+    QByteArray picture(int serial, const QDateTime& time);
+
+    quint64 m_state;
+    QDate m_day;
+    int m_leftToday = 0;
+    QDateTime m_time;
+    int m_serial = 0;
+};
+
+// Appends `count` generated examinations to `store` exactly as saving them
+// one by one would, committing in batches. False (with the reason in
+// `error`) when a batch fails; the batches before it stay.
+bool appendSamples(RecordStore& store, int count, quint32 seed, QString* error = nullptr);
+
+} // namespace wolan

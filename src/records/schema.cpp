@@ -1,0 +1,189 @@
+#include "records/schema.h"
+
+namespace wolan::schema {
+
+const QList<FieldDef>& fields()
+{
+    static const QList<FieldDef> list {
+        {kItemNumber, FieldKind::Integer, 0},
+        {kItemIndex, FieldKind::Integer, 0},
+        {kParentIndex, FieldKind::Integer, 0},
+        {kImageIndex, FieldKind::Integer, 0},
+        {kSelectedImageIndex, FieldKind::Integer, 0},
+        {kExpanded, FieldKind::Boolean, 0},
+        {kCutItem, FieldKind::Boolean, 0},
+        {kTempOperation, FieldKind::Boolean, 0},
+        {kCopyIndex, FieldKind::Text, 20},
+        {kCopyParent, FieldKind::Text, 20},
+        {kItemName, FieldKind::Text, 30},
+        {kName, FieldKind::Text, 30},
+        {kSex, FieldKind::Integer, 0},
+        {kAgeUnit, FieldKind::Integer, 0},
+        {kAge, FieldKind::Text, 20},
+        {kAddressKind, FieldKind::Integer, 0},
+        {kAddress, FieldKind::Text, 40},
+        {kDepartment, FieldKind::Text, 30},
+        {kFindings, FieldKind::Memo, 0},
+        {kConclusion, FieldKind::Memo, 0},
+        {kRemark, FieldKind::Memo, 0},
+        {kReferrer, FieldKind::Text, 30},
+        {kExaminer, FieldKind::Text, 30},
+        {kTime, FieldKind::DateTime, 0},
+        {kPicture, FieldKind::Bytes, 0},
+    };
+    return list;
+}
+
+namespace {
+
+const QString kAddressCaptions[] = {
+    QStringLiteral("地址"), QStringLiteral("住院号"), QStringLiteral("门诊号"),
+    QStringLiteral("床号"), QStringLiteral("部位"),
+};
+
+// GBK A1AA, the dash between the day and the name of a patient node.
+constexpr QChar kNodeDash(0x2014);
+// GBK A1A1, the full-width space.
+constexpr QChar kFullWidthSpace(0x3000);
+
+} // namespace
+
+QString sexText(int code)
+{
+    return code == Male ? QStringLiteral("男") : QStringLiteral("女");
+}
+
+QString ageUnitText(int code)
+{
+    switch (code) {
+    case Years: return QStringLiteral("岁");
+    case Months: return QStringLiteral("月");
+    case Days: return QStringLiteral("天");
+    default: return QString();
+    }
+}
+
+QString addressKindText(int code)
+{
+    return code >= 0 && code < int(std::size(kAddressCaptions)) ? kAddressCaptions[code] : QString();
+}
+
+int addressKindCode(const QString& caption)
+{
+    for (int code = 0; code < int(std::size(kAddressCaptions)); ++code) {
+        if (caption == kAddressCaptions[code])
+            return code;
+    }
+    return -1;
+}
+
+int sexCode(const QString& sexBoxText)
+{
+    return sexBoxText == QStringLiteral("男") ? Male : Female;
+}
+
+int ageUnitCode(const QString& caption)
+{
+    if (caption == QStringLiteral("岁"))
+        return Years;
+    if (caption == QStringLiteral("月"))
+        return Months;
+    return Days;
+}
+
+QString yearText(const QDate& date)
+{
+    return QString::number(date.year()) + QStringLiteral("年");
+}
+
+QString monthText(const QDate& date)
+{
+    return QString::number(date.month()) + QStringLiteral("月");
+}
+
+QString patientNodeText(const QDate& date, const QString& name)
+{
+    return QString::number(date.day()) + kNodeDash + removeBlanks(name);
+}
+
+QString removeBlanks(const QString& text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text) {
+        if (c != QLatin1Char(' ') && c != kFullWidthSpace)
+            result += c;
+    }
+    return result;
+}
+
+QString nodePath(const RecordStore& store, int itemIndex)
+{
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+        .arg(quoteField(kItemName), quoteField(kParentIndex), QLatin1String(RecordStore::kMainTable),
+             quoteField(kItemIndex));
+    QStringList names;
+    int index = itemIndex;
+    // A parent always stands before its child, so the walk goes strictly
+    // down in index; anything else is a broken chain.
+    while (index >= 0) {
+        bool found = false;
+        int parent = -1;
+        if (!store.exec(sql, {index}, [&](const QVariantList& row) {
+                names.prepend(row.value(0).toString());
+                parent = row.value(1).toInt();
+                found = true;
+            }) || !found)
+            break;
+        if (parent >= index)
+            break;
+        index = parent;
+    }
+    return names.join(QLatin1Char('\\'));
+}
+
+int lastNodeOfSubtree(const RecordStore& store, int itemIndex, int parentIndex)
+{
+    // The first following row outside the subtree, found by walking the
+    // (项目索引, 父项索引) index from itemIndex on; the subtree ends one
+    // before it, or at the last row when nothing follows.
+    const QString table = QLatin1String(RecordStore::kMainTable);
+    const QString item = quoteField(kItemIndex);
+    const QString sql = QStringLiteral(
+        "SELECT coalesce((SELECT %1 FROM %2 WHERE %1 > ?1 AND %3 <= ?2 ORDER BY %1 LIMIT 1) - 1, "
+        "(SELECT max(%1) FROM %2), -1)")
+        .arg(item, table, quoteField(kParentIndex));
+    int last = -1;
+    store.exec(sql, {itemIndex, parentIndex}, [&](const QVariantList& row) { last = row.value(0).toInt(); });
+    return last;
+}
+
+QStringList indexStatements()
+{
+    const QString table = QLatin1String(RecordStore::kMainTable);
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS records_item_index ON %1(%2, %3)")
+            .arg(table, quoteField(kItemIndex), quoteField(kParentIndex)),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS records_parent_index ON %1(%2, %3)")
+            .arg(table, quoteField(kParentIndex), quoteField(kItemIndex)),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS records_item_number ON %1(%2)")
+            .arg(table, quoteField(kItemNumber)),
+    };
+}
+
+bool createIndexes(RecordStore& store)
+{
+    RecordStore::Transaction transaction(store);
+    for (const QString& sql : indexStatements()) {
+        if (!store.exec(sql))
+            return false;
+    }
+    return transaction.commit();
+}
+
+bool createDatabase(const QString& path, QString* error)
+{
+    return RecordStore::create(path, fields(), error, indexStatements());
+}
+
+} // namespace wolan::schema
