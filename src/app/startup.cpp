@@ -56,9 +56,9 @@ Layout chooseLayout(bool smallOnly, int screenHeight)
 
 QImage loadLogo(const QString& logoChoice, const QString& logoFile)
 {
-    if (logoChoice == QLatin1String("默认"))
+    if (logoChoice == QStringLiteral("默认"))
         return jpeg::decode(pictures::defaultLogoJpeg());
-    if (logoChoice == QLatin1String("自选")) {
+    if (logoChoice == QStringLiteral("自选")) {
         QFile file(logoFile);
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -89,7 +89,7 @@ std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
     if (!env.desktopDir.isEmpty())
         launcher::ensure(env.desktopDir, paths.runDir + QLatin1Char('/') + env.programFileName, paths.runDir);
 
-    if (RecordStore::create(paths.tempDatabase, schema::fields()))
+    if (schema::createDatabase(paths.tempDatabase))
         ws->tempDatabase = RecordStore::open(paths.tempDatabase, QStringLiteral("临时库"),
                                              RecordStore::Sharing::Exclusive);
 

@@ -6,6 +6,7 @@
 // temporary run directory.
 #include "app/settings.h"
 #include "app/working_paths.h"
+#include "compose/selection.h"
 #include "platform/ini_file.h"
 #include "platform/record_store.h"
 
@@ -30,6 +31,7 @@ struct Workstation {
     settings::StartupValues settings;
     QImage logo;                              // null: no logo on reports
     std::unique_ptr<RecordStore> tempDatabase; // "临时库", current until login
+    compose::Selection selection;              // the organ selection, empty at start
     Layout layout = Layout::Large;
 };
 

@@ -48,8 +48,13 @@ static int usage()
 
 } // namespace wolan::tool
 
+// The tool's stderr carries only its own one-line messages; Qt's
+// diagnostics (a missing runtime folder under cron, say) are dropped.
+static void quietQtMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quietQtMessages);
     // Drawing (pictures, reports) needs a GUI application but never a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
