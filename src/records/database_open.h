@@ -1,0 +1,56 @@
+#pragma once
+// Creating and opening the examination database, with the upgrade of a
+// database written by an older version, apart from the window: the login
+// page asks the question and shows the notice through the callbacks.
+#include "platform/record_store.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace wolan {
+
+// The name the examination database is opened under.
+inline const QString kExaminationDatabaseName = QStringLiteral("超声库");
+
+// What an older schema lacks or names differently: "科别" (now 送检科室),
+// "住址" (now 地址), no 地址标识.
+struct SchemaAge {
+    bool hasDepartmentOldName = false;
+    bool hasAddressOldName = false;
+    bool hasAddressKind = false;
+    bool current() const { return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind; }
+};
+SchemaAge schemaAge(const RecordStore& store);
+
+struct OpenOutcome {
+    enum Status {
+        Opened,          // open and current: the caller logs in
+        UpgradeDeclined, // open as it was, not logged in
+        Failed,          // not opened: not a database, missing, held elsewhere
+    };
+    Status status = Failed;
+    std::unique_ptr<RecordStore> store; // set for Opened and UpgradeDeclined
+    QString error;
+};
+
+struct OpenCallbacks {
+    // Asked before an upgrade; true to upgrade.
+    std::function<bool()> confirmUpgrade;
+    // Called with true before the upgrade work starts and false after it.
+    std::function<void(bool)> upgrading;
+};
+
+// Opens `path` held exclusively. A database of an older schema is upgraded
+// after confirmation: the renamed fields in place and, when 地址标识 is
+// missing, the rows rebuilt through the sort database into a complete new
+// file that replaces the old one in one rename, so a failure or a crash at
+// any moment leaves the old file as it was. The rows keep their order and
+// 项目索引.
+OpenOutcome openExaminationDatabase(const QString& path, const QString& sortDatabasePath,
+                                    const OpenCallbacks& callbacks);
+
+// Creates an empty examination database at `path` (replacing a file there).
+bool createExaminationDatabase(const QString& path, QString* error = nullptr);
+
+} // namespace wolan
