@@ -1,6 +1,8 @@
 // wolanws-tool compose KIND ORGAN[=CODES] ...
 //
-// Composes report text from an organ selection given on the command line.
+// Composes report text from an organ selection given on the command line:
+// the conclusion, the findings (as 彩超报告, or as B超报告 with --bmode) or
+// the quick remark.
 // Each ORGAN is the caption of an organ box (肝脏, 右肾, 测排卵, 胸腔积液 ...)
 // and ticks that box; the codes after "=" are its diseases in tick order,
 // added as the disease box adds them. Flags and codes are set directly,
@@ -10,6 +12,8 @@
 
 #include "compose/catalogue.h"
 #include "compose/conclusion_composer.h"
+#include "compose/findings_composer.h"
+#include "compose/remark_composer.h"
 #include "compose/selection.h"
 
 namespace wolan::tool {
@@ -54,6 +58,29 @@ int composeConclusionText(const QStringList& args)
     return 0;
 }
 
+int composeFindingsText(const QStringList& args)
+{
+    QStringList organs = args;
+    const qsizetype bmodeFlags = organs.removeAll(QStringLiteral("--bmode"));
+    const compose::ReportType type = bmodeFlags > 0 ? compose::ReportType::BMode : compose::ReportType::ColourDoppler;
+    Selection selection;
+    QString error;
+    if (!parseSelection(organs, selection, error))
+        return fail(error, 2);
+    print(compose::composeFindings(selection, type));
+    return 0;
+}
+
+int composeRemarkText(const QStringList& args)
+{
+    Selection selection;
+    QString error;
+    if (!parseSelection(args, selection, error))
+        return fail(error, 2);
+    print(compose::composeRemark(selection));
+    return 0;
+}
+
 // The kinds of text `compose` can write, by their first argument.
 struct ComposeKind {
     const char* name;
@@ -62,6 +89,8 @@ struct ComposeKind {
 
 constexpr ComposeKind kKinds[] = {
     {"conclusion", composeConclusionText},
+    {"findings", composeFindingsText},
+    {"remark", composeRemarkText},
 };
 
 QString kindNames()
@@ -83,7 +112,8 @@ int runCompose(const QStringList& args)
     return fail(QStringLiteral("compose: unknown text \"%1\" (%2)").arg(args.first(), kindNames()), 2);
 }
 
-const bool registered = registerCommand({"compose", "conclusion ORGAN[=CODES] ...", runCompose});
+const bool registered = registerCommand(
+    {"compose", "conclusion|remark ORGAN[=CODES] ... | findings [--bmode] ORGAN[=CODES] ...", runCompose});
 
 } // namespace
 
