@@ -1,0 +1,22 @@
+#pragma once
+// Where the diagnosis page's parts stand in each layout, in the window's
+// client coordinates (the page's canvas is aligned to the window). The
+// quick template's own places come from the catalogue layout.
+#include "app/startup.h"
+
+#include <QRect>
+
+namespace wolan {
+
+struct DiagnosisGeometry {
+    QRect videoGroup;
+    QRect headerGroup;
+    QRect findingsLabel, findingsBox;
+    QRect conclusionLabel, conclusionBox;
+    QRect remarkLabel, remarkBox;
+    QRect pictureArea; // diagnosis picture, picture list and the page's buttons
+};
+
+const DiagnosisGeometry& diagnosisGeometry(Layout layout);
+
+} // namespace wolan

@@ -1,0 +1,50 @@
+#include "app/diagnosis_page.h"
+
+#include "app/aligned_canvas.h"
+#include "app/organ_panel.h"
+#include "app/report_boxes.h"
+#include "app/settings.h"
+#include "compose/conclusion_composer.h"
+#include "compose/findings_composer.h"
+#include "compose/remark_composer.h"
+#include "compose/selection_workflow.h"
+
+namespace wolan {
+
+DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workstation,
+                             compose::SelectionWorkflow& workflow, HintLine& hints, QObject* parent)
+    : QObject(parent), m_workstation(workstation), m_workflow(workflow)
+{
+    m_canvas = new AlignedCanvas(page, window);
+    m_reports = new ReportBoxes(m_canvas, workstation.layout, this);
+    m_organs = new OrganPanel(m_canvas, workstation.layout, workflow, hints, this);
+    connect(m_organs, &OrganPanel::quickConclusion, this, &DiagnosisPage::composeConclusion);
+    connect(m_organs, &OrganPanel::quickFindings, this, &DiagnosisPage::composeFindings);
+    connect(m_organs, &OrganPanel::quickRemark, this, &DiagnosisPage::composeRemark);
+}
+
+QWidget* DiagnosisPage::canvas() const
+{
+    return m_canvas;
+}
+
+void DiagnosisPage::composeConclusion()
+{
+    m_reports->append(ReportBoxes::Conclusion, compose::composeConclusion(m_workflow.selection()));
+}
+
+void DiagnosisPage::composeFindings()
+{
+    // The report type is read when composing, so a change on the settings
+    // page applies to the next composition.
+    const QString type = m_workstation.settingsFile.readValue(settings::kSet, settings::kReportType);
+    m_reports->append(ReportBoxes::Findings,
+                      compose::composeFindings(m_workflow.selection(), compose::reportTypeFromSetting(type)));
+}
+
+void DiagnosisPage::composeRemark()
+{
+    m_reports->setText(ReportBoxes::Remark, compose::composeRemark(m_workflow.selection()));
+}
+
+} // namespace wolan

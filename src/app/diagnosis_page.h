@@ -1,0 +1,43 @@
+#pragma once
+// The diagnosis page ("诊断"): the quick template with its disease box, the
+// report boxes and the composing buttons. Its controls stand in window
+// coordinates on a canvas aligned to the main window.
+#include "app/startup.h"
+
+#include <QObject>
+
+class QWidget;
+
+namespace wolan {
+
+class AlignedCanvas;
+class HintLine;
+class OrganPanel;
+class ReportBoxes;
+
+namespace compose { class SelectionWorkflow; }
+
+class DiagnosisPage : public QObject {
+    Q_OBJECT
+public:
+    DiagnosisPage(QWidget* page, QWidget* window, Workstation& workstation,
+                  compose::SelectionWorkflow& workflow, HintLine& hints, QObject* parent = nullptr);
+
+    QWidget* canvas() const;
+    OrganPanel& organPanel() const { return *m_organs; }
+    ReportBoxes& reportBoxes() const { return *m_reports; }
+
+    // "快速结论", "快速描述", "快速备注".
+    void composeConclusion();
+    void composeFindings();
+    void composeRemark();
+
+private:
+    Workstation& m_workstation;
+    compose::SelectionWorkflow& m_workflow;
+    AlignedCanvas* m_canvas = nullptr;
+    OrganPanel* m_organs = nullptr;
+    ReportBoxes* m_reports = nullptr;
+};
+
+} // namespace wolan
