@@ -39,7 +39,7 @@ inline void checkFindingsTable(std::span<const FindingsCase> rows)
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass == 0 ? "tick order" : "reversed tick order");
             const FindingsPhrase phrase = findingsPhrase(row.box, codes, row.type, QString::fromUtf8(row.side));
-            EXPECT_EQ(phrase.text.toStdString(), row.text);
+            EXPECT_EQ(phrase.text.toStdString(), row.text) << "got: " << phrase.text.toStdString();
             EXPECT_EQ(phrase.ownFlow, row.ownFlow);
             EXPECT_EQ(phrase.bilateral, row.bilateral);
             std::reverse(codes.begin(), codes.end());
