@@ -16,7 +16,7 @@ DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workst
     : QObject(parent), m_workstation(workstation), m_workflow(workflow)
 {
     m_canvas = new AlignedCanvas(page, window);
-    m_reports = new ReportBoxes(m_canvas, workstation.layout, this);
+    m_reports = new ReportBoxes(m_canvas, workstation, hints, this);
     m_organs = new OrganPanel(m_canvas, workstation.layout, workflow, hints, this);
     connect(m_organs, &OrganPanel::quickConclusion, this, &DiagnosisPage::composeConclusion);
     connect(m_organs, &OrganPanel::quickFindings, this, &DiagnosisPage::composeFindings);
