@@ -9,6 +9,8 @@
 #include "compose/remark_composer.h"
 #include "compose/selection_workflow.h"
 
+#include <QEvent>
+
 namespace wolan {
 
 DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workstation,
@@ -18,9 +20,21 @@ DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workst
     m_canvas = new AlignedCanvas(page, window);
     m_reports = new ReportBoxes(m_canvas, workstation, hints, this);
     m_organs = new OrganPanel(m_canvas, workstation.layout, workflow, hints, this);
+    m_reports->setInputFontSize(workstation.settings.reportFontSize, false, true);
+    // Moving over the page away from the findings label hides the template
+    // button again (when it shows only on demand).
+    m_canvas->setMouseTracking(true);
+    m_canvas->installEventFilter(this);
     connect(m_organs, &OrganPanel::quickConclusion, this, &DiagnosisPage::composeConclusion);
     connect(m_organs, &OrganPanel::quickFindings, this, &DiagnosisPage::composeFindings);
     connect(m_organs, &OrganPanel::quickRemark, this, &DiagnosisPage::composeRemark);
+}
+
+bool DiagnosisPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_canvas && event->type() == QEvent::MouseMove)
+        m_reports->hideTemplateButtonOnDemand();
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget* DiagnosisPage::canvas() const

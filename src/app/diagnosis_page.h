@@ -32,6 +32,9 @@ public:
     void composeFindings();
     void composeRemark();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Workstation& m_workstation;
     compose::SelectionWorkflow& m_workflow;

@@ -3,6 +3,7 @@
 // fresh run directory, for tests that drive it like a doctor would: find a
 // control by its objectName, click, type, read.
 #include "app/main_window.h"
+#include "platform/gbk.h"
 #include "support/run_dir.h"
 
 #include <QApplication>
@@ -13,10 +14,13 @@ namespace wolan::test {
 
 class GuiWindow {
 public:
-    // 768 gives the small layout, 1024 the large one.
-    explicit GuiWindow(int screenHeight = 1024)
+    // 768 gives the small layout, 1024 the large one. `settings` is written
+    // to set.dll (GBK) before start-up when given.
+    explicit GuiWindow(int screenHeight = 1024, const QString& settings = QString())
     {
         QDir().mkpath(dir.run());
+        if (!settings.isEmpty())
+            writeFile(dir.inAttached(QStringLiteral("set.dll")), gbk::fromUnicode(settings));
         ws = startWorkstation({dir.run(), QStringLiteral("wolanws"), dir.desktop(), screenHeight});
         window = std::make_unique<MainWindow>(*ws);
         window->show();
