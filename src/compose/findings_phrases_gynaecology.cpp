@@ -170,8 +170,10 @@ FindingsPhrase uterusFindings(const QString& codes, ReportType type)
         cavity += QStringLiteral("宫腔线居中/偏离中心，内膜厚mm。");
         phrase.ownFlow = true;
     }
+    // The submucous fibroid follows a text that already ends in a comma
+    // or a full stop; its own leading comma would double it.
     if (ticked(codes, 'j')) {
-        cavity += QStringLiteral("，宫腔区域间见一类圆形欠均质低回声区，大小mmXmmXmm，边缘欠清晰，内呈旋涡样")
+        cavity += QStringLiteral("宫腔区域间见一类圆形欠均质低回声区，大小mmXmmXmm，边缘欠清晰，内呈旋涡样")
             + clauseStop(type, QStringLiteral("，CDFI病灶内部及边缘未见血流信号/病灶边缘可见血流信号。"));
         phrase.ownFlow = true;
     }
