@@ -166,6 +166,7 @@ QPushButton* OrganPanel::makeButton(int index, QWidget* parent)
         connect(button, &QPushButton::clicked, this, &OrganPanel::clearSelection);
         break;
     case CatalogueButton::QuickFindings:
+        m_hints.attach(button, QStringLiteral("勾选完所有正常和异常选项后，快捷模板据此生成超声所见。"));
         connect(button, &QPushButton::clicked, this, &OrganPanel::quickFindings);
         break;
     case CatalogueButton::QuickConclusion:
