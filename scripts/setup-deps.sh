@@ -8,7 +8,11 @@ packages=(
   qt6-base-dev libqt6svg6-dev
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libgsf-1-dev libchm-dev fp-utils
   fonts-noto-cjk
+  poppler-utils python3-xlrd
   libx11-dev libxcb1-dev libgl-dev
   xvfb xdotool
 )
