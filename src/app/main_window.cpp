@@ -1,6 +1,12 @@
 #include "app/main_window.h"
 
+#include "app/login_layout.h"
+#include "app/login_page.h"
+#include "app/password_change_group.h"
+#include "app/user_dialogs.h"
 #include "platform/builtin_pictures.h"
+#include "records/record_page.h"
+#include "records/record_tree_view.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -27,6 +33,7 @@ MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
     setWindowIcon(pictures::windowIcon());
     setWindowTitle(kCaption);
     setFixedSize(m_geometry.clientSize);
+    setFont(interfaceFont());
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(controlName(QStringLiteral("主高级选择夹")));
@@ -51,8 +58,32 @@ MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
 
     setCurrentPage(LoginPage);
     setPagesUnlocked(false);
+    buildPages();
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageSwitched);
     placeInWorkArea();
+}
+
+void MainWindow::buildPages()
+{
+    m_loginPage = new wolan::LoginPage(m_workstation, page(LoginPage));
+    m_passwordChange = new PasswordChangeGroup(m_workstation, page(SettingsPage));
+    Workstation* ws = &m_workstation;
+    m_recordPage = new wolan::RecordPage(page(RecordPage), int(layout()),
+                                         [ws] { return ws->examinationDatabase.get(); }, ws->shownRecord);
+    m_recordPage->tree()->setDialogs({
+        [this](const QString& title, const QString& text) { return UserDialogs::current().ask(this, title, text); },
+        [this](const QString& title, const QString& text) {
+            UserDialogs::current().message(this, title, text, UserDialogs::Icon::None);
+        },
+    });
+
+    connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
+    connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);
+    connect(m_loginPage, &wolan::LoginPage::databaseOpened, m_recordPage, &wolan::RecordPage::buildTree);
+    connect(m_loginPage, &wolan::LoginPage::loggedIn, this, [this] {
+        setPagesUnlocked(true);
+        setCurrentPage(DiagnosisPage);
+    });
 }
 
 MainWindow::~MainWindow() = default;
@@ -97,8 +128,23 @@ void MainWindow::placeInWorkArea()
 
 void MainWindow::onPageSwitched(int index)
 {
+    // Leaving for the login page after a login locks the other pages until
+    // the password is given again.
+    if (index == LoginPage && m_workstation.loggedIn) {
+        setPagesUnlocked(false);
+        m_loginPage->focusPasswordBox();
+    }
     m_hintLine->setHint(QString());
     emit pageSwitched(index);
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !m_activatedOnce) {
+        m_activatedOnce = true;
+        m_loginPage->focusPasswordBox();
+    }
+    return QWidget::event(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

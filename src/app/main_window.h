@@ -13,6 +13,10 @@ class QTabWidget;
 
 namespace wolan {
 
+class LoginPage;
+class PasswordChangeGroup;
+class RecordPage;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -41,21 +45,31 @@ public:
     void setPagesUnlocked(bool unlocked);
     bool pagesUnlocked() const;
 
+    wolan::LoginPage* loginPage() const { return m_loginPage; }
+    wolan::RecordPage* recordPage() const { return m_recordPage; }
+    PasswordChangeGroup* passwordChangeGroup() const { return m_passwordChange; }
+
 signals:
     void pageSwitched(int page);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void placeInWorkArea();
     void onPageSwitched(int index);
+    void buildPages();
 
     Workstation& m_workstation;
     const ShellGeometry& m_geometry;
     QTabWidget* m_pages = nullptr;
     QLabel* m_hintLabel = nullptr;
     HintLine* m_hintLine = nullptr;
+    wolan::LoginPage* m_loginPage = nullptr;
+    wolan::RecordPage* m_recordPage = nullptr;
+    PasswordChangeGroup* m_passwordChange = nullptr;
+    bool m_activatedOnce = false;
 };
 
 // Captions of the pages, in order.

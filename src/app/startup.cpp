@@ -99,6 +99,7 @@ std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
 
 void shutDownWorkstation(Workstation& workstation)
 {
+    workstation.examinationDatabase.reset();
     workstation.tempDatabase.reset();
     for (const QString& file : temporaryDatabaseFiles(workstation.paths))
         folders::removeIfExists(file);

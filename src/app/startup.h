@@ -9,6 +9,7 @@
 #include "compose/selection.h"
 #include "platform/ini_file.h"
 #include "platform/record_store.h"
+#include "records/shown_record.h"
 
 #include <QImage>
 #include <memory>
@@ -31,6 +32,12 @@ struct Workstation {
     settings::StartupValues settings;
     QImage logo;                              // null: no logo on reports
     std::unique_ptr<RecordStore> tempDatabase; // "临时库", current until login
+    // "超声库": open from the login to the exit (or the next "新建"); also
+    // open but not logged in after a declined upgrade.
+    std::unique_ptr<RecordStore> examinationDatabase;
+    bool loggedIn = false;   // an open has succeeded; stays true while the program runs
+    QString databasePath;    // the path last opened or created
+    ShownRecord shownRecord; // the patient row last shown on the record page
     compose::Selection selection;              // the organ selection, empty at start
     Layout layout = Layout::Large;
 };
@@ -49,7 +56,8 @@ QImage loadLogo(const QString& logoChoice, const QString& logoFile);
 // passed over.
 std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env);
 
-// Closes the databases and deletes the temporary database files.
+// Closes the examination database and the temporary one, and deletes the
+// temporary database files.
 void shutDownWorkstation(Workstation& workstation);
 
 } // namespace wolan

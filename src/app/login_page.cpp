@@ -1,0 +1,254 @@
+#include "app/login_page.h"
+
+#include "app/layout_geometry.h"
+#include "app/login_layout.h"
+#include "app/login_session.h"
+#include "app/password_dialog.h"
+#include "app/user_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace wolan {
+
+namespace {
+
+const QString kDatabaseFilter = QStringLiteral("数据库文件（*.edb）|*.edb");
+
+// The "!" shown beside the upgrade notice.
+QPixmap exclamationPicture(int size)
+{
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xe0, 0x40, 0x20));
+    painter.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(size * 3 / 4);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("!"));
+    return picture;
+}
+
+} // namespace
+
+LoginPage::LoginPage(Workstation& workstation, QWidget* page) : QObject(page), m_ws(workstation), m_page(page)
+{
+    const Layout layout = workstation.layout;
+    const LoginPageGeometry& g = loginPageGeometry(layout);
+    auto name = [layout](const QString& n) { return controlName(layout, n); };
+    auto label = [&](const QString& text, const QString& objectName, const QRect& rect) {
+        auto* l = new QLabel(text, page);
+        l->setObjectName(name(objectName));
+        l->setGeometry(rect);
+        return l;
+    };
+    auto button = [&](const QString& text, const QRect& rect) {
+        auto* b = new QPushButton(text, page);
+        b->setObjectName(name(text));
+        b->setGeometry(rect);
+        return b;
+    };
+
+    m_passwordLabel = label(QStringLiteral("登录密码"), QStringLiteral("登录密码标签"), g.passwordLabel);
+    m_passwordBox = new QLineEdit(page);
+    m_passwordBox->setObjectName(name(QStringLiteral("登陆码编辑框")));
+    m_passwordBox->setGeometry(g.passwordBox);
+    m_databaseLabel = label(QStringLiteral("数据库"), QStringLiteral("数据库标签"), g.databaseLabel);
+    m_databaseBox = new QLineEdit(page);
+    m_databaseBox->setObjectName(name(QStringLiteral("数据库编辑框")));
+    m_databaseBox->setGeometry(g.databaseBox);
+    m_newButton = button(QStringLiteral("新建"), g.newButton);
+    m_browseButton = button(QStringLiteral("浏览"), g.browseButton);
+    m_loginButton = button(QStringLiteral("登录"), g.loginButton);
+    m_firstUseHint = label(kFirstUseHint, QStringLiteral("首次使用提示标签"), g.firstUseHint);
+    m_firstUseHint->setAlignment(Qt::AlignCenter);
+    m_firstUseHint->setStyleSheet(QStringLiteral("color: #0000c0;"));
+
+    m_upgradePicture = label(QString(), QStringLiteral("升级提示图片"), g.upgradePicture);
+    m_upgradePicture->setPixmap(exclamationPicture(g.upgradePicture.height()));
+    m_upgradePicture->hide();
+    m_upgradeNotice = label(kUpgradeNotice, QStringLiteral("升级提示标签"), g.upgradeNotice);
+    m_upgradeNotice->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_upgradeNotice->hide();
+
+    m_passwordBox->installEventFilter(this);
+    connect(m_passwordBox, &QLineEdit::returnPressed, this, [this] {
+        // Enter logs in again after the first open; before it, it does nothing.
+        if (m_ws.loggedIn)
+            login();
+    });
+    connect(m_loginButton, &QPushButton::clicked, this, &LoginPage::login);
+    connect(m_newButton, &QPushButton::clicked, this, &LoginPage::newDatabase);
+    connect(m_browseButton, &QPushButton::clicked, this, &LoginPage::browseDatabase);
+
+    preparePasswordBox();
+    prepareDatabaseBox();
+}
+
+void LoginPage::preparePasswordBox()
+{
+    if (login::passwordStored(m_ws)) {
+        m_passwordBox->setEchoMode(QLineEdit::Password);
+        m_passwordBox->clear();
+    } else {
+        m_passwordBox->setEchoMode(QLineEdit::Normal);
+        m_passwordBox->setText(login::kNoPasswordHint);
+    }
+}
+
+void LoginPage::prepareDatabaseBox()
+{
+    const QString stored = m_ws.settings.databasePath;
+    m_databaseBox->setText(login::databaseBoxText(stored));
+    m_firstUseHint->setVisible(stored.isEmpty());
+}
+
+void LoginPage::focusPasswordBox()
+{
+    m_passwordBox->setFocus(Qt::OtherFocusReason);
+}
+
+bool LoginPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_passwordBox && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        m_passwordBox->setEchoMode(QLineEdit::Password);
+        if (m_passwordBox->text() == login::kNoPasswordHint)
+            m_passwordBox->clear();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void LoginPage::message(const QString& text, bool informationIcon)
+{
+    UserDialogs::current().message(m_page->window(), QStringLiteral("提示"), text,
+                                   informationIcon ? UserDialogs::Icon::Information : UserDialogs::Icon::None);
+}
+
+void LoginPage::login()
+{
+    if (m_ws.loggedIn)
+        loginAgain();
+    else
+        firstLogin();
+}
+
+void LoginPage::firstLogin()
+{
+    if (!login::firstLoginAccepted(m_ws, m_passwordBox->text())) {
+        message(QStringLiteral("密码有误，请重新填写。"), true);
+        return;
+    }
+    const QString path = login::pathToOpen(m_databaseBox->text());
+    if (path.isEmpty()) {
+        message(QStringLiteral("请点击新建按钮新建一数据库，或点击浏览按钮指定本软件以前创建的数据库。"), true);
+        return;
+    }
+
+    emit databaseClosed();
+    OpenCallbacks callbacks;
+    callbacks.confirmUpgrade = [this] {
+        return UserDialogs::current().ask(
+            m_page->window(), QStringLiteral("提示："),
+            QStringLiteral("当前数据库需要升级以适应新版软件，升级过程可能要几分钟至十几分钟，请问是否升级？"));
+    };
+    callbacks.upgrading = [this](bool upgrading) { setUpgrading(upgrading); };
+    const login::OpenResult result = login::openDatabase(m_ws, path, callbacks);
+    setUpgrading(false);
+
+    switch (result) {
+    case login::OpenResult::Failed:
+        message(QStringLiteral("数据库不正确！\r\n请点击新建按钮新建一个数据库，或点击浏览按钮指定本软件以前创建的数据库。"),
+                true);
+        return;
+    case login::OpenResult::UpgradeDeclined:
+        return;
+    case login::OpenResult::LoggedIn:
+        break;
+    }
+    emit databaseOpened();
+    // The database cannot be changed again until the next start.
+    m_passwordBox->clear();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_firstUseHint, m_databaseLabel, m_databaseBox,
+                                                      m_newButton, m_browseButton})
+        w->hide();
+    emit loggedIn();
+}
+
+void LoginPage::loginAgain()
+{
+    if (login::passwordAccepted(m_ws, m_passwordBox->text())) {
+        m_passwordBox->clear();
+        emit loggedIn();
+        return;
+    }
+    message(QStringLiteral("您输入的密码不正确。"), false);
+    m_passwordBox->clear();
+    focusPasswordBox();
+}
+
+void LoginPage::setUpgrading(bool upgrading)
+{
+    if (upgrading == m_upgrading)
+        return;
+    m_upgrading = upgrading;
+    m_upgradePicture->setVisible(upgrading);
+    m_upgradeNotice->setVisible(upgrading);
+    if (upgrading) {
+        m_upgradePicture->repaint();
+        m_upgradeNotice->repaint();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void LoginPage::newDatabase()
+{
+    emit recordTreeShown(false);
+    const QString chosen = UserDialogs::current().saveFileName(m_page->window(), QStringLiteral("新建数据库"),
+                                                               QDir::homePath(), kDatabaseFilter);
+    if (!chosen.isEmpty()) {
+        const QString path = login::newDatabasePath(chosen);
+        emit databaseClosed();
+        login::createDatabase(m_ws, path);
+        m_databaseBox->setText(path);
+        if (!login::passwordStored(m_ws))
+            offerPassword();
+    }
+    emit recordTreeShown(true);
+}
+
+void LoginPage::offerPassword()
+{
+    PasswordDialog dialog(m_page->window());
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenPassword().isEmpty())
+        return;
+    login::storePassword(m_ws, dialog.chosenPassword());
+    // So that "登录" works at once with the password just set.
+    m_passwordBox->setEchoMode(QLineEdit::Password);
+    m_passwordBox->setText(dialog.chosenPassword());
+}
+
+void LoginPage::browseDatabase()
+{
+    const QString path = UserDialogs::current().openFileName(m_page->window(), QStringLiteral("打开数据库"),
+                                                             QDir::homePath(), kDatabaseFilter);
+    if (path.isEmpty())
+        return;
+    login::rememberDatabasePath(m_ws, path);
+    m_databaseBox->setText(path);
+}
+
+} // namespace wolan

@@ -1,0 +1,56 @@
+#pragma once
+// The login's logic apart from the page: the texts of the login page, the
+// password checks, storing the password, and closing, creating and opening
+// the examination database held by the workstation.
+#include "app/startup.h"
+#include "records/database_open.h"
+
+#include <QString>
+
+namespace wolan::login {
+
+inline const QString kNoPasswordHint = QStringLiteral("未设密码可直接登录");
+inline const QString kNoDatabase = QStringLiteral("数据库未指定");
+inline const QString kDatabaseExtension = QStringLiteral(".edb");
+
+// The database box's text at window creation from the stored `sjkdz`:
+// "数据库未指定" when empty, else the path with ".edb" appended when it does
+// not hold ".edb" in any letter case.
+QString databaseBoxText(const QString& storedPath);
+// The path a login opens: the box's text with every blank removed; empty
+// when that leaves nothing or "数据库未指定".
+QString pathToOpen(const QString& boxText);
+// A path chosen for a new database, with ".edb" appended when it holds none,
+// so that the file made is the one the next start names.
+QString newDatabasePath(const QString& chosen);
+
+bool passwordStored(const Workstation& ws);
+// Before the first open: the typed text matches the stored password, or no
+// password is stored and the box still shows the no-password hint.
+bool firstLoginAccepted(const Workstation& ws, const QString& boxText);
+// After it: the typed text matches the stored password.
+bool passwordAccepted(const Workstation& ws, const QString& boxText);
+
+// Stores the (already normalised) password as its digest in `dlmm`; an
+// empty password removes it. Takes effect at once for the next check.
+void storePassword(Workstation& ws, const QString& password);
+
+// Closes "超声库" if it is open and clears the logged-in flag.
+void closeExaminationDatabase(Workstation& ws);
+
+// "新建" after the dialog: closes the open database, remembers the path
+// (also in `sjkdz`) and creates an empty database there. False when the
+// file could not be made.
+bool createDatabase(Workstation& ws, const QString& path);
+
+// "浏览": remembers the chosen path in `sjkdz`.
+void rememberDatabasePath(Workstation& ws, const QString& path);
+
+enum class OpenResult { LoggedIn, UpgradeDeclined, Failed };
+
+// Opens the path as "超声库" after closing the one open, upgrading an older
+// schema when `callbacks.confirmUpgrade` agrees. Sets the logged-in flag on
+// success; after a declined upgrade the database stays open, not logged in.
+OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallbacks& callbacks);
+
+} // namespace wolan::login

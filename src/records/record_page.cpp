@@ -1,0 +1,200 @@
+#include "records/record_page.h"
+
+#include "platform/jpeg.h"
+#include "records/picture_box.h"
+#include "records/record_page_layout.h"
+#include "records/record_tree_view.h"
+#include "records/schema.h"
+
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace wolan {
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+// Shown blank: a row without a date.
+const QDateTime kNoDate(QDate(1900, 1, 1), QTime(0, 0));
+
+} // namespace
+
+RecordPage::RecordPage(QWidget* page, int layoutIndicator, std::function<RecordStore*()> database, ShownRecord& shown)
+    : QObject(page), m_layout(layoutIndicator), m_database(std::move(database)), m_shown(shown)
+{
+    const QString prefix = layoutIndicator == 1 ? QStringLiteral("小") : QStringLiteral("大");
+    const RecordPageGeometry& g = recordPageGeometry(layoutIndicator);
+
+    m_tree = new RecordTreeView(prefix, m_database, page);
+    m_tree->setGeometry(g.tree);
+    connect(m_tree, &RecordTreeView::showRecordRequested, this, &RecordPage::showRecord);
+
+    auto* form = new QFrame(page);
+    form->setObjectName(prefix + QStringLiteral("记录表单"));
+    form->setGeometry(g.form);
+    m_form = form;
+
+    auto label = [&](const QString& text, const QString& name, const QRect& rect) {
+        auto* l = new QLabel(text, form);
+        l->setObjectName(prefix + name);
+        l->setGeometry(rect);
+        return l;
+    };
+    auto line = [&](const QString& name, const QRect& rect) {
+        auto* box = new QLineEdit(form);
+        box->setObjectName(prefix + name);
+        box->setGeometry(rect);
+        box->setReadOnly(true);
+        return box;
+    };
+    auto text = [&](const QString& name, const QRect& rect) {
+        auto* box = new QPlainTextEdit(form);
+        box->setObjectName(prefix + name);
+        box->setGeometry(rect);
+        box->setReadOnly(true);
+        return box;
+    };
+
+    label(QStringLiteral("姓名"), QStringLiteral("记录姓名标签"), g.nameLabel);
+    m_name = line(QStringLiteral("记录姓名编辑框"), g.nameBox);
+    label(QStringLiteral("性别"), QStringLiteral("记录性别标签"), g.sexLabel);
+    m_sex = line(QStringLiteral("记录性别编辑框"), g.sexBox);
+    label(QStringLiteral("年龄"), QStringLiteral("记录年龄标签"), g.ageLabel);
+    m_age = line(QStringLiteral("记录年龄编辑框"), g.ageBox);
+    m_unit = label(schema::ageUnitText(schema::Years), QStringLiteral("记录岁标签"), g.unitLabel);
+    m_addressLabel = label(QString(), QStringLiteral("记录地址标签"), QRect());
+    m_address = line(QStringLiteral("记录地址编辑框"), QRect());
+    m_departmentLabel = label(QStringLiteral("科室"), QStringLiteral("记录科室标签"), QRect());
+    m_department = line(QStringLiteral("记录科室编辑框"), QRect());
+    placeAddress(0);
+
+    m_picture = new PictureBox(form);
+    m_picture->setObjectName(prefix + QStringLiteral("记录画板"));
+    m_picture->setGeometry(g.picture);
+
+    label(QStringLiteral("超声所见："), QStringLiteral("记录超声所见标签"), g.findingsLabel);
+    m_findings = text(QStringLiteral("记录描述编辑框"), g.findingsBox);
+    label(QStringLiteral("超声提示："), QStringLiteral("记录超声提示标签"), g.conclusionLabel);
+    m_conclusion = text(QStringLiteral("记录结论编辑框"), g.conclusionBox);
+    label(QStringLiteral("备注："), QStringLiteral("记录备注标签"), g.remarkLabel);
+    m_remark = text(QStringLiteral("记录备注编辑框"), g.remarkBox);
+
+    label(QStringLiteral("送检医师"), QStringLiteral("记录送检医师标签"), g.referrerLabel);
+    m_referrer = line(QStringLiteral("记录送检医师编辑框"), g.referrerBox);
+    label(QStringLiteral("检查医师"), QStringLiteral("记录检查医师标签"), g.examinerLabel);
+    m_examiner = line(QStringLiteral("记录检查医师编辑框"), g.examinerBox);
+    label(QStringLiteral("日期"), QStringLiteral("记录日期标签"), g.dateLabel);
+    m_date = new QDateTimeEdit(form);
+    m_date->setObjectName(prefix + QStringLiteral("记录日期框"));
+    m_date->setGeometry(g.dateBox);
+    m_date->setReadOnly(true);
+    m_date->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    m_date->setDisplayFormat(kDateFormat);
+    m_date->setMinimumDateTime(kNoDate);
+    m_date->setSpecialValueText(QStringLiteral(" "));
+    m_date->setDateTime(QDateTime::currentDateTime());
+}
+
+RecordTreeModel* RecordPage::treeModel() const
+{
+    return m_tree->treeModel();
+}
+
+void RecordPage::buildTree()
+{
+    m_tree->build();
+}
+
+void RecordPage::clearTree()
+{
+    m_tree->clear();
+}
+
+void RecordPage::setTreeVisible(bool visible)
+{
+    m_tree->setVisible(visible);
+}
+
+void RecordPage::placeAddress(int addressKind)
+{
+    const AddressLayout a = recordAddressLayout(m_layout, addressKind);
+    if (a.labelWidth == 0)
+        return; // an unknown kind leaves the label as it was
+    const RecordPageGeometry& g = recordPageGeometry(m_layout);
+    m_addressLabel->setText(schema::addressKindText(addressKind));
+    m_addressLabel->setGeometry(g.addressLabelLeft, g.headerTop, a.labelWidth, g.headerHeight);
+    m_address->setGeometry(a.addressLeft, g.headerTop, a.addressWidth, g.headerHeight);
+    m_departmentLabel->setGeometry(a.departmentLabelLeft, g.headerTop, 26, g.headerHeight);
+    m_department->setGeometry(a.departmentLeft, g.headerTop, a.departmentWidth, g.headerHeight);
+}
+
+void RecordPage::showRecord(int itemIndex)
+{
+    RecordStore* store = m_database();
+    const RecordPageContent content = store && itemIndex >= 0 ? readRecordPageContent(*store, itemIndex)
+                                                              : RecordPageContent();
+    if (content.patient)
+        showPatient(content);
+    else
+        showEmpty();
+}
+
+void RecordPage::showLastRecord()
+{
+    RecordStore* store = m_database();
+    showRecord(store ? lastRowItemIndex(*store) : -1);
+}
+
+void RecordPage::showPatient(const RecordPageContent& c)
+{
+    m_shown.recordNumber = c.recordNumber;
+    m_shown.itemName = c.itemName;
+
+    m_name->setText(c.name);
+    if (c.sex == schema::Male || c.sex == schema::Female)
+        m_sex->setText(schema::sexText(c.sex));
+    m_age->setText(c.age);
+    if (c.ageUnit >= schema::Years && c.ageUnit <= schema::Days)
+        m_unit->setText(schema::ageUnitText(c.ageUnit));
+    placeAddress(c.addressKind);
+    m_address->setText(c.address);
+    m_department->setText(c.department);
+    m_findings->setPlainText(c.findings);
+    m_conclusion->setPlainText(c.conclusion);
+    m_remark->setPlainText(c.remark);
+    m_referrer->setText(c.referrer);
+    m_examiner->setText(c.examiner);
+    m_date->setDateTime(c.time.isValid() ? c.time : kNoDate);
+    m_picture->setPicture(jpeg::decode(c.picture));
+}
+
+void RecordPage::showEmpty()
+{
+    // The department and the labels keep what they show.
+    for (QLineEdit* box : {m_name, m_sex, m_age, m_address, m_referrer, m_examiner})
+        box->clear();
+    for (QPlainTextEdit* box : {m_findings, m_conclusion, m_remark})
+        box->clear();
+    m_date->setDateTime(QDateTime::currentDateTime());
+    m_picture->clear();
+}
+
+QString RecordPage::nameText() const { return m_name->text(); }
+QString RecordPage::sexText() const { return m_sex->text(); }
+QString RecordPage::ageText() const { return m_age->text(); }
+QString RecordPage::ageUnitText() const { return m_unit->text(); }
+QString RecordPage::addressCaption() const { return m_addressLabel->text(); }
+QString RecordPage::addressText() const { return m_address->text(); }
+QString RecordPage::departmentText() const { return m_department->text(); }
+QString RecordPage::findingsText() const { return m_findings->toPlainText(); }
+QString RecordPage::conclusionText() const { return m_conclusion->toPlainText(); }
+QString RecordPage::remarkText() const { return m_remark->toPlainText(); }
+QString RecordPage::referrerText() const { return m_referrer->text(); }
+QString RecordPage::examinerText() const { return m_examiner->text(); }
+QDateTime RecordPage::dateTime() const { return m_date->dateTime(); }
+QImage RecordPage::picture() const { return m_picture->picture(); }
+
+} // namespace wolan

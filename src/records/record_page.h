@@ -1,0 +1,88 @@
+#pragma once
+// The record page ("记录"): the record tree on the left and, beside it, the
+// stored examination of the patient node last clicked in read-only boxes.
+// Both layouts share this code; the layout indicator (1 small, 2 large)
+// chooses the geometry and the control name prefix.
+#include "platform/record_store.h"
+#include "records/record_page_content.h"
+#include "records/shown_record.h"
+
+#include <QObject>
+#include <functional>
+
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QWidget;
+
+namespace wolan {
+
+class PictureBox;
+class RecordTreeModel;
+class RecordTreeView;
+
+class RecordPage : public QObject {
+    Q_OBJECT
+public:
+    RecordPage(QWidget* page, int layoutIndicator, std::function<RecordStore*()> database, ShownRecord& shown);
+
+    RecordTreeView* tree() const { return m_tree; }
+    RecordTreeModel* treeModel() const;
+
+    void buildTree();
+    void clearTree();
+    void setTreeVisible(bool visible);
+
+    // Fills the page from the row with this 项目索引: a patient row's
+    // examination, or (a folder, or no such row) an empty page with the
+    // current date.
+    void showRecord(int itemIndex);
+    // The same for the last row of the table (after a save).
+    void showLastRecord();
+
+    const ShownRecord& shownRecord() const { return m_shown; }
+    // What the page shows now, for printing and export.
+    QString nameText() const;
+    QString sexText() const;
+    QString ageText() const;
+    QString ageUnitText() const;
+    QString addressCaption() const;
+    QString addressText() const;
+    QString departmentText() const;
+    QString findingsText() const;
+    QString conclusionText() const;
+    QString remarkText() const;
+    QString referrerText() const;
+    QString examinerText() const;
+    QDateTime dateTime() const;
+    QImage picture() const;
+
+private:
+    void showPatient(const RecordPageContent& content);
+    void showEmpty();
+    void placeAddress(int addressKind);
+
+    int m_layout;
+    std::function<RecordStore*()> m_database;
+    ShownRecord& m_shown;
+    RecordTreeView* m_tree = nullptr;
+    QWidget* m_form = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_sex = nullptr;
+    QLineEdit* m_age = nullptr;
+    QLabel* m_unit = nullptr;
+    QLabel* m_addressLabel = nullptr;
+    QLineEdit* m_address = nullptr;
+    QLabel* m_departmentLabel = nullptr;
+    QLineEdit* m_department = nullptr;
+    QPlainTextEdit* m_findings = nullptr;
+    QPlainTextEdit* m_conclusion = nullptr;
+    QPlainTextEdit* m_remark = nullptr;
+    QDateTimeEdit* m_date = nullptr;
+    QLineEdit* m_referrer = nullptr;
+    QLineEdit* m_examiner = nullptr;
+    PictureBox* m_picture = nullptr;
+};
+
+} // namespace wolan

@@ -1,0 +1,79 @@
+#include "records/record_page_layout.h"
+
+namespace wolan {
+
+const RecordPageGeometry& recordPageGeometry(int layoutIndicator)
+{
+    static const RecordPageGeometry small = [] {
+        RecordPageGeometry g;
+        g.tree = QRect(4, 4, 196, 620);
+        g.form = QRect(204, 0, 492, 628);
+        g.headerTop = 8;
+        g.headerHeight = 22;
+        g.nameLabel = QRect(4, 8, 26, 22);
+        g.nameBox = QRect(30, 8, 70, 22);
+        g.sexLabel = QRect(104, 8, 26, 22);
+        g.sexBox = QRect(130, 8, 24, 22);
+        g.ageLabel = QRect(158, 8, 26, 22);
+        g.ageBox = QRect(184, 8, 44, 22);
+        g.unitLabel = QRect(230, 8, 16, 22);
+        g.addressLabelLeft = 256;
+        g.picture = QRect(4, 36, 482, 188);
+        g.findingsLabel = QRect(4, 228, 120, 18);
+        g.findingsBox = QRect(4, 246, 482, 170);
+        g.conclusionLabel = QRect(4, 420, 120, 18);
+        g.conclusionBox = QRect(4, 438, 482, 94);
+        g.remarkLabel = QRect(4, 536, 120, 18);
+        g.remarkBox = QRect(4, 554, 482, 40);
+        g.referrerLabel = QRect(4, 600, 50, 22);
+        g.referrerBox = QRect(54, 600, 86, 22);
+        g.examinerLabel = QRect(148, 600, 50, 22);
+        g.examinerBox = QRect(198, 600, 86, 22);
+        g.dateLabel = QRect(292, 600, 26, 22);
+        g.dateBox = QRect(320, 600, 166, 22);
+        return g;
+    }();
+    static const RecordPageGeometry large = [] {
+        RecordPageGeometry g;
+        g.tree = QRect(4, 4, 250, 752);
+        g.form = QRect(258, 0, 600, 760);
+        g.headerTop = 8;
+        g.headerHeight = 24;
+        g.nameLabel = QRect(4, 8, 26, 24);
+        g.nameBox = QRect(32, 8, 100, 24);
+        g.sexLabel = QRect(138, 8, 26, 24);
+        g.sexBox = QRect(166, 8, 30, 24);
+        g.ageLabel = QRect(202, 8, 26, 24);
+        g.ageBox = QRect(230, 8, 56, 24);
+        g.unitLabel = QRect(290, 8, 16, 24);
+        g.addressLabelLeft = 325;
+        g.picture = QRect(4, 40, 592, 231);
+        g.findingsLabel = QRect(4, 276, 120, 20);
+        g.findingsBox = QRect(4, 296, 592, 214);
+        g.conclusionLabel = QRect(4, 514, 120, 20);
+        g.conclusionBox = QRect(4, 534, 592, 116);
+        g.remarkLabel = QRect(4, 654, 120, 20);
+        g.remarkBox = QRect(4, 674, 592, 46);
+        g.referrerLabel = QRect(4, 728, 50, 24);
+        g.referrerBox = QRect(56, 728, 120, 24);
+        g.examinerLabel = QRect(186, 728, 50, 24);
+        g.examinerBox = QRect(238, 728, 120, 24);
+        g.dateLabel = QRect(368, 728, 26, 24);
+        g.dateBox = QRect(396, 728, 196, 24);
+        return g;
+    }();
+    return layoutIndicator == 1 ? small : large;
+}
+
+AddressLayout recordAddressLayout(int layoutIndicator, int addressKind)
+{
+    if (addressKind < 0 || addressKind > 4)
+        return {};
+    // "住院号" (1) and "门诊号" (2) are three characters long.
+    const bool wide = addressKind == 1 || addressKind == 2;
+    if (layoutIndicator == 1)
+        return wide ? AddressLayout{36, 292, 94, 388, 414, 72} : AddressLayout{26, 282, 94, 378, 404, 82};
+    return wide ? AddressLayout{36, 361, 96, 463, 491, 101} : AddressLayout{26, 351, 106, 463, 491, 101};
+}
+
+} // namespace wolan

@@ -1,0 +1,45 @@
+#pragma once
+// Where the record page's controls stand in each layout (layout indicator
+// 1 small, 2 large): the record tree on the left of the page and the boxes
+// in a form beside it, laid out like the report. Form rectangles are
+// relative to the form.
+#include <QRect>
+
+namespace wolan {
+
+struct RecordPageGeometry {
+    QRect tree;
+    QRect form;
+
+    QRect nameLabel, nameBox;
+    QRect sexLabel, sexBox;
+    QRect ageLabel, ageBox, unitLabel;
+    int headerTop = 0;
+    int headerHeight = 0;
+    int addressLabelLeft = 0;
+    QRect picture;
+    QRect findingsLabel, findingsBox;
+    QRect conclusionLabel, conclusionBox;
+    QRect remarkLabel, remarkBox;
+    QRect referrerLabel, referrerBox;
+    QRect examinerLabel, examinerBox;
+    QRect dateLabel, dateBox;
+};
+
+const RecordPageGeometry& recordPageGeometry(int layoutIndicator);
+
+// The header row around the address label, by 地址标识: the two-character
+// captions take a narrower label than "住院号" and "门诊号".
+struct AddressLayout {
+    int labelWidth = 0;
+    int addressLeft = 0;
+    int addressWidth = 0;
+    int departmentLabelLeft = 0;
+    int departmentLeft = 0;
+    int departmentWidth = 0;
+};
+
+// Null (all zero) for a code outside 0..4.
+AddressLayout recordAddressLayout(int layoutIndicator, int addressKind);
+
+} // namespace wolan

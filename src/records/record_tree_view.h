@@ -1,0 +1,84 @@
+#pragma once
+// The record tree ("记录树型框") as a view over RecordTreeModel, with its
+// behaviour: only mouse clicks ask for a record to be shown, expanding and
+// collapsing a folder is written back to its row, and the right-click menu
+// "树形框右键" counts or deletes by node kind.
+#include "platform/record_store.h"
+#include "records/record_tree_model.h"
+#include "records/tree_edit.h"
+
+#include <QTreeView>
+#include <functional>
+
+class QAction;
+class QMenu;
+
+namespace wolan {
+
+// Where the menu opens: at the pointer's x, and on the 30-pixel row grid
+// of the tree, 22 pixels below the top of the row the pointer is in.
+QPoint treeMenuPosition(const QPoint& pointer, int treeTop);
+
+class RecordTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    // How the view asks and tells; the window passes its message boxes.
+    struct Dialogs {
+        std::function<bool(const QString& title, const QString& text)> ask;
+        std::function<void(const QString& title, const QString& text)> inform;
+    };
+
+    RecordTreeView(const QString& prefix, std::function<RecordStore*()> database, QWidget* parent = nullptr);
+
+    RecordTreeModel* treeModel() const { return m_model; }
+    QMenu* menu() const { return m_menu; }
+    void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
+
+    // Builds the tree from the database, every folder collapsed; empty when
+    // there is none.
+    void build();
+    void clear();
+    bool building() const { return m_building; }
+
+    // 项目索引 of the current item, -1 when there is none.
+    int currentItem() const;
+    // Makes an item current as the system does: the record page does not
+    // follow; -1 leaves no item current.
+    void setCurrentItem(int itemIndex);
+
+    // The menu's actions on the current item.
+    void deleteCurrent();
+    void countCurrent();
+
+signals:
+    // Show the record of this item on the record page (-1: nothing left).
+    void showRecordRequested(int itemIndex);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void onExpansion(const QModelIndex& index, bool expanded);
+    bool isAncestorOrSelf(int ancestor, int item) const;
+    NodeKind kindOf(int itemIndex) const;
+
+    std::function<RecordStore*()> m_database;
+    RecordTreeModel* m_model = nullptr;
+    Dialogs m_dialogs;
+    QMenu* m_menu = nullptr;
+    QAction* m_dayCount = nullptr;
+    QAction* m_monthCount = nullptr;
+    QAction* m_yearCount = nullptr;
+    QAction* m_separator = nullptr;
+    QAction* m_deletePatient = nullptr;
+    QAction* m_deleteMonth = nullptr;
+    QAction* m_deleteYear = nullptr;
+    bool m_building = false;
+    bool m_mouseDriven = false;
+};
+
+} // namespace wolan
