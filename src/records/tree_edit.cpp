@@ -58,6 +58,10 @@ SubtreeDeletion deleteSubtree(RecordStore& store, int itemIndex)
         return result;
     if (store.deleteWhere({QStringLiteral("%1 BETWEEN ? AND ?").arg(quoteField(kItemIndex)), {a, d}}) < 0)
         return result;
+    // Purged inside the transaction, so the space goes with the rows, all or
+    // nothing; moving the pages here costs a fraction of a purge of its own.
+    if (!store.purge())
+        return result;
     // The rows after the subtree move up by n; parents inside the moved part
     // move with them, the ancestors before it stay.
     const bool renumbered = store.exec(
@@ -77,6 +81,8 @@ SubtreeDeletion deleteSubtree(RecordStore& store, int itemIndex)
     }
     if (!transaction.commit())
         return result;
+    // Outside the transaction the purge folds the log back into the file,
+    // which shrinks now.
     store.purge();
 
     result.ok = true;
