@@ -1,0 +1,375 @@
+#include "report/report_layout.h"
+
+#include "platform/gbk.h"
+#include "report/report_text_wrap.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <cmath>
+
+namespace wolan::report {
+
+namespace {
+
+// Hundredths of a millimetre per point.
+constexpr double kPrintUnitsPerPoint = 2540.0 / 72.0;
+// Screen pixels per point at the usual 96 dots per inch.
+constexpr double kImageUnitsPerPoint = 96.0 / 72.0;
+
+ReportLayout makePrintLayout(PaperFormat paper)
+{
+    const bool a4 = paper == PaperFormat::A4;
+    ReportLayout l;
+    l.origin = a4 ? QPointF(1800, 2100) : QPointF(1700, 1000);
+    l.unitsPerPoint = kPrintUnitsPerPoint;
+    l.penWidth = 20;
+    l.lineExtraDots = 2;
+    l.hinted = false;
+
+    l.titleY = a4 ? 0 : 180;
+    l.titleBase = 8350;
+    l.titleShortStep = 850;
+    l.titleLongStep = 660;
+    l.titleShortFont = {24, true};
+    l.titleLongFont = {19, true};
+
+    l.headerLabelFont = {16, true};
+    l.blockLabelFont = {16, false};
+    l.valueFont = {13, false};
+    l.disclaimerFont = {12, false};
+    l.remarkFont = {10, false};
+
+    l.nameLabel = {0, 1880};
+    l.sexLabel = {4000, 1880};
+    l.ageLabel = {6500, 1880};
+    l.captionLabel = {9000, 1880};
+    l.departmentLabelY = 1880;
+    l.nameValue = {1250, 1880};
+    l.sexValue = {5250, 1880};
+    l.ageValue = {7750, 1880};
+    l.addressValueY = 1880;
+    l.twoCharacterCaption = {13000, 10250, 14250, QLineF(10100, 2430, 12900, 2430), QLineF(14100, 2430, 16630, 2430)};
+    l.threeCharacterCaption = {13564, 10814, 14814, QLineF(10664, 2430, 13464, 2430),
+                               QLineF(14664, 2430, 16630, 2430)};
+
+    const double footer = a4 ? 23860 : 23160;
+    l.findingsLabel = {0, 9150};
+    l.conclusionLabel = {0, a4 ? 17400.0 : 16900.0};
+    l.remarkLabel = {0, a4 ? 20910.0 : 20410.0};
+    l.dateLabel = {0, footer};
+    l.referrerLabel = {5500, footer};
+    l.examinerLabel = {11000, footer};
+    l.findingsText = {0, 9750};
+    l.conclusionText = {0, a4 ? 18000.0 : 17500.0};
+    l.remarkText = {0, a4 ? 21510.0 : 21010.0};
+    l.textWidth = kPrintTextWidth;
+    l.remarkWidth = kPrintRemarkWidth;
+    l.dateValue = {2300, footer};
+    l.referrerValue = {7800, footer};
+    l.examinerValue = {13300, footer};
+    l.examinerShiftOnDiagnosisPage = -10;
+    l.disclaimer = {1500, a4 ? 24680.0 : 23980.0};
+
+    l.nameUnderline = QLineF(1050, 2430, 3900, 2430);
+    l.sexUnderline = QLineF(5050, 2430, 6400, 2430);
+    l.ageUnderline = QLineF(7550, 2430, 8900, 2430);
+    const double footerLine = footer + 550;
+    l.footerUnderlines[0] = QLineF(2100, footerLine, 5400, footerLine);
+    l.footerUnderlines[1] = QLineF(7600, footerLine, 10900, footerLine);
+    l.footerUnderlines[2] = QLineF(13100, footerLine, 16600, footerLine);
+    // The small window's diagnosis canvas (472 by 184 pixels) at 35.2
+    // hundredths of a millimetre per pixel.
+    l.picture = QRectF(30, 2590, 16614, 6476);
+    l.logo = QRectF(0, a4 ? -300 : -200, 1500, 1500);
+    return l;
+}
+
+ReportLayout makeImageLayout()
+{
+    ReportLayout l;
+    l.origin = {0, 0};
+    l.unitsPerPoint = kImageUnitsPerPoint;
+    l.penWidth = 1;
+    l.lineExtraDots = 0;
+    l.hinted = true;
+
+    l.titleY = 40;
+    l.titleBase = 237 + 48;
+    l.titleShortStep = 24;
+    l.titleLongStep = 19;
+    l.titleShortFont = {19, true};
+    l.titleLongFont = {16, true};
+
+    l.headerLabelFont = {11, true};
+    l.blockLabelFont = {11, false};
+    l.valueFont = {10, false};
+    l.disclaimerFont = {9, false};
+    l.remarkFont = {8, false};
+
+    l.nameLabel = {48, 88};
+    l.sexLabel = {162, 88};
+    l.ageLabel = {233, 88};
+    l.captionLabel = {304, 88};
+    l.departmentLabelY = 88;
+    l.nameValue = {83, 89};
+    l.sexValue = {198, 89};
+    l.ageValue = {269, 89};
+    l.addressValueY = 89;
+    l.twoCharacterCaption = {417, 340, 340 + 114, QLineF(335, 104, 414, 104), QLineF(449, 104, 520, 104)};
+    l.threeCharacterCaption = {431, 356, 356 + 114, QLineF(351, 104, 431, 104), QLineF(465, 104, 520, 104)};
+
+    l.findingsLabel = {48, 295};
+    l.conclusionLabel = {48, 515};
+    l.remarkLabel = {48, 615};
+    l.dateLabel = {48, 695};
+    l.referrerLabel = {204, 695};
+    l.examinerLabel = {361, 695};
+    l.findingsText = {48, 313};
+    l.conclusionText = {48, 533};
+    l.remarkText = {48, 633};
+    l.textWidth = kImageTextWidth;
+    l.remarkWidth = kImageRemarkWidth;
+    l.dateValue = {114, 696};
+    l.referrerValue = {271, 696};
+    l.examinerValue = {427, 696};
+    l.examinerShiftOnDiagnosisPage = 0;
+    l.disclaimer = {91, 718};
+
+    l.nameUnderline = QLineF(78, 104, 159, 104);
+    l.sexUnderline = QLineF(191, 104, 230, 104);
+    l.ageUnderline = QLineF(262, 104, 301, 104);
+    l.footerUnderlines[0] = QLineF(108, 711, 201, 711);
+    l.footerUnderlines[1] = QLineF(264, 711, 358, 711);
+    l.footerUnderlines[2] = QLineF(420, 711, 520, 711);
+    l.picture = QRectF(48, 109, 472, 184);
+    l.logo = QRectF(48, 29, 43, 43);
+    return l;
+}
+
+// The caption's places by its length in bytes; none for another length.
+const CaptionPlaces* captionPlaces(const QString& caption, const ReportLayout& layout)
+{
+    switch (gbk::byteLength(caption)) {
+    case 4: return &layout.twoCharacterCaption;
+    case 6: return &layout.threeCharacterCaption;
+    default: return nullptr;
+    }
+}
+
+class ReportWriter {
+public:
+    ReportWriter(const ReportLayout& layout, ReportCanvas& canvas) : m_layout(layout), m_canvas(canvas),
+        m_painter(*canvas.painter) {}
+
+    void setFont(const FontSpec& spec)
+    {
+        m_painter.setFont(reportFont(spec, m_layout));
+        const QFontMetricsF metrics(m_painter.font(), m_painter.device());
+        m_ascent = metrics.ascent();
+        m_height = metrics.height();
+    }
+
+    // A one-line text by the top-left corner of its line.
+    void write(QPointF at, const QString& text)
+    {
+        if (!text.isEmpty())
+            m_painter.drawText(QPointF(at.x(), at.y() + m_ascent), text);
+    }
+
+    // A text of several lines (CR LF between them), each one text height
+    // below the previous; a line that would cross the bottom of the
+    // printable area starts a new page at its top.
+    void writeLines(QPointF start, const QString& text)
+    {
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        const double advance = m_height + m_layout.lineExtraDots * m_canvas.deviceDot;
+        const double pageTop = -m_layout.origin.y();
+        const double pageBottom = m_canvas.pageHeight - m_layout.origin.y();
+        double y = start.y();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString& line = lines[i];
+            if (line.isEmpty()) {
+                y += advance; // an empty line takes its place but never opens a page
+                continue;
+            }
+            if (m_canvas.pageHeight > 0 && y + m_height > pageBottom && y > pageTop && m_canvas.newPage
+                && m_canvas.newPage())
+                y = pageTop;
+            m_painter.drawText(QPointF(start.x(), y + m_ascent), line);
+            y += advance;
+        }
+    }
+
+    void line(const QLineF& line) { m_painter.drawLine(line); }
+
+private:
+    const ReportLayout& m_layout;
+    ReportCanvas& m_canvas;
+    QPainter& m_painter;
+    double m_ascent = 0;
+    double m_height = 0;
+};
+
+} // namespace
+
+QSizeF paperSizeMm(PaperFormat paper)
+{
+    return paper == PaperFormat::A4 ? QSizeF(210, 297) : QSizeF(197, 271);
+}
+
+const ReportLayout& printLayout(PaperFormat paper)
+{
+    static const ReportLayout k16 = makePrintLayout(PaperFormat::K16);
+    static const ReportLayout a4 = makePrintLayout(PaperFormat::A4);
+    return paper == PaperFormat::A4 ? a4 : k16;
+}
+
+const ReportLayout& imageLayout()
+{
+    static const ReportLayout layout = makeImageLayout();
+    return layout;
+}
+
+QString reportFontFamily()
+{
+    static const QString family = [] {
+        const QString preferred = QStringLiteral("Noto Serif CJK SC");
+        const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        if (families.contains(preferred))
+            return preferred;
+        // Another Song-style face when there is one, else any face that
+        // covers Simplified Chinese.
+        for (const QString& name : families) {
+            if (name.contains(QLatin1String("Serif"), Qt::CaseInsensitive)
+                || name.contains(QLatin1String("Song"), Qt::CaseInsensitive)
+                || name.contains(QLatin1String("Ming"), Qt::CaseInsensitive))
+                return name;
+        }
+        return families.isEmpty() ? preferred : families.first();
+    }();
+    return family;
+}
+
+QFont reportFont(const FontSpec& spec, const ReportLayout& layout)
+{
+    QFont font(reportFontFamily());
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(qMax(1, qRound(spec.points * layout.unitsPerPoint)));
+    font.setBold(spec.bold);
+    font.setHintingPreference(layout.hinted ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
+    return font;
+}
+
+double titleX(const QString& title, const ReportLayout& layout)
+{
+    const int length = gbk::byteLength(title);
+    const double step = length <= layout.titleShortLimit ? layout.titleShortStep : layout.titleLongStep;
+    return std::trunc(layout.titleBase - length * step / 4.0);
+}
+
+const FontSpec& titleFont(const QString& title, const ReportLayout& layout)
+{
+    return gbk::byteLength(title) <= layout.titleShortLimit ? layout.titleShortFont : layout.titleLongFont;
+}
+
+void drawReport(const ReportValues& values, const ReportLayout& l, ReportCanvas& canvas)
+{
+    QPainter& painter = *canvas.painter;
+    painter.save();
+    painter.translate(l.origin);
+    painter.setPen(QPen(Qt::black));
+    painter.setBrush(Qt::NoBrush);
+
+    const PrintedTexts t = printedTexts(values);
+    const CaptionPlaces* places = captionPlaces(t.addressCaption, l);
+    ReportWriter w(l, canvas);
+
+    w.setFont(titleFont(t.title, l));
+    w.write({titleX(t.title, l), l.titleY}, t.title);
+
+    w.setFont(l.headerLabelFont);
+    w.write(l.nameLabel, QStringLiteral("姓名"));
+    w.write(l.sexLabel, QStringLiteral("性别"));
+    w.write(l.ageLabel, QStringLiteral("年龄"));
+    w.write(l.captionLabel, t.addressCaption);
+    if (places)
+        w.write({places->departmentLabelX, l.departmentLabelY}, QStringLiteral("科室"));
+
+    w.setFont(l.blockLabelFont);
+    w.write(l.findingsLabel, QStringLiteral("超声所见："));
+    w.write(l.conclusionLabel, QStringLiteral("超声提示："));
+    w.write(l.remarkLabel, QStringLiteral("备注："));
+    w.write(l.dateLabel, QStringLiteral("检查日期"));
+    w.write(l.referrerLabel, QStringLiteral("送检医师"));
+    w.write(l.examinerLabel, QStringLiteral("检查医师"));
+
+    w.setFont(l.valueFont);
+    w.write(l.nameValue, t.name);
+    w.write(l.sexValue, t.sex);
+    w.write(l.ageValue, t.age);
+    if (places) {
+        w.write({places->addressValueX, l.addressValueY}, t.address);
+        w.write({places->departmentValueX, l.addressValueY}, t.department);
+    }
+    w.writeLines(l.findingsText, wrapReportText(t.findings, l.textWidth, true));
+    w.writeLines(l.conclusionText, wrapReportText(t.conclusion, l.textWidth, true));
+    w.write(l.dateValue, t.date);
+    w.write(l.referrerValue, t.referrer);
+    const double examinerShift =
+        values.source == ReportSource::DiagnosisPage ? l.examinerShiftOnDiagnosisPage : 0.0;
+    w.write(l.examinerValue + QPointF(0, examinerShift), t.examiner);
+
+    w.setFont(l.disclaimerFont);
+    w.write(l.disclaimer, kDisclaimer);
+
+    w.setFont(l.remarkFont);
+    w.writeLines(l.remarkText, wrapReportText(t.remark, l.remarkWidth, true));
+
+    QPen pen(Qt::black);
+    pen.setWidthF(l.penWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    painter.setPen(pen);
+    w.line(l.nameUnderline);
+    w.line(l.sexUnderline);
+    w.line(l.ageUnderline);
+    if (places) {
+        w.line(places->addressUnderline);
+        w.line(places->departmentUnderline);
+    }
+    for (const QLineF& footerLine : l.footerUnderlines)
+        w.line(footerLine);
+
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage picture = values.pictureImage();
+    if (!picture.isNull())
+        painter.drawImage(l.picture, picture);
+    if (!values.logo.isNull())
+        painter.drawImage(l.logo, values.logo);
+
+    painter.restore();
+}
+
+bool paintReport(QPagedPaintDevice& device, const ReportValues& values, PaperFormat paper)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double dpiX = device.logicalDpiX();
+    const double dpiY = device.logicalDpiY();
+    if (dpiX <= 0 || dpiY <= 0) {
+        painter.end();
+        return false;
+    }
+    painter.scale(dpiX / 2540.0, dpiY / 2540.0);
+    ReportCanvas canvas;
+    canvas.painter = &painter;
+    canvas.pageHeight = device.height() * 2540.0 / dpiY;
+    canvas.deviceDot = 2540.0 / dpiY;
+    canvas.newPage = [&device] { return device.newPage(); };
+    drawReport(values, printLayout(paper), canvas);
+    return painter.end();
+}
+
+} // namespace wolan::report

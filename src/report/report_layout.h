@@ -1,0 +1,121 @@
+#pragma once
+// The report page: one table of positions and fonts per output (16K paper,
+// A4 paper, the report image) and the one routine that draws a report from
+// such a table. Printed tables are in hundredths of a millimetre, the image
+// table in pixels; the painter's unit must match the table's.
+#include "report/report_values.h"
+
+#include <QFont>
+#include <QLineF>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace wolan::report {
+
+enum class PaperFormat { K16, A4 };
+
+inline PaperFormat paperFormat(bool a4) { return a4 ? PaperFormat::A4 : PaperFormat::K16; }
+
+// The paper each printed layout is made for, in millimetres.
+QSizeF paperSizeMm(PaperFormat paper);
+
+struct FontSpec {
+    double points = 0;
+    bool bold = false;
+};
+
+// Places that depend on the address caption's length in bytes: four for
+// the two-character captions, six for the three-character ones.
+struct CaptionPlaces {
+    double departmentLabelX = 0;
+    double addressValueX = 0;
+    double departmentValueX = 0;
+    QLineF addressUnderline;
+    QLineF departmentUnderline;
+};
+
+struct ReportLayout {
+    QPointF origin;           // page origin offset
+    double unitsPerPoint = 0; // font size in layout units per point
+    double penWidth = 0;
+    int lineExtraDots = 0;    // added to the text height between lines of a text
+    bool hinted = false;      // glyphs fitted to the pixel grid (screen pixels only)
+
+    // Title rule: a title of up to `titleShortLimit` bytes in the large
+    // size at x = base - L * shortStep / 4, a longer one in the smaller size
+    // at x = base - L * longStep / 4; cut toward zero.
+    double titleY = 0;
+    int titleShortLimit = 26;
+    double titleBase = 0;
+    double titleShortStep = 0;
+    double titleLongStep = 0;
+    FontSpec titleShortFont;
+    FontSpec titleLongFont;
+
+    FontSpec headerLabelFont; // 姓名, 性别, 年龄, the caption, 科室
+    FontSpec blockLabelFont;  // 超声所见： ... 检查医师
+    FontSpec valueFont;       // header and footer values, findings, conclusion
+    FontSpec disclaimerFont;
+    FontSpec remarkFont;
+
+    QPointF nameLabel, sexLabel, ageLabel, captionLabel;
+    double departmentLabelY = 0;
+    QPointF nameValue, sexValue, ageValue;
+    double addressValueY = 0;
+    CaptionPlaces twoCharacterCaption;
+    CaptionPlaces threeCharacterCaption;
+
+    QPointF findingsLabel, conclusionLabel, remarkLabel;
+    QPointF dateLabel, referrerLabel, examinerLabel;
+    QPointF findingsText, conclusionText, remarkText;
+    int textWidth = 0;   // bytes per line of the findings and the conclusion
+    int remarkWidth = 0; // bytes per line of the remark
+    QPointF dateValue, referrerValue, examinerValue;
+    double examinerShiftOnDiagnosisPage = 0;
+    QPointF disclaimer;
+
+    QLineF nameUnderline, sexUnderline, ageUnderline;
+    QLineF footerUnderlines[3];
+    QRectF picture;
+    QRectF logo;
+};
+
+const ReportLayout& printLayout(PaperFormat paper);
+const ReportLayout& imageLayout();
+
+inline const QString kDisclaimer = QStringLiteral("(仅供疾病诊断参考，不作证明用）");
+
+// The face of every report text: Noto Serif CJK SC, else another installed
+// face that covers Simplified Chinese.
+QString reportFontFamily();
+QFont reportFont(const FontSpec& spec, const ReportLayout& layout);
+
+// The title's x and font by the title rule.
+double titleX(const QString& title, const ReportLayout& layout);
+const FontSpec& titleFont(const QString& title, const ReportLayout& layout);
+
+// Where a report is drawn. The painter's origin is the top-left corner of
+// the printable area and its unit the layout's; the routine applies the
+// page origin offset itself and leaves the painter as it found it.
+struct ReportCanvas {
+    QPainter* painter = nullptr;
+    // Height of the printable area in painter units; a text line that would
+    // cross it continues on a new page. Zero: one page, nothing added.
+    double pageHeight = 0;
+    double deviceDot = 0; // one device dot in painter units
+    std::function<bool()> newPage;
+};
+
+void drawReport(const ReportValues& values, const ReportLayout& layout, ReportCanvas& canvas);
+
+// Prints the report on a printer or PDF writer, its painter set to
+// hundredths of a millimetre from the printable area's corner. False when
+// painting could not start (no printer, a file that cannot be written).
+bool paintReport(QPagedPaintDevice& device, const ReportValues& values, PaperFormat paper);
+
+} // namespace wolan::report

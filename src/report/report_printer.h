@@ -1,0 +1,67 @@
+#pragma once
+// A window's printer component: prints report snapshots on a background
+// thread, one job at a time. A click while a job runs queues its snapshot
+// behind it, so no job runs beside another and none is lost. The printer
+// is chosen when the job is queued, on the interface thread: the default
+// printer, no dialog, portrait, on the paper it holds. Without a printer
+// nothing is printed and nothing is said.
+#include "report/report_layout.h"
+#include "report/report_values.h"
+
+#include <QObject>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QPrinter;
+
+namespace wolan::report {
+
+class ReportPrinter : public QObject {
+    Q_OBJECT
+public:
+    // Opens the printer for one job; null when there is none.
+    using PrinterSource = std::function<std::unique_ptr<QPrinter>(PaperFormat)>;
+
+    explicit ReportPrinter(QObject* parent = nullptr);
+    explicit ReportPrinter(PrinterSource source, QObject* parent = nullptr);
+    // Finishes the jobs already queued.
+    ~ReportPrinter() override;
+
+    // Queues the snapshot; returns at once.
+    void print(ReportValues values, PaperFormat paper);
+
+    // True until every queued job has ended.
+    bool busy() const;
+    // Waits for the queue to empty; false when `msecs` passed first.
+    bool waitUntilIdle(int msecs = -1);
+
+    // The system's default printer set up for a report, null when none.
+    static std::unique_ptr<QPrinter> defaultPrinter(PaperFormat paper);
+
+signals:
+    // After each job, on the interface thread; false when nothing printed.
+    void jobFinished(bool printed);
+
+private:
+    struct Job {
+        ReportValues values;
+        PaperFormat paper = PaperFormat::K16;
+        std::unique_ptr<QPrinter> printer;
+    };
+
+    void drain();
+    void announce(bool printed);
+
+    PrinterSource m_source;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    std::deque<Job> m_jobs;
+    bool m_running = false;
+    std::thread m_worker;
+};
+
+} // namespace wolan::report
