@@ -27,7 +27,8 @@ struct OpenOutcome {
     enum Status {
         Opened,          // open and current: the caller logs in
         UpgradeDeclined, // open as it was, not logged in
-        Failed,          // not opened: not a database, missing, held elsewhere
+        Failed,          // not opened: not a database, missing, held elsewhere, or an
+                         // upgrade that could not be completed (the file is as it was)
     };
     Status status = Failed;
     std::unique_ptr<RecordStore> store; // set for Opened and UpgradeDeclined
@@ -41,12 +42,15 @@ struct OpenCallbacks {
     std::function<void(bool)> upgrading;
 };
 
-// Opens `path` held exclusively. A database of an older schema is upgraded
-// after confirmation: the renamed fields in place and, when 地址标识 is
-// missing, the rows rebuilt through the sort database into a complete new
-// file that replaces the old one in one rename, so a failure or a crash at
-// any moment leaves the old file as it was. The rows keep their order and
-// 项目索引.
+// Opens `path` held exclusively. A table lacking a field of the schema (the
+// older names and a missing 地址标识 aside) is refused before any question.
+// A database of an older schema is upgraded after confirmation (no
+// `confirmUpgrade` declines): the renamed fields in place in one
+// transaction and, when 地址标识 is missing, the rows rebuilt through the
+// sort database into a complete new file that replaces the old one in one
+// rename, so a failure or a crash at any moment leaves the old file as it
+// was. The rows keep their order and 项目索引. The upgraded file is opened
+// again held exclusively, like any examination database.
 OpenOutcome openExaminationDatabase(const QString& path, const QString& sortDatabasePath,
                                     const OpenCallbacks& callbacks);
 
