@@ -203,12 +203,14 @@ void LoginPage::setUpgrading(bool upgrading)
     if (upgrading == m_upgrading)
         return;
     m_upgrading = upgrading;
+    if (upgrading)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
     m_upgradePicture->setVisible(upgrading);
     m_upgradeNotice->setVisible(upgrading);
     if (upgrading) {
+        // The upgrade holds the interface thread: paint the notice first.
         m_upgradePicture->repaint();
         m_upgradeNotice->repaint();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
         QApplication::restoreOverrideCursor();
     }

@@ -1,0 +1,104 @@
+// The controls of the login page, the record page and the password group
+// stand inside their page without overlapping, and their captions fit, in
+// both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
+// pictures there, to be looked at.
+#include "app/settings.h"
+#include "gui/record_fixtures.h"
+#include "gui/window_fixture.h"
+#include "records/record_page.h"
+#include "records/record_tree_model.h"
+#include "records/record_tree_view.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+
+using namespace wolan;
+using namespace wolan::test;
+
+namespace {
+
+// Direct child controls shown (or to be shown with their page).
+QList<QWidget*> shownChildren(QWidget* parent)
+{
+    QList<QWidget*> children;
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isHidden() && !child->isWindow())
+            children << child;
+    }
+    return children;
+}
+
+void expectTidy(QWidget* parent)
+{
+    SCOPED_TRACE(parent->objectName().toStdString());
+    const QList<QWidget*> children = shownChildren(parent);
+    EXPECT_FALSE(children.isEmpty());
+    for (int i = 0; i < children.size(); ++i) {
+        QWidget* a = children[i];
+        EXPECT_TRUE(parent->rect().contains(a->geometry()))
+            << a->objectName().toStdString() << " leaves " << parent->width() << "x" << parent->height();
+        for (int j = i + 1; j < children.size(); ++j) {
+            QWidget* b = children[j];
+            EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                << a->objectName().toStdString() << " overlaps " << b->objectName().toStdString();
+        }
+        QString caption;
+        if (auto* label = qobject_cast<QLabel*>(a))
+            caption = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(a))
+            caption = button->text();
+        if (!caption.isEmpty())
+            EXPECT_LE(a->fontMetrics().horizontalAdvance(caption), a->width()) << caption.toStdString();
+    }
+}
+
+void save(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("WOLAN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+} // namespace
+
+TEST(PageLayout, PagesAreTidyInBothLayouts)
+{
+    for (int screen : {kSmallScreen, kLargeScreen}) {
+        SCOPED_TRACE(screen);
+        WindowFixture f(screen);
+        const QString path = f.dir.root() + QStringLiteral("/版面.edb");
+        makeDatabase(path, samplePatients());
+        f.start();
+        const QString layout = f.prefix() == QStringLiteral("小") ? QStringLiteral("small") : QStringLiteral("large");
+
+        // The login page with its first-use hint and the upgrade notice shown.
+        f.find(QStringLiteral("升级提示标签"))->show();
+        f.find(QStringLiteral("升级提示图片"))->show();
+        expectTidy(f.window->page(MainWindow::LoginPage));
+        save(f.window.get(), layout + QStringLiteral("-login"));
+        f.find(QStringLiteral("升级提示标签"))->hide();
+        f.find(QStringLiteral("升级提示图片"))->hide();
+
+        f.replaceText(QStringLiteral("数据库编辑框"), path);
+        f.click(QStringLiteral("登录"));
+        ASSERT_TRUE(f.ws->loggedIn);
+
+        f.clickTab(MainWindow::RecordPage);
+        RecordPage* page = f.window->recordPage();
+        page->tree()->expandAll();
+        page->tree()->setCurrentItem(2);
+        page->showRecord(2);
+        expectTidy(f.window->page(MainWindow::RecordPage));
+        expectTidy(f.find(QStringLiteral("记录表单")));
+        save(f.window.get(), layout + QStringLiteral("-record"));
+
+        f.clickTab(MainWindow::SettingsPage);
+        auto* group = f.find<QGroupBox>(QStringLiteral("软件登录密码修改分组框"));
+        EXPECT_TRUE(f.window->page(MainWindow::SettingsPage)->rect().contains(group->geometry()));
+        expectTidy(group);
+        save(f.window.get(), layout + QStringLiteral("-settings"));
+    }
+}

@@ -1,0 +1,104 @@
+// The settings page's group "软件登录密码修改": the old password checked
+// (an older version's stored value included), the two new boxes compared,
+// the new digest stored, and an empty new password removing the password.
+#include "app/password.h"
+#include "app/settings.h"
+#include "gui/record_fixtures.h"
+#include "gui/window_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+using namespace wolan;
+using namespace wolan::test;
+using Icon = UserDialogs::Icon;
+
+TEST(PasswordChange, FromAnOlderVersionsValueToADigestAndToNone)
+{
+    WindowFixture f(kSmallScreen);
+    const QString path = f.dir.root() + QStringLiteral("/库.edb");
+    makeDatabase(path, samplePatients());
+    f.setSetting(settings::kDatabase, settings::kDatabasePath, path);
+    const QString legacy = password::legacyEncode(QStringLiteral("abc9"));
+    ASSERT_NE(legacy, QStringLiteral("abc9"));
+    f.setSetting(settings::kDoctors, settings::kPassword, legacy);
+    f.start();
+
+    // The older value is accepted at login.
+    f.typeInto(QStringLiteral("登陆码编辑框"), QStringLiteral("abc9"));
+    f.click(QStringLiteral("登录"));
+    ASSERT_TRUE(f.ws->loggedIn);
+    f.clickTab(MainWindow::SettingsPage);
+    ASSERT_EQ(f.pages()->currentIndex(), MainWindow::SettingsPage);
+
+    auto* group = f.find<QGroupBox>(QStringLiteral("软件登录密码修改分组框"));
+    auto* oldBox = f.find<QLineEdit>(QStringLiteral("原密码编辑框"));
+    auto* newBox = f.find<QLineEdit>(QStringLiteral("新密码编辑框"));
+    auto* confirmBox = f.find<QLineEdit>(QStringLiteral("再确认编辑框"));
+    ASSERT_TRUE(group && oldBox && newBox && confirmBox);
+    EXPECT_TRUE(group->isVisible());
+    EXPECT_EQ(group->title(), QStringLiteral("软件登录密码修改"));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("密码修改说明标签"))->text(),
+              QStringLiteral("（公共密码，更改后请告知每位超声医师）"));
+    for (QLineEdit* box : {oldBox, newBox, confirmBox})
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+
+    // A wrong old password: only that box is emptied.
+    f.typeInto(QStringLiteral("原密码编辑框"), QStringLiteral("abc8"));
+    f.typeInto(QStringLiteral("新密码编辑框"), QStringLiteral("x"));
+    f.typeInto(QStringLiteral("再确认编辑框"), QStringLiteral("x"));
+    f.click(QStringLiteral("密码修改确定按钮"));
+    EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{message(QStringLiteral("提示"),
+                                                           QStringLiteral("原密码不正确，请重新输入。"), Icon::Information)});
+    EXPECT_TRUE(oldBox->text().isEmpty());
+    EXPECT_TRUE(oldBox->hasFocus());
+    EXPECT_EQ(newBox->text(), QStringLiteral("x"));
+    EXPECT_EQ(f.setting(settings::kDoctors, settings::kPassword), legacy);
+
+    // New and confirmation differ: both are emptied.
+    f.typeInto(QStringLiteral("原密码编辑框"), QStringLiteral("ａbc 9"));
+    f.replaceText(QStringLiteral("新密码编辑框"), QStringLiteral("12"));
+    f.replaceText(QStringLiteral("再确认编辑框"), QStringLiteral("13"));
+    f.click(QStringLiteral("密码修改确定按钮"));
+    EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{message(QStringLiteral("提示"),
+                                                           QStringLiteral("新密码与确认码不一致，请重新填写。"), Icon::Information)});
+    EXPECT_TRUE(newBox->text().isEmpty());
+    EXPECT_TRUE(confirmBox->text().isEmpty());
+    EXPECT_TRUE(newBox->hasFocus());
+    EXPECT_FALSE(oldBox->text().isEmpty());
+
+    // Agreeing boxes (blanks and full-width digits normalised): a digest.
+    f.typeInto(QStringLiteral("新密码编辑框"), QStringLiteral("1 2"));
+    f.typeInto(QStringLiteral("再确认编辑框"), QStringLiteral("１２"));
+    f.click(QStringLiteral("密码修改确定按钮"));
+    EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{message(QStringLiteral("提示"), QStringLiteral("修改密码成功"), Icon::None)});
+    for (QLineEdit* box : {oldBox, newBox, confirmBox})
+        EXPECT_TRUE(box->text().isEmpty());
+    const QString stored = f.setting(settings::kDoctors, settings::kPassword);
+    EXPECT_TRUE(password::isDigestForm(stored));
+    EXPECT_TRUE(password::matches(stored, QStringLiteral("12")));
+    EXPECT_FALSE(password::matches(stored, QStringLiteral("abc9")));
+
+    // It holds at once for the login page.
+    f.clickTab(MainWindow::LoginPage);
+    f.typeInto(QStringLiteral("登陆码编辑框"), QStringLiteral("abc9"));
+    QTest::keyClick(f.find(QStringLiteral("登陆码编辑框")), Qt::Key_Return);
+    EXPECT_EQ(f.dialogs.take().size(), 1);
+    f.typeInto(QStringLiteral("登陆码编辑框"), QStringLiteral("12"));
+    QTest::keyClick(f.find(QStringLiteral("登陆码编辑框")), Qt::Key_Return);
+    ASSERT_TRUE(f.unlocked());
+
+    // An empty new password removes the password.
+    f.clickTab(MainWindow::SettingsPage);
+    f.typeInto(QStringLiteral("原密码编辑框"), QStringLiteral("12"));
+    f.click(QStringLiteral("密码修改确定按钮"));
+    EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{message(QStringLiteral("提示"), QStringLiteral("修改密码成功"), Icon::None)});
+    EXPECT_TRUE(f.setting(settings::kDoctors, settings::kPassword).isEmpty());
+
+    f.restart();
+    auto* loginBox = f.find<QLineEdit>(QStringLiteral("登陆码编辑框"));
+    EXPECT_EQ(loginBox->text(), QStringLiteral("未设密码可直接登录"));
+    EXPECT_EQ(loginBox->echoMode(), QLineEdit::Normal);
+    f.click(QStringLiteral("登录"));
+    EXPECT_TRUE(f.ws->loggedIn);
+}

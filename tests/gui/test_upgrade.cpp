@@ -1,0 +1,110 @@
+// Logging in to a database of the oldest version: the question, the notice
+// while the upgrade runs, and the answers Yes and No.
+#include "app/settings.h"
+#include "gui/record_fixtures.h"
+#include "gui/window_fixture.h"
+#include "records/record_page.h"
+#include "records/record_tree_model.h"
+
+#include <QLabel>
+
+using namespace wolan;
+using namespace wolan::test;
+
+namespace {
+
+const QString kQuestion =
+    QStringLiteral("当前数据库需要升级以适应新版软件，升级过程可能要几分钟至十几分钟，请问是否升级？");
+
+// Records what a control looked like each time it was shown.
+class ShowWatcher : public QObject {
+public:
+    int shows = 0;
+    bool waitCursorWhenShown = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            ++shows;
+            const QCursor* cursor = QApplication::overrideCursor();
+            waitCursorWhenShown = cursor && cursor->shape() == Qt::WaitCursor;
+        }
+        return false;
+    }
+};
+
+QStringList nodeTexts(const RecordTreeModel& model)
+{
+    QStringList texts;
+    for (int i = 0; i < model.nodeCount(); ++i)
+        texts << QStringLiteral("%1<%2").arg(model.textOf(i)).arg(model.parentItemOf(i));
+    return texts;
+}
+
+} // namespace
+
+TEST(Upgrade, DeclinedThenAccepted)
+{
+    WindowFixture f(kSmallScreen);
+    const QString path = f.dir.root() + QStringLiteral("/旧库.edb");
+    ASSERT_TRUE(writeOldestDatabase(path));
+    f.setSetting(settings::kDatabase, settings::kDatabasePath, path);
+    f.start();
+    ShowWatcher notice;
+    ShowWatcher picture;
+    f.find(QStringLiteral("升级提示标签"))->installEventFilter(&notice);
+    f.find(QStringLiteral("升级提示图片"))->installEventFilter(&picture);
+
+    // No: nothing is unlocked and nothing is shown; the database stays open.
+    f.dialogs.answer(false);
+    f.click(QStringLiteral("登录"));
+    EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{question(QStringLiteral("提示："), kQuestion)});
+    EXPECT_FALSE(f.ws->loggedIn);
+    EXPECT_TRUE(f.locked());
+    EXPECT_EQ(f.pages()->currentIndex(), MainWindow::LoginPage);
+    EXPECT_EQ(notice.shows, 0);
+    ASSERT_TRUE(f.ws->examinationDatabase);
+    EXPECT_FALSE(f.ws->examinationDatabase->fieldName(QStringLiteral("科别")).isEmpty());
+    EXPECT_FALSE(f.find(QStringLiteral("数据库编辑框"))->isHidden());
+    EXPECT_EQ(f.find<QLineEdit>(QStringLiteral("登陆码编辑框"))->text(), QStringLiteral("未设密码可直接登录"));
+
+    // The next login asks again. Yes: the notice with the wait cursor, then
+    // the upgraded database is open and logged in.
+    f.dialogs.answer(true);
+    f.click(QStringLiteral("登录"));
+    EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{question(QStringLiteral("提示："), kQuestion)});
+    EXPECT_EQ(notice.shows, 1);
+    EXPECT_EQ(picture.shows, 1);
+    EXPECT_TRUE(notice.waitCursorWhenShown);
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_TRUE(f.find(QStringLiteral("升级提示标签"))->isHidden());
+    EXPECT_TRUE(f.find(QStringLiteral("升级提示图片"))->isHidden());
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("升级提示标签"))->text(), QStringLiteral(" 正在升级数据库，请勿关闭软件！"));
+    EXPECT_TRUE(f.ws->loggedIn);
+    EXPECT_TRUE(f.unlocked());
+    EXPECT_EQ(f.pages()->currentIndex(), MainWindow::DiagnosisPage);
+
+    RecordStore& store = *f.ws->examinationDatabase;
+    for (const QString& field : {QStringLiteral("送检科室"), QStringLiteral("地址"), QStringLiteral("地址标识")})
+        EXPECT_FALSE(store.fieldName(field).isEmpty()) << field.toStdString();
+    for (const QString& field : {QStringLiteral("科别"), QStringLiteral("住址")})
+        EXPECT_TRUE(store.fieldName(field).isEmpty()) << field.toStdString();
+    EXPECT_EQ(store.count({QStringLiteral("\"地址标识\" = 0"), {}}), 7);
+
+    // The tree is the one the old rows describe.
+    const RecordTreeModel& model = *f.window->recordPage()->treeModel();
+    EXPECT_EQ(nodeTexts(model), (QStringList{QStringLiteral("2022年<-1"), QStringLiteral("5月<0"),
+                                             QStringLiteral("3—周一<1"), QStringLiteral("9—吴二<1"),
+                                             QStringLiteral("2023年<-1"), QStringLiteral("1月<4"),
+                                             QStringLiteral("20—郑三<5")}));
+    // The old department and address are read under their new names.
+    f.window->recordPage()->showRecord(3);
+    EXPECT_EQ(f.find<QLineEdit>(QStringLiteral("记录科室编辑框"))->text(), QStringLiteral("吴二科"));
+    EXPECT_EQ(f.find<QLineEdit>(QStringLiteral("记录地址编辑框"))->text(), QStringLiteral("吴二家"));
+    EXPECT_EQ(f.find<QLabel>(QStringLiteral("记录地址标签"))->text(), QStringLiteral("地址"));
+
+    // After a restart the database opens without a question.
+    f.restart();
+    f.click(QStringLiteral("登录"));
+    EXPECT_TRUE(f.dialogs.take().isEmpty());
+    EXPECT_TRUE(f.ws->loggedIn);
+}
