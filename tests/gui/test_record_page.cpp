@@ -364,10 +364,9 @@ TEST(RecordPage, MenuByNodeKindAtTheRowGrid)
         EXPECT_EQ(f.tree()->currentItem(), c.item);
         // The right click shows the record of the clicked node.
         EXPECT_EQ(f.text(QStringLiteral("记录姓名编辑框")), c.item == LiSi ? QStringLiteral("李四") : QString());
-        // Where the screen leaves room the menu stands where the rule puts it.
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        if (screen.contains(QRect(expected, QSize(200, 80))))
-            EXPECT_EQ(menuAt, expected);
+        // The screen leaves room for it, so the menu stands where the rule puts it.
+        ASSERT_TRUE(QGuiApplication::primaryScreen()->geometry().contains(QRect(expected, QSize(200, 80))));
+        EXPECT_EQ(menuAt, expected);
     }
 }
 
