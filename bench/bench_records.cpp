@@ -5,7 +5,10 @@
 //   bench_records [--exams N] [--db FILE]
 //
 // The database is made once with the sample generator (as db-gen makes it)
-// and kept in the temp folder for later runs.
+// and kept in the temp folder for later runs. A workstation logs in once per
+// start, so the login is measured in fresh processes, each logging in once,
+// against fresh processes doing the bare read; each also reports its memory
+// with the tree (or an empty one) shown in a view.
 #include "records/database_open.h"
 #include "records/db_check.h"
 #include "records/record_tree_model.h"
@@ -17,11 +20,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +41,8 @@ constexpr int kRepeats = 5;
 
 double medianOf(std::vector<double> values)
 {
+    if (values.empty())
+        return -1;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -46,6 +53,13 @@ double millisecondsOf(const std::function<void()>& work)
     clock.start();
     work();
     return clock.nsecsElapsed() / 1e6;
+}
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 // Resident and peak resident memory of this process, in MB.
@@ -96,50 +110,112 @@ bool makeDatabase(const QString& path, int exams)
     return true;
 }
 
-// What the login does: open the examination database and build the tree.
-// `openMs` gets the part the open took.
-double loginMs(const QString& path, const QString& sortPath, int* nodes, double* openMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    OpenOutcome outcome = openExaminationDatabase(path, sortPath, {});
-    *openMs = clock.nsecsElapsed() / 1e6;
-    if (outcome.status != OpenOutcome::Opened)
-        return -1;
-    RecordTreeModel model;
-    model.build(*outcome.store);
-    *nodes = model.nodeCount();
-    const double ms = clock.nsecsElapsed() / 1e6;
-    // Closing is not part of the login.
-    outcome.store.reset();
-    return ms;
-}
-
 // The least any login must do: open the file with SQLite and step through
 // the four tree columns in table order.
-double bareReadMs(const QString& path, int* rows)
+int bareRead(const QString& path)
 {
-    return millisecondsOf([&] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            sqlite3_close(db);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT \"父项索引\", \"项目名称\", \"图片索引\", \"选中图片索引\" FROM records ORDER BY id",
+                       -1, &statement, nullptr);
+    long long sum = 0;
+    int rows = 0;
+    while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+        sum += sqlite3_column_int(statement, 0) + sqlite3_column_int(statement, 2) + sqlite3_column_int(statement, 3);
+        sum += sqlite3_column_bytes(statement, 1) + (sqlite3_column_text(statement, 1) != nullptr);
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return sum >= 0 ? rows : -1;
+}
+
+// Child process: log in once as the login page does (or do the bare read),
+// show the tree collapsed (or an empty one), then log in a second time in
+// the same process. Prints: first ms, its minor page faults, open ms, rows,
+// resident MB, peak MB, second ms.
+int measureInChild(const QString& path, bool login)
+{
+    std::unique_ptr<RecordStore> store;
+    RecordTreeModel model;
+    int rows = 0;
+    double openMs = 0;
+    const long faultsBefore = minorFaults();
+    const double firstMs = millisecondsOf([&] {
+        if (!login) {
+            rows = bareRead(path);
             return;
         }
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT \"父项索引\", \"项目名称\", \"图片索引\", \"选中图片索引\" FROM records ORDER BY id",
-                           -1, &statement, nullptr);
-        long long sum = 0;
-        int n = 0;
-        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
-            sum += sqlite3_column_int(statement, 0) + sqlite3_column_int(statement, 2) + sqlite3_column_int(statement, 3);
-            sum += sqlite3_column_bytes(statement, 1) + (sqlite3_column_text(statement, 1) != nullptr);
-            ++n;
-        }
-        sqlite3_finalize(statement);
-        sqlite3_close(db);
-        *rows = sum >= 0 ? n : 0;
+        QElapsedTimer clock;
+        clock.start();
+        OpenOutcome outcome = openExaminationDatabase(path, QString(), {});
+        openMs = clock.nsecsElapsed() / 1e6;
+        if (outcome.status != OpenOutcome::Opened)
+            return;
+        store = std::move(outcome.store);
+        model.build(*store);
+        rows = model.nodeCount();
     });
+    const long faults = minorFaults() - faultsBefore;
+    if (rows <= 0)
+        return 1;
+
+    QTreeView view;
+    view.setModel(&model);
+    view.resize(300, 600);
+    view.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    const auto [rss, peak] = residentMemory();
+
+    // A second login in the same process, the first one closed.
+    double secondMs = 0;
+    if (login) {
+        store.reset();
+        RecordTreeModel again;
+        secondMs = millisecondsOf([&] {
+            OpenOutcome outcome = openExaminationDatabase(path, QString(), {});
+            if (outcome.status == OpenOutcome::Opened)
+                again.build(*outcome.store);
+        });
+    } else {
+        secondMs = millisecondsOf([&] { bareRead(path); });
+    }
+    std::printf("%.3f %ld %.3f %d %.1f %.1f %.3f\n", firstMs, faults, openMs, rows, rss, peak, secondMs);
+    return 0;
+}
+
+struct ChildFigures {
+    std::vector<double> first, faults, open, rss, peak, second;
+    int rows = 0;
+};
+
+// One fresh process measuring; its figures are added to `figures`.
+bool runChild(const QString& program, const QString& path, bool login, ChildFigures* figures)
+{
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.start(program, {login ? QStringLiteral("--login-once") : QStringLiteral("--bare-read-once"), path});
+        child.waitForFinished(300000);
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || parts.size() != 7)
+            return false;
+        figures->first.push_back(parts[0].toDouble());
+        figures->faults.push_back(parts[1].toDouble());
+        figures->open.push_back(parts[2].toDouble());
+        figures->rows = parts[3].toInt();
+        figures->rss.push_back(parts[4].toDouble());
+        figures->peak.push_back(parts[5].toDouble());
+        figures->second.push_back(parts[6].toDouble());
+    }
+    return true;
 }
 
 struct YearRows {
@@ -192,48 +268,21 @@ double bareDeleteMs(const QString& master, const QString& copy, const YearRows& 
     });
 }
 
-// Child process: log in, show the tree collapsed, report the memory.
-int loginAndReportMemory(const QString& path, bool withDatabase)
+QString ms(double value)
 {
-    std::unique_ptr<RecordStore> store;
-    RecordTreeModel model;
-    if (withDatabase) {
-        OpenOutcome outcome = openExaminationDatabase(path, QString(), {});
-        if (outcome.status != OpenOutcome::Opened)
-            return 1;
-        store = std::move(outcome.store);
-        model.build(*store);
-    }
-    QTreeView view;
-    view.setModel(&model);
-    view.resize(300, 600);
-    view.show();
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    const auto [rss, peak] = residentMemory();
-    std::printf("%.1f %.1f %d\n", rss, peak, model.nodeCount());
-    return 0;
+    return QStringLiteral("%1 ms").arg(value, 0, 'f', 1);
 }
 
-std::pair<double, double> memoryOfChild(const QString& program, const QString& path, bool withDatabase)
+QString times(double ours, double baseline)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.start(program, {withDatabase ? QStringLiteral("--memory-after-login") : QStringLiteral("--memory-empty-window"), path});
-    child.waitForFinished(300000);
-    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-    if (child.exitCode() != 0 || parts.size() < 2)
-        return {-1, -1};
-    return {parts[0].toDouble(), parts[1].toDouble()};
+    return QStringLiteral("%1x").arg(ours / baseline, 0, 'f', 2);
 }
 
 void printRow(const char* figure, const QString& ours, const QString& baseline, const QString& ratio,
-              const QString& budget, bool within)
+              const char* budget, bool within)
 {
-    std::printf("%-34s %12s %14s %8s  %-26s %s\n", figure, qPrintable(ours), qPrintable(baseline), qPrintable(ratio),
-                qPrintable(budget), within ? "ok" : "OVER");
+    std::printf("%-36s %11s %11s %7s  %-22s %s\n", figure, qPrintable(ours), qPrintable(baseline), qPrintable(ratio),
+                budget, within ? "ok" : "OVER");
 }
 
 } // namespace
@@ -244,10 +293,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("--memory-after-login"))
-        return loginAndReportMemory(args[1], true);
-    if (args.size() == 2 && args[0] == QLatin1String("--memory-empty-window"))
-        return loginAndReportMemory(args[1], false);
+    if (args.size() == 2 && args[0] == QLatin1String("--login-once"))
+        return measureInChild(args[1], true);
+    if (args.size() == 2 && args[0] == QLatin1String("--bare-read-once"))
+        return measureInChild(args[1], false);
 
     int exams = 100000;
     QString path;
@@ -268,26 +317,24 @@ int main(int argc, char** argv)
     }
     if (!makeDatabase(path, exams))
         return 1;
-    QTemporaryDir work;
-    const QString copy = work.filePath(QStringLiteral("copy.edb"));
-    const QString sortPath = work.filePath(QStringLiteral("排序库.edb"));
 
-    // Login and bare read, alternated so both see the same warm file cache.
-    std::vector<double> login, opening, bare;
-    int nodes = 0, rows = 0;
-    double openMs = 0;
-    loginMs(path, sortPath, &nodes, &openMs);
-    bareReadMs(path, &rows);
+    // Fresh processes, alternately, so both see the same warm file cache.
+    const QString self = QCoreApplication::applicationFilePath();
+    ChildFigures login, bare;
+    bareRead(path);
     for (int i = 0; i < kRepeats; ++i) {
-        login.push_back(loginMs(path, sortPath, &nodes, &openMs));
-        opening.push_back(openMs);
-        bare.push_back(bareReadMs(path, &rows));
+        if (!runChild(self, path, true, &login) || !runChild(self, path, false, &bare)) {
+            std::fprintf(stderr, "a measuring process failed\n");
+            return 1;
+        }
     }
-    if (nodes != rows || rows == 0) {
-        std::fprintf(stderr, "the tree has %d nodes for %d rows\n", nodes, rows);
+    if (login.rows != bare.rows) {
+        std::fprintf(stderr, "the tree has %d nodes for %d rows\n", login.rows, bare.rows);
         return 1;
     }
 
+    QTemporaryDir work;
+    const QString copy = work.filePath(QStringLiteral("copy.edb"));
     const YearRows year = firstYear(path);
     std::vector<double> deletion, bareDeletion;
     bool deleted = true;
@@ -302,29 +349,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const auto [rss, peak] = memoryOfChild(QCoreApplication::applicationFilePath(), path, true);
-    const auto [floorRss, floorPeak] = memoryOfChild(QCoreApplication::applicationFilePath(), path, false);
-
-    const double loginMedian = medianOf(login), bareMedian = medianOf(bare);
-    const double deleteMedian = medianOf(deletion), bareDeleteMedian = medianOf(bareDeletion);
-    std::printf("\nrecords: %d examinations, %d rows, %.0f MB file; first year rows %d to %d; median of %d runs\n",
-                exams, rows, QFileInfo(path).size() / 1048576.0, year.first, year.last, kRepeats);
-    std::printf("%-34s %12s %14s %8s  %-26s\n", "figure", "ours", "baseline", "ratio", "budget");
-    printRow("login (open + tree)", QStringLiteral("%1 ms").arg(loginMedian, 0, 'f', 1),
-             QStringLiteral("%1 ms").arg(bareMedian, 0, 'f', 1), QStringLiteral("%1x").arg(loginMedian / bareMedian, 0, 'f', 2),
-             QStringLiteral("<= 1000 ms and <= 5x"), loginMedian <= 1000 && loginMedian <= 5 * bareMedian);
-    printRow("delete the first year", QStringLiteral("%1 ms").arg(deleteMedian, 0, 'f', 1),
-             QStringLiteral("%1 ms").arg(bareDeleteMedian, 0, 'f', 1),
-             QStringLiteral("%1x").arg(deleteMedian / bareDeleteMedian, 0, 'f', 2), QStringLiteral("<= 1000 ms"),
-             deleteMedian <= 1000);
+    const double loginMs = medianOf(login.first), bareMs = medianOf(bare.first);
+    const double againMs = medianOf(login.second), bareAgainMs = medianOf(bare.second);
+    const double deleteMs = medianOf(deletion), bareDeleteMedian = medianOf(bareDeletion);
+    const double rss = medianOf(login.rss), floorRss = medianOf(bare.rss);
+    std::printf("\nrecords: %d examinations, %d rows, %.0f MB file; first year rows %d to %d; medians of %d runs\n",
+                exams, login.rows, QFileInfo(path).size() / 1048576.0, year.first, year.last, kRepeats);
+    std::printf("%-36s %11s %11s %7s  %-22s\n", "figure", "ours", "baseline", "ratio", "budget");
+    printRow("login, fresh process (open + tree)", ms(loginMs), ms(bareMs), times(loginMs, bareMs),
+             "<= 1000 ms, <= 5x", loginMs <= 1000 && loginMs <= 5 * bareMs);
+    printRow("login again in the same process", ms(againMs), ms(bareAgainMs), times(againMs, bareAgainMs),
+             "(information)", true);
+    printRow("delete the first year", ms(deleteMs), ms(bareDeleteMedian), times(deleteMs, bareDeleteMedian),
+             "<= 1000 ms", deleteMs <= 1000);
     printRow("resident memory after login", QStringLiteral("%1 MB").arg(rss, 0, 'f', 1),
-             QStringLiteral("%1 MB").arg(floorRss, 0, 'f', 1), QStringLiteral("%1x").arg(rss / floorRss, 0, 'f', 2),
-             QStringLiteral("<= 300 MB"), rss > 0 && rss <= 300);
-    std::printf("  (login: %.1f ms of it opening the database, %.1f ms building the tree of %d nodes;\n",
-                medianOf(opening), loginMedian - medianOf(opening), nodes);
-    std::printf("   peak resident memory %.1f MB after login, %.1f MB for the empty window;\n"
-                "   baselines: bare sqlite3 read of the four tree columns, bare sqlite3 DELETE of the same rows\n"
-                "   without renumbering or giving space back, the same window showing an empty tree)\n",
-                peak, floorPeak);
+             QStringLiteral("%1 MB").arg(floorRss, 0, 'f', 1), times(rss, floorRss), "<= 300 MB",
+             rss > 0 && rss <= 300);
+    std::printf("  login: %.1f ms opening, %.1f ms building the tree; %.0f minor page faults against %.0f for the bare read\n",
+                medianOf(login.open), loginMs - medianOf(login.open), medianOf(login.faults), medianOf(bare.faults));
+    std::printf("  peak resident memory %.1f MB after login, %.1f MB with an empty tree\n", medianOf(login.peak),
+                medianOf(bare.peak));
+    std::printf("  baselines: bare sqlite3 read of the four tree columns (fresh process, then again), bare sqlite3\n"
+                "  DELETE of the same rows without renumbering or giving space back, the same window with an empty tree\n");
     return 0;
 }
