@@ -76,6 +76,9 @@ QString fileNamePart(const QString& patientName)
             continue;
         part += c;
     }
+    // A leading dot would hide the picture from the desktop.
+    while (part.startsWith(QLatin1Char('.')))
+        part.remove(0, 1);
     // Room for the number and ".jpg"; a name cut here keeps whole characters.
     while (!part.isEmpty() && part.toUtf8().size() > kMaxFileNameBytes - 10) {
         part.chop(1);

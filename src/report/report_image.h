@@ -23,7 +23,8 @@ QImage drawReportImage(const ReportValues& values);
 
 // The patient's name as it can stand in a file name: blanks removed, and
 // the characters a file name cannot carry dropped (the folder separators
-// "/" and "\", control characters), so the file stays in its folder.
+// "/" and "\", control characters), so the file stays in its folder, and
+// leading dots, which would hide it. Cut to fit a file name's length.
 QString fileNamePart(const QString& patientName);
 
 // desktop/<name><n>.jpg with the smallest n from 1 for which no file exists.

@@ -259,6 +259,11 @@ QFont reportFont(const FontSpec& spec, const ReportLayout& layout)
     font.setPixelSize(qMax(1, qRound(spec.points * layout.unitsPerPoint)));
     font.setBold(spec.bold);
     font.setHintingPreference(layout.hinted ? QFont::PreferDefaultHinting : QFont::PreferNoHinting);
+    // Shaped Latin runs take digit glyphs the face's character map does not
+    // reach; a PDF then carries no text for them, and copying or searching
+    // a report would lose the digits of "6mm" or "A1234". The report's
+    // scripts need no shaping.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

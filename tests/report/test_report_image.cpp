@@ -1,0 +1,333 @@
+// The report image: its pixel layout on the 570 by 770 canvas (each text
+// inside its box, underlines, picture and logo corners), the JPEG at
+// quality 100 through the two temporary files, and the file name rule on
+// the desktop.
+#include "platform/jpeg.h"
+#include "report/report_fixture.h"
+#include "report/report_image.h"
+#include "support/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace wolan;
+using namespace wolan::report;
+using namespace wolan::test;
+
+namespace {
+
+// The smallest rectangle holding every pixel in which the images differ.
+QRect differingPixels(const QImage& a, const QImage& b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+ReportValues withFields(const std::function<void(ReportFields&)>& change,
+                        const ReportPreferences& preferences = samplePreferences())
+{
+    ReportFields fields = sampleFields();
+    change(fields);
+    return ReportValues::fromPage(ReportSource::DiagnosisPage, fields, solidImage(472, 184, Qt::red), preferences);
+}
+
+struct TextBox {
+    const char* what;
+    std::function<void(ReportFields&)> clear;
+    int x, y;     // the text's place
+    int width;    // widest the ink may reach from x
+    int height;   // lowest the ink may reach from y
+};
+
+// Each value drawn alone: the pixels that change when it is emptied lie in
+// its box, starting at its place.
+TEST(ReportImage, EachValueInItsBox)
+{
+    const QImage full = drawReportImage(withFields([](ReportFields&) {}));
+    ASSERT_EQ(full.size(), QSize(570, 770));
+    const TextBox boxes[] = {
+        {"name", [](ReportFields& f) { f.name.clear(); }, 83, 89, 30, 20},
+        {"sex", [](ReportFields& f) { f.sex.clear(); }, 198, 89, 16, 20},
+        {"age", [](ReportFields& f) { f.age.clear(); f.ageUnit.clear(); }, 269, 89, 30, 20},
+        {"address", [](ReportFields& f) { f.address.clear(); }, 340, 89, 75, 20},
+        {"department", [](ReportFields& f) { f.department.clear(); }, 454, 89, 30, 20},
+        {"findings, two lines", [](ReportFields& f) { f.findings.clear(); }, 48, 313, 472, 2 * 20},
+        {"conclusion", [](ReportFields& f) { f.conclusion.clear(); }, 48, 533, 472, 20},
+        {"remark", [](ReportFields& f) { f.remark.clear(); }, 48, 633, 472, 16},
+        {"date", [](ReportFields& f) { f.date = QDate(); }, 114, 696, 90, 20},
+        {"referrer", [](ReportFields& f) { f.referrer.clear(); }, 271, 696, 30, 20},
+        {"examiner", [](ReportFields& f) { f.examiner.clear(); }, 427, 696, 30, 20},
+    };
+    for (const TextBox& box : boxes) {
+        const QRect ink = differingPixels(full, drawReportImage(withFields(box.clear)));
+        ASSERT_FALSE(ink.isEmpty()) << box.what;
+        EXPECT_GE(ink.left(), box.x) << box.what;
+        EXPECT_LE(ink.left(), box.x + 3) << box.what;
+        EXPECT_GE(ink.top(), box.y) << box.what;
+        EXPECT_LE(ink.top(), box.y + 8) << box.what;
+        EXPECT_LE(ink.right(), box.x + box.width) << box.what;
+        EXPECT_LE(ink.bottom(), box.y + box.height) << box.what;
+    }
+    // Two lines of findings: the second one starts one text height lower.
+    const QRect oneLine = differingPixels(
+        drawReportImage(withFields([](ReportFields& f) { f.findings = QStringLiteral("肝"); })),
+        drawReportImage(withFields([](ReportFields& f) { f.findings.clear(); })));
+    const QRect secondLine = differingPixels(
+        drawReportImage(withFields([](ReportFields& f) { f.findings = QStringLiteral("\r\n肝"); })),
+        drawReportImage(withFields([](ReportFields& f) { f.findings.clear(); })));
+    EXPECT_EQ(secondLine.left(), oneLine.left());
+    EXPECT_NEAR(secondLine.top() - oneLine.top(), 19, 1); // 10 point at 96 dpi, the face's height
+}
+
+TEST(ReportImage, TitleByTheTitleRule)
+{
+    const struct {
+        QString title;
+        int x;
+    } cases[] = {
+        {QStringLiteral("XX医院超声影像报告单"), 165},           // 20 bytes
+        {QStringLiteral("某市人民医院超声影像报告单"), 285 - 26 * 6}, // 26 bytes, 19 point
+        {QStringLiteral("某市人民医院超声影像报告单A"), 156},     // 27 bytes: 285 - 128.25, 16 point
+    };
+    const QImage untitled = drawReportImage(withFields([](ReportFields&) {}, samplePreferences(QString())));
+    for (const auto& c : cases) {
+        const QRect ink = differingPixels(
+            untitled, drawReportImage(withFields([](ReportFields&) {}, samplePreferences(c.title))));
+        EXPECT_GE(ink.left(), c.x) << c.title.toStdString();
+        EXPECT_LE(ink.left(), c.x + 3) << c.title.toStdString();
+        EXPECT_GE(ink.top(), 40) << c.title.toStdString();
+        EXPECT_LE(ink.top(), 40 + 10) << c.title.toStdString();
+    }
+}
+
+TEST(ReportImage, ThreeCharacterCaptionPlaces)
+{
+    auto withCaption = [](const char* caption) {
+        return withFields([caption](ReportFields& f) { f.addressCaption = QString::fromUtf8(caption); });
+    };
+    auto without = [](const char* caption, bool address) {
+        return withFields([caption, address](ReportFields& f) {
+            f.addressCaption = QString::fromUtf8(caption);
+            (address ? f.address : f.department).clear();
+        });
+    };
+    const QImage outpatient = drawReportImage(withCaption("门诊号"));
+    const QRect address = differingPixels(outpatient, drawReportImage(without("门诊号", true)));
+    const QRect department = differingPixels(outpatient, drawReportImage(without("门诊号", false)));
+    EXPECT_GE(address.left(), 356);
+    EXPECT_LE(address.left(), 359);
+    EXPECT_GE(department.left(), 470);
+    EXPECT_LE(department.left(), 473);
+
+    // "科室" at 431 after a three-character caption, at 417 after a
+    // two-character one, none after a caption of another length. The
+    // address and department are left empty so that only labels are drawn.
+    auto labelInk = [](const char* caption, int from, int to) {
+        const QImage image = drawReportImage(withFields([caption](ReportFields& f) {
+            f.addressCaption = QString::fromUtf8(caption);
+            f.address.clear();
+            f.department.clear();
+        }));
+        for (int y = 88; y <= 102; ++y)
+            for (int x = from; x <= to; ++x)
+                if (isDark(image.pixelColor(x, y)))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(labelInk("住院号", 431, 445));
+    EXPECT_FALSE(labelInk("住院号", 352, 430));
+    EXPECT_TRUE(labelInk("床号", 417, 430));
+    EXPECT_FALSE(labelInk("床号", 340, 416));
+    EXPECT_FALSE(labelInk("号", 330, 569));
+}
+
+TEST(ReportImage, UnderlinesPictureAndLogo)
+{
+    const QImage image = drawReportImage(sampleValues());
+    auto dark = [&](int x, int y) { return isDark(image.pixelColor(x, y)); };
+    auto white = [&](int x, int y) { return isWhite(image.pixelColor(x, y)); };
+    // One pixel wide lines: row 104 for the header, 711 for the footer.
+    for (const auto& [from, to] : {std::pair{78, 159}, {191, 230}, {262, 301}, {335, 414}, {449, 520}})
+        for (int x = from + 1; x < to; ++x)
+            EXPECT_TRUE(dark(x, 104)) << x;
+    for (const auto& [from, to] : {std::pair{108, 201}, {264, 358}, {420, 520}})
+        for (int x = from + 1; x < to; ++x)
+            EXPECT_TRUE(dark(x, 711)) << x;
+    EXPECT_TRUE(white(140, 103));
+    EXPECT_TRUE(white(140, 105));
+    EXPECT_TRUE(white(525, 104));
+    // Picture 472 by 184 at 48, 109.
+    EXPECT_TRUE(isRed(image.pixelColor(48, 109)));
+    EXPECT_TRUE(isRed(image.pixelColor(519, 292)));
+    EXPECT_TRUE(white(47, 200));
+    EXPECT_TRUE(white(520, 200));
+    EXPECT_TRUE(white(300, 293));
+    // Logo 43 by 43 at 48, 29.
+    EXPECT_TRUE(isBlue(image.pixelColor(48, 29)));
+    EXPECT_TRUE(isBlue(image.pixelColor(90, 71)));
+    EXPECT_TRUE(white(47, 50));
+    EXPECT_TRUE(white(91, 50));
+    EXPECT_TRUE(white(70, 28));
+
+    const QImage noLogo = drawReportImage(withFields(
+        [](ReportFields&) {}, samplePreferences(QStringLiteral("XX医院超声影像报告单"), QStringLiteral("不显"))));
+    for (int y = 29; y < 72; y += 6)
+        for (int x = 48; x < 91; x += 6)
+            EXPECT_TRUE(isWhite(noLogo.pixelColor(x, y))) << x << "," << y;
+}
+
+TEST(ReportImage, LargeWindowPictureScaledIntoTheSameBox)
+{
+    const ReportValues values = ReportValues::fromPage(ReportSource::DiagnosisPage, sampleFields(),
+                                                       solidImage(592, 231, Qt::red), samplePreferences());
+    const QImage image = drawReportImage(values);
+    EXPECT_TRUE(isRed(image.pixelColor(48, 109)));
+    EXPECT_TRUE(isRed(image.pixelColor(519, 292)));
+    EXPECT_TRUE(isWhite(image.pixelColor(300, 294)));
+    EXPECT_TRUE(isWhite(image.pixelColor(521, 200)));
+}
+
+// Every quantisation table of a JPEG holds only ones at quality 100.
+bool qualityHundred(const QByteArray& jpegBytes)
+{
+    int tables = 0;
+    for (qsizetype i = 2; i + 4 < jpegBytes.size();) {
+        if (uchar(jpegBytes[i]) != 0xFF)
+            return false;
+        const uchar marker = uchar(jpegBytes[i + 1]);
+        const int length = (uchar(jpegBytes[i + 2]) << 8) | uchar(jpegBytes[i + 3]);
+        if (marker == 0xDB) {
+            for (qsizetype t = i + 4; t < i + 2 + length;) {
+                const bool wide = (uchar(jpegBytes[t]) >> 4) != 0;
+                for (int k = 0; k < 64; ++k) {
+                    const int q = wide ? (uchar(jpegBytes[t + 1 + 2 * k]) << 8) | uchar(jpegBytes[t + 2 + 2 * k])
+                                       : uchar(jpegBytes[t + 1 + k]);
+                    if (q != 1)
+                        return false;
+                }
+                t += 1 + (wide ? 128 : 64);
+                ++tables;
+            }
+        }
+        if (marker == 0xDA)
+            break;
+        i += 2 + length;
+    }
+    return tables > 0;
+}
+
+class ReportImageExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(desktop());
+        QDir().mkpath(m_dir.filePath(QStringLiteral("工作站附属文件")));
+    }
+    QString desktop() const { return m_dir.filePath(QStringLiteral("desktop")); }
+    ReportImagePaths paths() const
+    {
+        return {desktop(), m_dir.filePath(QStringLiteral("工作站附属文件/临时图片.bmp")),
+                m_dir.filePath(QStringLiteral("工作站附属文件/临时图片.jpg"))};
+    }
+    QStringList desktopFiles() const { return QDir(desktop()).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ReportImageExport, NumberedFilesNeverOverwritten)
+{
+    const QString first = exportReportImage(sampleValues(), paths());
+    EXPECT_EQ(first, desktop() + QStringLiteral("/张三1.jpg"));
+    const QByteArray firstBytes = readFile(first);
+    const QString second = exportReportImage(sampleValues(), paths());
+    EXPECT_EQ(second, desktop() + QStringLiteral("/张三2.jpg"));
+    EXPECT_EQ(readFile(first), firstBytes);
+    EXPECT_EQ(desktopFiles(), (QStringList{QStringLiteral("张三1.jpg"), QStringLiteral("张三2.jpg")}));
+
+    // The desktop file is the temporary JPEG's bytes, a 570 by 770 picture
+    // at quality 100, converted from the temporary bitmap.
+    const QByteArray bytes = readFile(second);
+    EXPECT_EQ(bytes, readFile(paths().tempJpeg));
+    EXPECT_TRUE(qualityHundred(bytes));
+    EXPECT_EQ(jpeg::decode(bytes).size(), QSize(570, 770));
+    const QImage bitmap(paths().tempBitmap, "BMP");
+    EXPECT_EQ(bitmap.size(), QSize(570, 770));
+    EXPECT_TRUE(isRed(bitmap.pixelColor(200, 200)));
+}
+
+TEST_F(ReportImageExport, TakesTheFirstFreeNumberAndLeavesOtherFilesAlone)
+{
+    ASSERT_TRUE(writeFile(desktop() + QStringLiteral("/张三1.jpg"), QByteArrayLiteral("the doctor's own")));
+    ASSERT_TRUE(writeFile(desktop() + QStringLiteral("/张三3.jpg"), QByteArrayLiteral("another")));
+    EXPECT_EQ(reportImageFileName(desktop(), QStringLiteral("张 三")), desktop() + QStringLiteral("/张三2.jpg"));
+    EXPECT_EQ(exportReportImage(sampleValues(), paths()), desktop() + QStringLiteral("/张三2.jpg"));
+    EXPECT_EQ(exportReportImage(sampleValues(), paths()), desktop() + QStringLiteral("/张三4.jpg"));
+    EXPECT_EQ(readFile(desktop() + QStringLiteral("/张三1.jpg")), QByteArrayLiteral("the doctor's own"));
+    EXPECT_EQ(readFile(desktop() + QStringLiteral("/张三3.jpg")), QByteArrayLiteral("another"));
+}
+
+TEST_F(ReportImageExport, NamesThatAFileNameCannotCarry)
+{
+    const struct {
+        QString name;
+        QString file;
+    } cases[] = {
+        {QString(), QStringLiteral("1.jpg")},
+        {QStringLiteral("张　三 "), QStringLiteral("张三1.jpg")},
+        {QStringLiteral("../../etc/张三"), QStringLiteral("etc张三1.jpg")},
+        {QStringLiteral(".张三"), QStringLiteral("张三2.jpg")}, // not a hidden file
+        {QStringLiteral("a\\b\tc\nd"), QStringLiteral("abcd1.jpg")},
+        {QStringLiteral("/"), QStringLiteral("2.jpg")}, // 1.jpg is taken by the empty name
+    };
+    for (const auto& c : cases) {
+        ReportFields fields = sampleFields();
+        fields.name = c.name;
+        const QString written = exportReportImage(
+            ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()), paths());
+        EXPECT_EQ(written, desktop() + QLatin1Char('/') + c.file) << c.name.toStdString();
+        EXPECT_TRUE(QFile::exists(desktop() + QLatin1Char('/') + c.file)) << c.name.toStdString();
+    }
+    // Nothing was written beside or above the desktop folder.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("desktop"), QStringLiteral("工作站附属文件")}));
+    EXPECT_EQ(desktopFiles().size(), 6);
+    EXPECT_EQ(QDir(desktop()).entryList(QDir::Files | QDir::Hidden).size(), 6);
+}
+
+TEST_F(ReportImageExport, VeryLongNameStillFitsAFileName)
+{
+    ReportFields fields = sampleFields();
+    fields.name = QString(200, QChar(u'长'));
+    const QString written = exportReportImage(
+        ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()), paths());
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_LE(QFileInfo(written).fileName().toUtf8().size(), 255);
+    EXPECT_TRUE(QFileInfo(written).fileName().endsWith(QStringLiteral("长1.jpg")));
+}
+
+TEST_F(ReportImageExport, UnwritableDesktopWritesNothingAndSaysNothing)
+{
+    ReportImagePaths p = paths();
+    p.desktop = m_dir.filePath(QStringLiteral("no such folder"));
+    EXPECT_TRUE(exportReportImage(sampleValues(), p).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(p.desktop));
+
+    // Temporary files that cannot be written stop the export before the
+    // desktop: no stale picture is copied.
+    ASSERT_TRUE(writeFile(paths().tempJpeg, QByteArrayLiteral("stale")));
+    p = paths();
+    p.tempBitmap = m_dir.filePath(QStringLiteral("missing/临时图片.bmp"));
+    EXPECT_TRUE(exportReportImage(sampleValues(), p).isEmpty());
+    EXPECT_TRUE(desktopFiles().isEmpty());
+}
+
+} // namespace

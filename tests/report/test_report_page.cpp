@@ -1,0 +1,327 @@
+// The printed page read back from the PDF by poppler's pdftotext and
+// pdftoppm: every text at its place for 16K and A4, the title rule, the
+// caption rule, the underlines, the picture and the logo, and a long remark
+// running on to a second page.
+#include "report/report_fixture.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace wolan;
+using namespace wolan::test;
+using report::PaperFormat;
+using report::ReportSource;
+
+namespace {
+
+constexpr double kToleranceMm = 0.5;
+constexpr int kDpi = 300;
+
+struct Spot {
+    QString text;
+    double x; // hundredths of a millimetre from the page origin offset
+    double y;
+};
+
+struct PaperCase {
+    PaperFormat paper;
+    const char* name;
+    double originX, originY;
+    double pageWidthMm, pageHeightMm;
+    double titleY;
+    double conclusionLabelY, remarkLabelY, conclusionY, remarkY, footerY, disclaimerY, logoY;
+};
+
+const PaperCase kPapers[] = {
+    {PaperFormat::K16, "16K", 1700, 1000, 197, 271, 180, 16900, 20410, 17500, 21010, 23160, 23980, -200},
+    {PaperFormat::A4, "A4", 1800, 2100, 210, 297, 0, 17400, 20910, 18000, 21510, 23860, 24680, -300},
+};
+
+class ReportPage : public ::testing::Test {
+protected:
+    QString pdfPath(const char* name) const { return m_dir.filePath(QString::fromLatin1(name) + ".pdf"); }
+
+    PdfText render(const report::ReportValues& values, PaperFormat paper, const char* name = "report")
+    {
+        const QString path = pdfPath(name);
+        EXPECT_TRUE(renderPdf(path, values, paper));
+        m_lastPdf = path;
+        return readPdfText(path);
+    }
+
+    // The word that starts with `spot.text` on `page`, at the spot.
+    static void expectAt(const PdfText& text, const Spot& spot, double originX, double originY, int page = 1)
+    {
+        const double xMm = (originX + spot.x) / 100.0;
+        const double yMm = (originY + spot.y) / 100.0;
+        for (const PdfWord& word : text.find(spot.text)) {
+            if (word.page != page)
+                continue;
+            EXPECT_NEAR(word.xMin, xMm, kToleranceMm) << spot.text.toStdString();
+            EXPECT_NEAR(word.yMin, yMm, kToleranceMm) << spot.text.toStdString();
+            return;
+        }
+        ADD_FAILURE() << "no \"" << spot.text.toStdString() << "\" on page " << page << " in: "
+                      << text.pageText(page).toStdString();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_lastPdf;
+};
+
+TEST_F(ReportPage, EveryTextAtItsPlaceOn16KAndA4)
+{
+    for (const PaperCase& p : kPapers) {
+        SCOPED_TRACE(p.name);
+        const PdfText text = render(sampleValues(ReportSource::DiagnosisPage), p.paper, p.name);
+        ASSERT_EQ(text.pages.size(), 1);
+        // The PDF states its page in whole points.
+        EXPECT_NEAR(text.pages[0].width, p.pageWidthMm, 0.2);
+        EXPECT_NEAR(text.pages[0].height, p.pageHeightMm, 0.2);
+        const double f = p.footerY;
+        const Spot spots[] = {
+            {QStringLiteral("XX医院超声影像报告单"), 4100, p.titleY},
+            {QStringLiteral("姓名"), 0, 1880},
+            {QStringLiteral("性别"), 4000, 1880},
+            {QStringLiteral("年龄"), 6500, 1880},
+            {QStringLiteral("地址"), 9000, 1880},
+            {QStringLiteral("科室"), 13000, 1880},
+            {QStringLiteral("张三"), 1250, 1880},
+            {QStringLiteral("男"), 5250, 1880},
+            {QStringLiteral("3月"), 7750, 1880},
+            {QStringLiteral("幸福路1号"), 10250, 1880},
+            {QStringLiteral("内科"), 14250, 1880},
+            {QStringLiteral("超声所见："), 0, 9150},
+            {QStringLiteral("肝脏大小形态正常，包膜光滑。"), 0, 9750},
+            {QStringLiteral("超声提示："), 0, p.conclusionLabelY},
+            {QStringLiteral("肝胆未见明显异常。"), 0, p.conclusionY},
+            {QStringLiteral("备注："), 0, p.remarkLabelY},
+            {QStringLiteral("请结合临床。"), 0, p.remarkY},
+            {QStringLiteral("检查日期"), 0, f},
+            {QStringLiteral("送检医师"), 5500, f},
+            {QStringLiteral("检查医师"), 11000, f},
+            {QStringLiteral("2015年3月7日"), 2300, f},
+            {QStringLiteral("李四"), 7800, f},
+            {QStringLiteral("王五"), 13300, f - 10},
+            {QStringLiteral("(仅供疾病诊断参考，不作证明用）"), 1500, p.disclaimerY},
+        };
+        for (const Spot& spot : spots)
+            expectAt(text, spot, p.originX, p.originY);
+    }
+}
+
+TEST_F(ReportPage, FindingsLinesFollowOneTextHeightPlusTwoDotsApart)
+{
+    const PdfText text = render(sampleValues(), PaperFormat::K16);
+    const QList<PdfWord> first = text.find(QStringLiteral("肝脏大小形态正常"));
+    const QList<PdfWord> second = text.find(QStringLiteral("胆囊未见明显异常"));
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_NEAR(second[0].xMin, first[0].xMin, 0.05);
+    const double height = first[0].yMax - first[0].yMin;
+    const double twoDots = 2 * 25.4 / 1200;
+    EXPECT_NEAR(second[0].yMin - first[0].yMin, height + twoDots, 0.05);
+}
+
+TEST_F(ReportPage, TitleRuleAt26And27Bytes)
+{
+    const QString title26 = QStringLiteral("某市人民医院超声影像报告单");       // 26 bytes
+    const QString title27 = QStringLiteral("某市人民医院超声影像报告单A");      // 27 bytes
+    auto withTitle = [](const QString& title) {
+        return report::ReportValues::fromPage(ReportSource::DiagnosisPage, sampleFields(), QImage(),
+                                              samplePreferences(title));
+    };
+    const PdfText long16 = render(withTitle(title27), PaperFormat::K16, "t27");
+    const PdfText short16 = render(withTitle(title26), PaperFormat::K16, "t26");
+    expectAt(short16, {title26, 2825, 180}, 1700, 1000);
+    expectAt(long16, {title27, 3895, 180}, 1700, 1000);
+    const PdfText shortA4 = render(withTitle(title26), PaperFormat::A4, "t26a4");
+    expectAt(shortA4, {title26, 2825, 0}, 1800, 2100);
+
+    // 24 point against 19 point: the text heights keep that ratio.
+    const PdfWord big = short16.find(title26).value(0);
+    const PdfWord small = long16.find(title27).value(0);
+    ASSERT_GT(small.yMax - small.yMin, 0);
+    EXPECT_NEAR((big.yMax - big.yMin) / (small.yMax - small.yMin), 24.0 / 19.0, 0.01);
+}
+
+TEST_F(ReportPage, ThreeCharacterCaptionMovesAddressAndDepartment)
+{
+    report::ReportFields fields = sampleFields();
+    fields.addressCaption = QStringLiteral("住院号");
+    fields.address = QStringLiteral("A1234");
+    for (const PaperCase& p : kPapers) {
+        SCOPED_TRACE(p.name);
+        const PdfText text = render(report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(),
+                                                                   samplePreferences()),
+                                    p.paper, p.name);
+        expectAt(text, {QStringLiteral("住院号"), 9000, 1880}, p.originX, p.originY);
+        expectAt(text, {QStringLiteral("科室"), 13564, 1880}, p.originX, p.originY);
+        expectAt(text, {QStringLiteral("A1234"), 10814, 1880}, p.originX, p.originY);
+        expectAt(text, {QStringLiteral("内科"), 14814, 1880}, p.originX, p.originY);
+    }
+}
+
+TEST_F(ReportPage, CaptionOfAnotherLengthPrintsNoAddressNoDepartment)
+{
+    report::ReportFields fields = sampleFields();
+    fields.addressCaption = QStringLiteral("床位号码");
+    const PdfText text = render(
+        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+        PaperFormat::K16);
+    expectAt(text, {QStringLiteral("床位号码"), 9000, 1880}, 1700, 1000);
+    EXPECT_TRUE(text.find(QStringLiteral("科室")).isEmpty());
+    EXPECT_TRUE(text.find(QStringLiteral("幸福路")).isEmpty());
+    EXPECT_TRUE(text.find(QStringLiteral("内科")).isEmpty());
+    EXPECT_FALSE(text.find(QStringLiteral("张三")).isEmpty());
+}
+
+TEST_F(ReportPage, RecordPagePrintsTheExaminingDoctorOnTheFooterLine)
+{
+    const PdfText diagnosis = render(sampleValues(ReportSource::DiagnosisPage), PaperFormat::K16, "diagnosis");
+    const PdfText record = render(sampleValues(ReportSource::RecordPage), PaperFormat::K16, "record");
+    const PdfWord onDiagnosis = diagnosis.find(QStringLiteral("王五")).value(0);
+    const PdfWord onRecord = record.find(QStringLiteral("王五")).value(0);
+    const PdfWord dateOnRecord = record.find(QStringLiteral("2015年")).value(0);
+    EXPECT_NEAR(onRecord.yMin, dateOnRecord.yMin, 0.01);
+    EXPECT_NEAR(onRecord.yMin - onDiagnosis.yMin, 0.1, 0.01);
+}
+
+TEST_F(ReportPage, EmptyFieldsPrintNothingButLabelsAndUnderlines)
+{
+    report::ReportFields fields;
+    fields.addressCaption = QStringLiteral("地址");
+    const report::ReportValues values =
+        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences());
+    const PdfText text = render(values, PaperFormat::K16);
+    for (const char* label : {"姓名", "性别", "年龄", "地址", "科室", "超声所见：", "超声提示：", "备注：", "检查日期",
+                              "送检医师", "检查医师", "(仅供"})
+        EXPECT_EQ(text.find(QString::fromUtf8(label)).size(), 1) << label;
+    EXPECT_TRUE(text.find(QStringLiteral("年3月")).isEmpty());
+
+    const QImage page = rasterPage(m_lastPdf, 1, kDpi);
+    ASSERT_FALSE(page.isNull());
+    auto darkRun = [&](double from, double to, double y) {
+        for (double x = from; x <= to; x += 20) {
+            if (!isDark(pixelAt(page, 1700 + x, 1000 + y, kDpi)))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(darkRun(1200, 3850, 2430));   // name
+    EXPECT_TRUE(darkRun(5100, 6350, 2430));   // sex
+    EXPECT_TRUE(darkRun(7600, 8850, 2430));   // age
+    EXPECT_TRUE(darkRun(10200, 12850, 2430)); // address, two-character caption
+    EXPECT_TRUE(darkRun(14200, 16580, 2430)); // department
+    EXPECT_TRUE(isWhite(pixelAt(page, 1700 + 12950, 1000 + 2430, kDpi)));
+    EXPECT_TRUE(isWhite(pixelAt(page, 1700 + 16700, 1000 + 2430, kDpi)));
+    for (const auto& [from, to] : {std::pair{2150, 5350}, {7650, 10850}, {13150, 16550}})
+        EXPECT_TRUE(darkRun(from, to, 23160 + 550)) << from;
+    EXPECT_TRUE(isWhite(pixelAt(page, 1700 + 16700, 1000 + 23710, kDpi)));
+}
+
+TEST_F(ReportPage, UnderlinesFollowTheCaptionLength)
+{
+    struct CaptionCase {
+        const char* caption;
+        bool two, three;
+    };
+    for (const CaptionCase& c : {CaptionCase{"部位", true, false}, CaptionCase{"门诊号", false, true},
+                                 CaptionCase{"号", false, false}}) {
+        SCOPED_TRACE(c.caption);
+        report::ReportFields fields;
+        fields.addressCaption = QString::fromUtf8(c.caption);
+        const QString path = pdfPath("caption");
+        ASSERT_TRUE(renderPdf(path,
+                              report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(),
+                                                             samplePreferences()),
+                              PaperFormat::A4));
+        const QImage page = rasterPage(path, 1, kDpi);
+        auto dark = [&](double x) { return isDark(pixelAt(page, 1800 + x, 2100 + 2430, kDpi)); };
+        EXPECT_EQ(dark(11500), c.two || c.three); // inside both address underlines
+        EXPECT_EQ(dark(12950), c.three);          // past the two-character one's end
+        EXPECT_EQ(dark(15500), c.two || c.three); // department underline
+    }
+}
+
+TEST_F(ReportPage, PictureStretchedToItsBoxAndLogoInTheCorner)
+{
+    for (const PaperCase& p : kPapers) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(renderPdf(pdfPath(p.name), sampleValues(), p.paper));
+        const QImage page = rasterPage(pdfPath(p.name), 1, kDpi);
+        ASSERT_FALSE(page.isNull());
+        auto at = [&](double x, double y) { return pixelAt(page, p.originX + x, p.originY + y, kDpi); };
+        // Picture: 30, 2590, 16614 by 6476.
+        EXPECT_TRUE(isRed(at(30 + 40, 2590 + 40)));
+        EXPECT_TRUE(isRed(at(16644 - 40, 9066 - 40)));
+        EXPECT_TRUE(isRed(at(30 + 40, 9066 - 40)));
+        EXPECT_TRUE(isRed(at(16644 - 40, 2590 + 40)));
+        EXPECT_TRUE(isWhite(at(30 - 60, 5000)));
+        EXPECT_TRUE(isWhite(at(16644 + 60, 5000)));
+        EXPECT_TRUE(isWhite(at(3000, 9066 + 60)));
+        // Logo: 1500 by 1500 at 0, -200 (16K) or 0, -300 (A4).
+        EXPECT_TRUE(isBlue(at(40, p.logoY + 40)));
+        EXPECT_TRUE(isBlue(at(1500 - 40, p.logoY + 1500 - 40)));
+        EXPECT_TRUE(isWhite(at(-60, p.logoY + 700)));
+        EXPECT_TRUE(isWhite(at(1500 + 60, p.logoY + 700)));
+    }
+}
+
+TEST_F(ReportPage, NoLogoWhenItIsSwitchedOffOrMissing)
+{
+    for (const auto& preferences : {samplePreferences(QStringLiteral("XX医院超声影像报告单"), QStringLiteral("不显")),
+                                    report::ReportPreferences{QStringLiteral("T"), QImage(), QStringLiteral("自选")}}) {
+        const report::ReportValues values = report::ReportValues::fromPage(
+            ReportSource::DiagnosisPage, sampleFields(), solidImage(472, 184, Qt::red), preferences);
+        ASSERT_TRUE(renderPdf(pdfPath("nologo"), values, PaperFormat::K16));
+        const QImage page = rasterPage(pdfPath("nologo"), 1, kDpi);
+        for (const auto& [x, y] : {std::pair{40, -160}, {750, 550}, {1460, 1260}})
+            EXPECT_TRUE(isWhite(pixelAt(page, 1700 + x, 1000 + y, kDpi))) << x << "," << y;
+    }
+}
+
+TEST_F(ReportPage, LongRemarkContinuesOnASecondPageWithLinesPictureAndLogo)
+{
+    report::ReportFields fields = sampleFields();
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << QStringLiteral("备注第%1行").arg(i);
+    fields.remark = lines.join(QStringLiteral("\r\n"));
+    const report::ReportValues values = report::ReportValues::fromPage(
+        ReportSource::DiagnosisPage, fields, solidImage(472, 184, Qt::red), samplePreferences());
+    const PdfText text = render(values, PaperFormat::K16);
+    ASSERT_EQ(text.pages.size(), 2);
+
+    // Page 1 is filled down to its bottom edge, no line crossing it; the
+    // next line starts page 2 at the top of the printable area.
+    int lastOnFirst = 0;
+    for (int i = 1; i <= 40; ++i) {
+        const QList<PdfWord> found = text.find(QStringLiteral("备注第%1行").arg(i));
+        ASSERT_EQ(found.size(), 1) << i;
+        const PdfWord& word = found[0];
+        EXPECT_NEAR(word.xMin, 17.0, kToleranceMm);
+        if (word.page == 1) {
+            EXPECT_EQ(lastOnFirst, i - 1) << "lines stay in order";
+            lastOnFirst = i;
+            EXPECT_LE(word.yMax, 271.0);
+        } else if (i == lastOnFirst + 1) {
+            EXPECT_NEAR(word.yMin, 0.0, kToleranceMm);
+        }
+    }
+    EXPECT_GT(lastOnFirst, 5);
+    EXPECT_LT(lastOnFirst, 40);
+    expectAt(text, {QStringLiteral("备注第1行"), 0, 21010}, 1700, 1000);
+
+    // The underlines, the picture and the logo, drawn after the remark,
+    // land on page 2; page 1 keeps its texts only.
+    const QImage first = rasterPage(m_lastPdf, 1, kDpi);
+    const QImage second = rasterPage(m_lastPdf, 2, kDpi);
+    EXPECT_TRUE(isWhite(pixelAt(first, 1700 + 8000, 1000 + 5000, kDpi)));
+    EXPECT_TRUE(isRed(pixelAt(second, 1700 + 8000, 1000 + 5000, kDpi)));
+    EXPECT_TRUE(isBlue(pixelAt(second, 1700 + 750, 1000 + 550, kDpi)));
+    EXPECT_TRUE(isDark(pixelAt(second, 1700 + 2500, 1000 + 2430, kDpi)));
+    EXPECT_TRUE(isWhite(pixelAt(first, 1700 + 2500, 1000 + 2430, kDpi)));
+}
+
+} // namespace
