@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/diagnosis_page.h"
+
 #include "app/login_layout.h"
 #include "app/login_page.h"
 #include "app/password_change_group.h"
@@ -66,6 +68,8 @@ MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
 void MainWindow::buildPages()
 {
     m_loginPage = new wolan::LoginPage(m_workstation, page(LoginPage));
+    m_diagnosisPage = new wolan::DiagnosisPage(page(DiagnosisPage), this, m_workstation,
+                                               m_workstation.selection, *m_hintLine, this);
     m_passwordChange = new PasswordChangeGroup(m_workstation, page(SettingsPage));
     Workstation* ws = &m_workstation;
     m_recordPage = new wolan::RecordPage(page(RecordPage), int(layout()),

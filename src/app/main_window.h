@@ -13,6 +13,7 @@ class QTabWidget;
 
 namespace wolan {
 
+class DiagnosisPage;
 class LoginPage;
 class PasswordChangeGroup;
 class RecordPage;
@@ -46,6 +47,7 @@ public:
     bool pagesUnlocked() const;
 
     wolan::LoginPage* loginPage() const { return m_loginPage; }
+    wolan::DiagnosisPage* diagnosisPage() const { return m_diagnosisPage; }
     wolan::RecordPage* recordPage() const { return m_recordPage; }
     PasswordChangeGroup* passwordChangeGroup() const { return m_passwordChange; }
 
@@ -67,6 +69,7 @@ private:
     QLabel* m_hintLabel = nullptr;
     HintLine* m_hintLine = nullptr;
     wolan::LoginPage* m_loginPage = nullptr;
+    wolan::DiagnosisPage* m_diagnosisPage = nullptr;
     wolan::RecordPage* m_recordPage = nullptr;
     PasswordChangeGroup* m_passwordChange = nullptr;
     bool m_activatedOnce = false;

@@ -189,13 +189,20 @@ void ReportBoxes::openMenu(Box box, const QPoint& globalPos)
 bool ReportBoxes::eventFilter(QObject* watched, QEvent* event)
 {
     for (int i = 0; i < 3; ++i) {
+        if (!m_edits[i])
+            break; // still being built
         if (watched == m_labels[i]) {
             if (event->type() == QEvent::MouseButtonDblClick) {
                 m_edits[i]->clear();
                 return true;
             }
-            if (i == Findings && event->type() == QEvent::MouseMove)
+            if (i == Findings && event->type() == QEvent::MouseMove) {
                 findingsLabelHover(static_cast<QMouseEvent*>(event)->position().toPoint().x());
+                // Handled here: passed on, the page under the label would
+                // hide the button again.
+                event->accept();
+                return true;
+            }
         } else if (watched == m_edits[i]->viewport()) {
             // The findings and conclusion menus open on the press, the
             // remark's on the release.

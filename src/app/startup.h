@@ -6,7 +6,7 @@
 // temporary run directory.
 #include "app/settings.h"
 #include "app/working_paths.h"
-#include "compose/selection.h"
+#include "compose/selection_workflow.h"
 #include "platform/ini_file.h"
 #include "platform/record_store.h"
 #include "records/shown_record.h"
@@ -38,7 +38,7 @@ struct Workstation {
     bool loggedIn = false;   // an open has succeeded; stays true while the program runs
     QString databasePath;    // the path last opened or created
     ShownRecord shownRecord; // the patient row last shown on the record page
-    compose::Selection selection;              // the organ selection, empty at start
+    compose::SelectionWorkflow selection;    // the organ selection, empty at start
     Layout layout = Layout::Large;
 };
 

@@ -1,5 +1,6 @@
 // The report boxes on the real main window: the composing buttons, clearing
 // by double click and by the menu, font sizes, the template button.
+#include "app/report_boxes.h"
 #include "app/settings.h"
 #include "support/gui_window.h"
 
@@ -143,9 +144,9 @@ TEST(ReportBoxes, TextsKeepCrLf)
 {
     auto gui = diagnosisWindow(1024);
     auto* box = gui->find<QPlainTextEdit>(QStringLiteral("超声提示编辑框"));
-    QTest::keyClicks(box, QStringLiteral("一"));
+    box->insertPlainText(QStringLiteral("一"));
     QTest::keyClick(box, Qt::Key_Return);
-    QTest::keyClicks(box, QStringLiteral("二"));
+    box->insertPlainText(QStringLiteral("二"));
     EXPECT_EQ(fromEditText(box->toPlainText()), QStringLiteral("一\r\n二"));
 }
 
