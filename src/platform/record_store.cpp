@@ -619,7 +619,9 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
     }
     if (!store->run(QStringLiteral("PRAGMA synchronous=FULL"))
         || !store->run(QStringLiteral("PRAGMA temp_store=MEMORY"))
-        || !store->run(QStringLiteral("PRAGMA cache_size=-16384"))
+        // SQLite's usual 2 MB page cache: a larger one only makes the
+        // one-pass scans at login touch more fresh memory.
+        || !store->run(QStringLiteral("PRAGMA cache_size=-2048"))
         || !store->run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS doomed(id INTEGER PRIMARY KEY)")))
         return refuse(store->m_error);
     // Take the write lock now rather than at the first save.

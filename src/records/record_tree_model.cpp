@@ -15,7 +15,23 @@ void RecordTreeModel::clear()
     beginResetModel();
     m_nodes.clear();
     m_roots.clear();
+    m_pool.clear();
+    m_texts.clear();
     endResetModel();
+}
+
+RecordTreeModel::Node* RecordTreeModel::newNode(const QString& text)
+{
+    Node& node = m_pool.emplace_back();
+    node.textStart = int(m_texts.size());
+    node.textLength = int(text.size());
+    m_texts += text;
+    return &node;
+}
+
+QString RecordTreeModel::textOfNode(const Node* node) const
+{
+    return m_texts.mid(node->textStart, node->textLength);
 }
 
 void RecordTreeModel::build(const RecordStore& store)
@@ -23,6 +39,8 @@ void RecordTreeModel::build(const RecordStore& store)
     beginResetModel();
     m_nodes.clear();
     m_roots.clear();
+    m_pool.clear();
+    m_texts.clear();
 
     // A prepared statement read straight from SQLite: this loop is the whole
     // cost of opening a large database.
@@ -36,10 +54,9 @@ void RecordTreeModel::build(const RecordStore& store)
         std::vector<std::pair<int, Node*>> ancestors; // (row position, node)
         int position = 0;
         while (sqlite3_step(stmt) == SQLITE_ROW) {
-            auto node = std::make_unique<Node>();
             const int parentIndex = sqlite3_column_int(stmt, 0);
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-            node->text = QString::fromUtf8(text, sqlite3_column_bytes(stmt, 1));
+            Node* node = newNode(QString::fromUtf8(text, sqlite3_column_bytes(stmt, 1)));
             node->image = sqlite3_column_int(stmt, 2);
             node->selectedImage = sqlite3_column_int(stmt, 3);
             node->itemIndex = position;
@@ -60,9 +77,9 @@ void RecordTreeModel::build(const RecordStore& store)
             std::vector<Node*>& siblings = parent ? parent->children : m_roots;
             node->parent = parent;
             node->row = int(siblings.size());
-            siblings.push_back(node.get());
-            ancestors.emplace_back(position, node.get());
-            m_nodes.push_back(std::move(node));
+            siblings.push_back(node);
+            ancestors.emplace_back(position, node);
+            m_nodes.push_back(node);
             ++position;
         }
     }
@@ -74,7 +91,7 @@ QModelIndex RecordTreeModel::indexOfItem(int itemIndex) const
 {
     if (itemIndex < 0 || itemIndex >= nodeCount())
         return {};
-    return indexOfNode(m_nodes[size_t(itemIndex)].get());
+    return indexOfNode(m_nodes[size_t(itemIndex)]);
 }
 
 int RecordTreeModel::itemIndexOf(const QModelIndex& index) const
@@ -98,14 +115,14 @@ int RecordTreeModel::imageOf(int itemIndex) const
 
 QString RecordTreeModel::textOf(int itemIndex) const
 {
-    return itemIndex >= 0 && itemIndex < nodeCount() ? m_nodes[size_t(itemIndex)]->text : QString();
+    return itemIndex >= 0 && itemIndex < nodeCount() ? textOfNode(m_nodes[size_t(itemIndex)]) : QString();
 }
 
 void RecordTreeModel::setImages(int itemIndex, int image, int selectedImage)
 {
     if (itemIndex < 0 || itemIndex >= nodeCount())
         return;
-    Node* node = m_nodes[size_t(itemIndex)].get();
+    Node* node = m_nodes[size_t(itemIndex)];
     node->image = image;
     node->selectedImage = selectedImage;
     const QModelIndex index = indexOfNode(node);
@@ -118,20 +135,19 @@ bool RecordTreeModel::appendItem(int parentItemIndex, const QString& text, int i
     if (parentItemIndex >= 0) {
         if (parentItemIndex >= nodeCount())
             return false;
-        parent = m_nodes[size_t(parentItemIndex)].get();
+        parent = m_nodes[size_t(parentItemIndex)];
     }
     std::vector<Node*>& siblings = parent ? parent->children : m_roots;
     const int row = int(siblings.size());
     beginInsertRows(parent ? indexOfNode(parent) : QModelIndex(), row, row);
-    auto node = std::make_unique<Node>();
+    Node* node = newNode(text);
     node->parent = parent;
     node->row = row;
     node->itemIndex = nodeCount();
-    node->text = text;
     node->image = image;
     node->selectedImage = selectedImage;
-    siblings.push_back(node.get());
-    m_nodes.push_back(std::move(node));
+    siblings.push_back(node);
+    m_nodes.push_back(node);
     endInsertRows();
     return true;
 }
@@ -140,7 +156,7 @@ bool RecordTreeModel::removeSubtree(int first, int last)
 {
     if (first < 0 || last < first || last >= nodeCount())
         return false;
-    Node* top = m_nodes[size_t(first)].get();
+    Node* top = m_nodes[size_t(first)];
     std::vector<Node*>& siblings = top->parent ? top->parent->children : m_roots;
     beginRemoveRows(top->parent ? indexOfNode(top->parent) : QModelIndex(), top->row, top->row);
     siblings.erase(siblings.begin() + top->row);
@@ -205,7 +221,7 @@ QVariant RecordTreeModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return node->text;
+        return textOfNode(node);
     case Qt::DecorationRole:
         return iconFor(node->image, node->selectedImage);
     default:

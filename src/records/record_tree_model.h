@@ -9,7 +9,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QHash>
-#include <memory>
+#include <deque>
 #include <vector>
 
 namespace wolan {
@@ -50,6 +50,8 @@ public:
     bool hasChildren(const QModelIndex& parent = {}) const override;
 
 private:
+    // Nodes are small and live in a pool, their texts in one shared
+    // buffer: a large tree costs a few allocations, not two per row.
     struct Node {
         Node* parent = nullptr;
         std::vector<Node*> children;
@@ -57,14 +59,19 @@ private:
         int itemIndex = 0; // position in pre-order
         int image = 0;
         int selectedImage = 0;
-        QString text;
+        int textStart = 0; // in m_texts
+        int textLength = 0;
     };
 
+    Node* newNode(const QString& text);
+    QString textOfNode(const Node* node) const;
     Node* nodeAt(const QModelIndex& index) const;
     QModelIndex indexOfNode(const Node* node) const;
     const QIcon& iconFor(int image, int selectedImage) const;
 
-    std::vector<std::unique_ptr<Node>> m_nodes; // by 项目索引
+    std::deque<Node> m_pool;     // stable addresses; removed nodes stay until the next build
+    std::vector<Node*> m_nodes;  // by 项目索引
+    QString m_texts;
     std::vector<Node*> m_roots;
     mutable QHash<quint64, QIcon> m_icons;
 };
