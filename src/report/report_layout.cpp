@@ -166,9 +166,10 @@ public:
     void setFont(const FontSpec& spec)
     {
         m_painter.setFont(reportFont(spec, m_layout));
-        const QFontMetricsF metrics(m_painter.font(), m_painter.device());
-        m_ascent = metrics.ascent();
-        m_height = metrics.height();
+        m_metrics = QFontMetricsF(m_painter.font(), m_painter.device());
+        m_ascent = m_metrics.ascent();
+        m_height = m_metrics.height();
+        m_em = m_painter.font().pixelSize();
     }
 
     // A one-line text by the top-left corner of its line.
@@ -197,7 +198,7 @@ public:
             if (m_canvas.pageHeight > 0 && y + m_height > pageBottom && y > pageTop && m_canvas.newPage
                 && m_canvas.newPage())
                 y = pageTop;
-            m_painter.drawText(QPointF(start.x(), y + m_ascent), line);
+            drawFitted(QPointF(start.x(), y + m_ascent), line);
             y += advance;
         }
     }
@@ -205,11 +206,32 @@ public:
     void line(const QLineF& line) { m_painter.drawLine(line); }
 
 private:
+    // Line widths count bytes, made for a Song-style face in which a byte
+    // is half an em wide. This face's Latin letters and digits are wider,
+    // so a line holding many of them is narrowed to the width its bytes
+    // stand for; it never runs past the right edge of its area.
+    void drawFitted(QPointF baseline, const QString& line)
+    {
+        const double natural = m_metrics.horizontalAdvance(line);
+        const double allowed = gbk::byteLength(line) * m_em / 2.0;
+        if (natural <= allowed || natural <= 0) {
+            m_painter.drawText(baseline, line);
+            return;
+        }
+        m_painter.save();
+        m_painter.translate(baseline);
+        m_painter.scale(allowed / natural, 1.0);
+        m_painter.drawText(QPointF(0, 0), line);
+        m_painter.restore();
+    }
+
     const ReportLayout& m_layout;
     ReportCanvas& m_canvas;
     QPainter& m_painter;
+    QFontMetricsF m_metrics{QFont()};
     double m_ascent = 0;
     double m_height = 0;
+    double m_em = 0;
 };
 
 } // namespace

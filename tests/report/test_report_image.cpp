@@ -88,6 +88,16 @@ TEST(ReportImage, EachValueInItsBox)
     EXPECT_NEAR(secondLine.top() - oneLine.top(), 19, 1); // 10 point at 96 dpi, the face's height
 }
 
+TEST(ReportImage, WideLatinLinesKeepToTheirByteWidth)
+{
+    const QImage without = drawReportImage(withFields([](ReportFields& f) { f.findings.clear(); }));
+    const QRect latin = differingPixels(
+        drawReportImage(withFields([](ReportFields& f) { f.findings = QString(72, QLatin1Char('m')); })), without);
+    EXPECT_GE(latin.left(), 48);
+    EXPECT_LE(latin.right(), 48 + 72 * 13 / 2); // 10 point is 13 pixels: half of it per byte
+    EXPECT_GT(latin.right(), 48 + 72 * 13 / 2 - 8);
+}
+
 TEST(ReportImage, TitleByTheTitleRule)
 {
     const struct {

@@ -123,6 +123,27 @@ TEST_F(ReportPage, FindingsLinesFollowOneTextHeightPlusTwoDotsApart)
     EXPECT_NEAR(second[0].yMin - first[0].yMin, height + twoDots, 0.05);
 }
 
+// A line takes the width of its bytes at half an em each, as in a
+// Song-style face: Chinese lines keep their natural width, lines of wide
+// Latin letters are narrowed into it instead of running off the paper.
+TEST_F(ReportPage, LinesKeepToTheWidthOfTheirBytes)
+{
+    report::ReportFields fields = sampleFields();
+    fields.findings = QString(37, QChar(u'肝')) + QStringLiteral("\r\n") + QString(74, QLatin1Char('m'))
+                      + QStringLiteral("\r\n") + QString(10, QChar(u'脾'));
+    const PdfText text = render(
+        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+        PaperFormat::K16);
+    const double em = 13 * 25.4 / 72; // 13 point in millimetres
+    const PdfWord chinese = text.find(QString(37, QChar(u'肝'))).value(0);
+    const PdfWord latin = text.find(QString(74, QLatin1Char('m'))).value(0);
+    const PdfWord shortLine = text.find(QString(10, QChar(u'脾'))).value(0);
+    EXPECT_NEAR(chinese.xMax - chinese.xMin, 37 * em, 0.3);
+    EXPECT_NEAR(latin.xMin, 17.0, kToleranceMm);
+    EXPECT_LE(latin.xMax, 17.0 + 37 * em + 0.3);
+    EXPECT_NEAR(shortLine.xMax - shortLine.xMin, 10 * em, 0.3);
+}
+
 TEST_F(ReportPage, TitleRuleAt26And27Bytes)
 {
     const QString title26 = QStringLiteral("某市人民医院超声影像报告单");       // 26 bytes
