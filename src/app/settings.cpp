@@ -1,5 +1,8 @@
 #include "app/settings.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace wolan::settings {
 
 QString addressLabelText(const QString& kindValue)
@@ -28,26 +31,18 @@ StartupValues readStartupValues(IniFile& file)
     v.colourReport = file.readValue(kSet, kReportType).isEmpty();
     v.captureCard = file.readValue(kSet, kCaptureMode).isEmpty();
 
-    int left = file.readInt(kSet, kCaptureLeft, 0);
-    if (left < 0) {
-        left = 0;
-        file.writeValue(kSet, kCaptureLeft, QStringLiteral("0"));
-    }
-    int width = file.readInt(kSet, kCaptureWidth, kMaxCaptureWidth);
-    if (width > kMaxCaptureWidth) {
-        width = kMaxCaptureWidth;
-        file.writeValue(kSet, kCaptureWidth, QString::number(kMaxCaptureWidth));
-    }
-    int top = file.readInt(kSet, kCaptureTop, 0);
-    if (top < 0) {
-        top = 0;
-        file.writeValue(kSet, kCaptureTop, QStringLiteral("0"));
-    }
-    int height = file.readInt(kSet, kCaptureHeight, kMaxCaptureHeight);
-    if (height > kMaxCaptureHeight) {
-        height = kMaxCaptureHeight;
-        file.writeValue(kSet, kCaptureHeight, QString::number(kMaxCaptureHeight));
-    }
+    // Each clamped value is written back at once, in this order.
+    const auto clamp = [&file](const QString& key, int defaultValue, int low, int high) {
+        const int value = file.readInt(kSet, key, defaultValue);
+        const int bounded = std::clamp(value, low, high);
+        if (bounded != value)
+            file.writeValue(kSet, key, QString::number(bounded));
+        return bounded;
+    };
+    const int left = clamp(kCaptureLeft, 0, 0, INT_MAX);
+    const int width = clamp(kCaptureWidth, kMaxCaptureWidth, INT_MIN, kMaxCaptureWidth);
+    const int top = clamp(kCaptureTop, 0, 0, INT_MAX);
+    const int height = clamp(kCaptureHeight, kMaxCaptureHeight, INT_MIN, kMaxCaptureHeight);
     v.captureRegion = QRect(left, top, width, height);
 
     v.smallOnly = file.readValue(kSet, kSmallOnly) == kSmallOnlyValue;
