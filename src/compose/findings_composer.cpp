@@ -331,6 +331,16 @@ private:
         return built.bilateral ? built.text : side + built.text;
     }
 
+    // Both sides diseased and the left's disease is about both ovaries: its
+    // sentence leads, and the right's own finding follows instead of being
+    // dropped (the same text twice is written once).
+    QString leftBilateralWithRight(const FindingsPhrase& left, const FindingsPhrase& right) const
+    {
+        if (right.text.isEmpty() || right.text == left.text)
+            return left.text;
+        return left.text + sided(kRight, right);
+    }
+
     void adnexaAndOvulation()
     {
         // A uterus and adnexa that could not be assessed (子宫附件显示不清)
@@ -357,7 +367,7 @@ private:
                 else if (normal(RightAdnexa))
                     append(left.bilateral ? left.text : rightNormal + kLeft + left.text);
                 else if (left.bilateral)
-                    append(left.text);
+                    append(leftBilateralWithRight(left, right));
                 else
                     append(sided(kRight, right) + kLeft + left.text);
             } else if (r) {

@@ -220,6 +220,10 @@ TEST(FindingsComposer, AdnexaWithTheirSideWordsUnlessBilateral)
         {"both diseased", {{RightAdnexa, "a"}, {LeftAdnexa, "e"}}, kBMode,
          "右" + built(RightAdnexa, "a", kBMode) + "左" + built(LeftAdnexa, "e", kBMode)},
         {"both diseased, the left bilateral", {{RightAdnexa, "c"}, {LeftAdnexa, "c"}}, kBMode, built(LeftAdnexa, "c", kBMode)},
+        {"both diseased, the left bilateral, the right's own finding kept", {{RightAdnexa, "a"}, {LeftAdnexa, "c"}}, kBMode,
+         built(LeftAdnexa, "c", kBMode) + "右" + built(RightAdnexa, "a", kBMode)},
+        {"both diseased, both bilateral with different diseases", {{RightAdnexa, "c"}, {LeftAdnexa, "d"}}, kBMode,
+         built(LeftAdnexa, "d", kBMode) + built(RightAdnexa, "c", kBMode)},
         // A bilateral right sentence takes no side word.
         {"both diseased, only the right bilateral", {{RightAdnexa, "c"}, {LeftAdnexa, "a"}}, kBMode,
          built(RightAdnexa, "c", kBMode) + "左" + built(LeftAdnexa, "a", kBMode)},
