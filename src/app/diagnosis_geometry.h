@@ -14,7 +14,10 @@ struct DiagnosisGeometry {
     QRect findingsLabel, findingsBox;
     QRect conclusionLabel, conclusionBox;
     QRect remarkLabel, remarkBox;
-    QRect pictureArea; // diagnosis picture, picture list and the page's buttons
+    QRect pictureArea; // below the report boxes: the diagnosis picture
+    QRect diagnosisCanvas;
+    QRect pictureList; // the grabbed pictures, below the video
+    QRect clearKeepButton, clearDeleteButton;
 };
 
 const DiagnosisGeometry& diagnosisGeometry(Layout layout);
