@@ -1,0 +1,59 @@
+#include "app/report_printing.h"
+
+#include "app/hint_line.h"
+#include "platform/folders.h"
+#include "report/print_menu.h"
+#include "report/report_image.h"
+#include "report/report_printer.h"
+
+#include <QAbstractButton>
+
+namespace wolan {
+
+ReportPrinting::ReportPrinting(QWidget* window, Workstation& workstation, HintLine& hints)
+    : QObject(window), m_workstation(workstation), m_hints(hints)
+{
+    m_printer = new report::ReportPrinter(this);
+    m_menu = new report::PrintMenu(window, workstation.paths.settingsFile, workstation.settings.a4Paper);
+    connect(m_menu, &report::PrintMenu::paperChosen, this, [this](report::PaperFormat paper) {
+        m_hints.setHint(report::paperChosenHint(paper));
+        emit paperChosen(paper == report::PaperFormat::A4);
+    });
+    connect(m_menu, &report::PrintMenu::exportRequested, this, [this] {
+        if (!m_collectForImage)
+            return;
+        const QString written = report::exportReportImage(
+            m_collectForImage(),
+            {folders::desktop(), m_workstation.paths.tempBitmap, m_workstation.paths.tempJpeg});
+        emit imageExported(written);
+    });
+}
+
+report::ReportPreferences ReportPrinting::preferences() const
+{
+    return {m_workstation.settings.reportTitle, m_workstation.logo, m_workstation.settings.logoShown};
+}
+
+void ReportPrinting::attachDiagnosisButton(QAbstractButton* button, std::function<report::ReportValues()> collect,
+                                           std::function<report::ReportValues()> collectForImage)
+{
+    m_collectForImage = std::move(collectForImage);
+    m_menu->attach(button, true);
+    m_hints.attach(button, [this] { return report::paperHoverHint(m_workstation.settings.a4Paper); });
+    connect(button, &QAbstractButton::clicked, this, [this, collect = std::move(collect)] {
+        m_printer->print(collect(), report::paperFormat(m_workstation.settings.a4Paper));
+    });
+}
+
+void ReportPrinting::attachRecordButton(QAbstractButton* button,
+                                        std::function<std::optional<report::ReportValues>()> collect)
+{
+    m_menu->attach(button, false);
+    m_hints.attach(button, [this] { return report::paperHoverHint(m_workstation.settings.a4Paper); });
+    connect(button, &QAbstractButton::clicked, this, [this, collect = std::move(collect)] {
+        if (const auto values = collect())
+            m_printer->print(*values, report::paperFormat(m_workstation.settings.a4Paper));
+    });
+}
+
+} // namespace wolan
