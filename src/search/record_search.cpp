@@ -1,0 +1,96 @@
+#include "search/record_search.h"
+
+#include "records/schema.h"
+
+namespace wolan::search {
+
+namespace {
+
+constexpr int kBatchRows = 512;
+
+} // namespace
+
+SearchResult resultOf(const ExamRow& row, int number)
+{
+    SearchResult r;
+    r.number = number;
+    r.itemIndex = row.itemIndex;
+    const bool known = row.sex == schema::Male || row.sex == schema::Female;
+    r.text = known ? row.name : row.itemName;
+    r.sexText = row.sex == schema::Male ? QStringLiteral("男") : row.sex == schema::Female ? QStringLiteral("女") : QString();
+    r.picture = row.sex == schema::Male ? 0 : row.sex == schema::Female ? 2 : 4;
+    return r;
+}
+
+RecordSearch::RecordSearch(std::function<RecordStore*()> database, std::function<void()> letEventsRun, int sliceMs)
+    : m_database(std::move(database)), m_letEventsRun(std::move(letEventsRun)), m_sliceMs(sliceMs)
+{
+}
+
+QString RecordSearch::pathOf(const RecordStore& store, const ExamRow& row) const
+{
+    QString path = row.itemName;
+    int index = row.itemIndex;
+    int parent = row.parentIndex;
+    while (parent != -1) {
+        const auto folder = m_folders.constFind(parent);
+        // A parent not seen as a folder before its child is a broken chain:
+        // the store walks it as far as it goes.
+        if (parent < 0 || parent >= index || folder == m_folders.constEnd())
+            return schema::nodePath(store, row.itemIndex);
+        path.prepend(folder->first + QLatin1Char('\\'));
+        index = parent;
+        parent = folder->second;
+    }
+    return path;
+}
+
+ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void(const SearchResult&)>& found)
+{
+    ScanOutcome outcome;
+    m_stopRequested = false;
+    m_running = true;
+    m_folders.clear();
+    RecordStore* const store = m_database();
+    EventSlices slices(m_letEventsRun, m_sliceMs);
+    const RowColumns columns = input.wantsLongTexts() ? RowColumns::All : RowColumns::TreeAndPeople;
+
+    qint64 lastId = 0;
+    bool more = store != nullptr;
+    outcome.failed = !more;
+    while (more && !m_stopRequested) {
+        // One batch is read whole before any event runs: no statement stays
+        // open while a handler might write to the table.
+        QList<QPair<qint64, ExamRow>> batch;
+        if (!readRows(*store, columns, lastId, kBatchRows,
+                      [&](qint64 id, const ExamRow& row) { batch.append({id, row}); })) {
+            outcome.failed = true;
+            break;
+        }
+        more = batch.size() == kBatchRows;
+        for (const auto& [id, row] : batch) {
+            lastId = id;
+            if (row.image >= schema::FolderImage && !m_folders.contains(row.itemIndex))
+                m_folders.insert(row.itemIndex, {row.itemName, row.parentIndex});
+            if (rowMatches(input, row)) {
+                SearchResult result = resultOf(row, ++outcome.matches);
+                result.path = pathOf(*store, row);
+                found(result);
+            }
+            if (slices.tick() && m_database() != store) {
+                outcome.failed = true;
+                more = false;
+                break;
+            }
+            if (m_stopRequested)
+                break;
+        }
+    }
+    outcome.stopped = m_stopRequested;
+    m_stopRequested = false;
+    m_running = false;
+    m_folders.clear();
+    return outcome;
+}
+
+} // namespace wolan::search

@@ -1,0 +1,62 @@
+#pragma once
+// The search scan: every row of the examination table in table order, each
+// match handed over at once with what the results list shows, pending
+// events let run in time slices, and a stop that ends the scan after the
+// current row.
+#include "search/event_slices.h"
+#include "search/search_rules.h"
+
+#include <QHash>
+#include <QPair>
+#include <functional>
+
+namespace wolan::search {
+
+struct SearchResult {
+    int number = 0;     // from 1, in the order found
+    int itemIndex = 0;  // the row's 项目索引
+    QString text;       // 姓名 for a patient of sex 1 or 2, else 项目名称
+    QString sexText;    // "男", "女" or empty
+    QString path;       // 项目名称 from the year down, joined by "\"
+    int picture = 0;    // 0 male, 2 female, 4 otherwise (selected: + 1)
+};
+
+// The result row of a matching table row; `path` is filled by the scan.
+SearchResult resultOf(const ExamRow& row, int number);
+
+struct ScanOutcome {
+    int matches = 0;
+    bool stopped = false;  // the stop came before the end of the table
+    bool failed = false;   // the database went away or could not be read
+};
+
+class RecordSearch {
+public:
+    // `database` is asked again after events ran: a scan ends when the
+    // database it started on is closed meanwhile.
+    RecordSearch(std::function<RecordStore*()> database, std::function<void()> letEventsRun,
+                 int sliceMs = EventSlices::kDefaultSliceMs);
+
+    // Scans the table with input that checkInput accepted. `found` gets each
+    // match as soon as its row is read.
+    ScanOutcome run(const SearchInput& input, const std::function<void(const SearchResult&)>& found);
+
+    // Ends a running scan after the current row (safe to call from an event
+    // handler that runs during the scan).
+    void stop() { m_stopRequested = true; }
+    bool running() const { return m_running; }
+
+private:
+    QString pathOf(const RecordStore& store, const ExamRow& row) const;
+
+    std::function<RecordStore*()> m_database;
+    std::function<void()> m_letEventsRun;
+    int m_sliceMs;
+    bool m_stopRequested = false;
+    bool m_running = false;
+    // The year and month rows seen so far: their 项目名称 and 父项索引 by
+    // 项目索引, for the paths (a parent always stands before its children).
+    QHash<int, QPair<QString, int>> m_folders;
+};
+
+} // namespace wolan::search
