@@ -8,7 +8,10 @@
 #include "app/user_dialogs.h"
 #include "platform/builtin_pictures.h"
 #include "records/record_page.h"
+#include "records/record_page_layout.h"
 #include "records/record_tree_view.h"
+#include "search/export_panel.h"
+#include "search/search_panel.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -80,6 +83,28 @@ void MainWindow::buildPages()
             UserDialogs::current().message(this, title, text, UserDialogs::Icon::None);
         },
     });
+
+    // The search and export groups on the right of the record page.
+    const RecordPageGeometry& recordGeometry = recordPageGeometry(int(layout()));
+    const auto database = [ws] { return ws->examinationDatabase.get(); };
+    m_searchPanel = new search::SearchPanel(
+        page(RecordPage), recordGeometry.searchGroup, int(layout()), database,
+        {[this](const QString& title, const QString& text, bool warning) {
+             UserDialogs::current().message(this, title, text,
+                                            warning ? UserDialogs::Icon::Warning : UserDialogs::Icon::Information);
+         },
+         [this](QWidget* control, std::function<QString()> hint) { m_hintLine->attach(control, std::move(hint)); }});
+    connect(m_searchPanel, &search::SearchPanel::resultPicked, m_recordPage, &wolan::RecordPage::revealRecord);
+    m_exportPanel = new search::ExportPanel(
+        page(RecordPage), recordGeometry.exportGroup, int(layout()), database,
+        {[this](const QString& title, const QString& text) {
+             UserDialogs::current().message(this, title, text, UserDialogs::Icon::Information);
+         },
+         [this](const QString& title, const QString& folder, const QString& filter) {
+             return UserDialogs::current().saveFileName(this, title, folder, filter);
+         },
+         [this] { return m_recordPage->nameText(); }, [this] { return m_recordPage->sexText(); }});
+    m_exportPanel->setDepartments(m_workstation.settings.departments);
 
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
     connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);

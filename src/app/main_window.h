@@ -17,6 +17,10 @@ class DiagnosisPage;
 class LoginPage;
 class PasswordChangeGroup;
 class RecordPage;
+namespace search {
+class ExportPanel;
+class SearchPanel;
+}
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -50,6 +54,10 @@ public:
     wolan::DiagnosisPage* diagnosisPage() const { return m_diagnosisPage; }
     wolan::RecordPage* recordPage() const { return m_recordPage; }
     PasswordChangeGroup* passwordChangeGroup() const { return m_passwordChange; }
+    // The record page's search group and export group; the export group's
+    // department list is refilled through setDepartments.
+    search::SearchPanel* searchPanel() const { return m_searchPanel; }
+    search::ExportPanel* exportPanel() const { return m_exportPanel; }
 
 signals:
     void pageSwitched(int page);
@@ -72,6 +80,8 @@ private:
     wolan::DiagnosisPage* m_diagnosisPage = nullptr;
     wolan::RecordPage* m_recordPage = nullptr;
     PasswordChangeGroup* m_passwordChange = nullptr;
+    search::SearchPanel* m_searchPanel = nullptr;
+    search::ExportPanel* m_exportPanel = nullptr;
     bool m_activatedOnce = false;
 };
 

@@ -148,6 +148,19 @@ void RecordPage::showLastRecord()
     showRecord(store ? lastRowItemIndex(*store) : -1);
 }
 
+void RecordPage::revealRecord(int itemIndex)
+{
+    const QModelIndex index = treeModel()->indexOfItem(itemIndex);
+    m_tree->setCurrentItem(itemIndex);
+    if (index.isValid()) {
+        m_tree->scrollTo(index);
+        // A patient has nothing to expand; expanding it would mark its row.
+        if (treeModel()->hasChildren(index))
+            m_tree->expand(index);
+    }
+    showRecord(itemIndex);
+}
+
 void RecordPage::showPatient(const RecordPageContent& c)
 {
     m_shown.recordNumber = c.recordNumber;

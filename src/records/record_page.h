@@ -40,6 +40,9 @@ public:
     void showRecord(int itemIndex);
     // The same for the last row of the table (after a save).
     void showLastRecord();
+    // Selects the row's item in the tree (its folders opened to show it),
+    // expands it, and shows the row: how a search result is picked.
+    void revealRecord(int itemIndex);
 
     const ShownRecord& shownRecord() const { return m_shown; }
     // What the page shows now, for printing and export.

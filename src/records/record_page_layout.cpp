@@ -31,6 +31,8 @@ const RecordPageGeometry& recordPageGeometry(int layoutIndicator)
         g.examinerBox = QRect(198, 600, 86, 22);
         g.dateLabel = QRect(292, 600, 26, 22);
         g.dateBox = QRect(320, 600, 166, 22);
+        g.searchGroup = QRect(700, 0, 278, 418);
+        g.exportGroup = QRect(700, 422, 278, 110);
         return g;
     }();
     static const RecordPageGeometry large = [] {
@@ -60,6 +62,8 @@ const RecordPageGeometry& recordPageGeometry(int layoutIndicator)
         g.examinerBox = QRect(238, 728, 120, 24);
         g.dateLabel = QRect(368, 728, 26, 24);
         g.dateBox = QRect(396, 728, 196, 24);
+        g.searchGroup = QRect(862, 0, 388, 540);
+        g.exportGroup = QRect(862, 546, 388, 124);
         return g;
     }();
     return layoutIndicator == 1 ? small : large;

@@ -24,6 +24,10 @@ struct RecordPageGeometry {
     QRect referrerLabel, referrerBox;
     QRect examinerLabel, examinerBox;
     QRect dateLabel, dateBox;
+
+    // The right side of the page: the search group and the export group.
+    QRect searchGroup;
+    QRect exportGroup;
 };
 
 const RecordPageGeometry& recordPageGeometry(int layoutIndicator);

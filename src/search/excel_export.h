@@ -30,6 +30,8 @@ public:
 
     ExportOutcome run(const ExportFilter& filter, const QString& path);
     bool running() const { return m_running; }
+    // How long the export runs between two turns of the event loop (0: after every cell).
+    void setEventSlice(int ms) { m_sliceMs = ms; }
 
 private:
     std::function<RecordStore*()> m_database;

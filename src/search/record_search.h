@@ -45,6 +45,8 @@ public:
     // handler that runs during the scan).
     void stop() { m_stopRequested = true; }
     bool running() const { return m_running; }
+    // How long the scan runs between two turns of the event loop (0: after every row).
+    void setEventSlice(int ms) { m_sliceMs = ms; }
 
 private:
     QString pathOf(const RecordStore& store, const ExamRow& row) const;

@@ -1,0 +1,104 @@
+#include "search/export_panel.h"
+
+#include "platform/folders.h"
+#include "search/panel_layout.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace wolan::search {
+
+ExportPanel::ExportPanel(QWidget* page, const QRect& rect, int layoutIndicator,
+                         std::function<RecordStore*()> database, Hooks hooks)
+    : QObject(page), m_hooks(std::move(hooks)), m_export(std::move(database), processPendingEvents)
+{
+    const QString prefix = layoutIndicator == 1 ? QStringLiteral("小") : QStringLiteral("大");
+    const ExportGroupGeometry& g = exportGroupGeometry(layoutIndicator);
+
+    m_group = new QGroupBox(QStringLiteral("导出EXCEL"), page);
+    m_group->setObjectName(prefix + QStringLiteral("导出分组框"));
+    m_group->setGeometry(rect);
+
+    m_departments = new QComboBox(m_group);
+    m_departments->setObjectName(prefix + QStringLiteral("导出科组合框"));
+    m_departments->setGeometry(g.department);
+    m_departments->setEditable(true);
+    m_departments->setInsertPolicy(QComboBox::NoInsert);
+    setDepartments({});
+    m_departments->setCurrentText(kAllDepartments);
+
+    // A month's list is the usual request: from the first of this month
+    // to today.
+    const QDate today = QDate::currentDate();
+    auto dateBox = [&](const QString& name, const QRect& r, const QDate& date) {
+        auto* box = new QDateEdit(date, m_group);
+        box->setObjectName(prefix + name);
+        box->setGeometry(r);
+        box->setCalendarPopup(true);
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        return box;
+    };
+    m_firstDate = dateBox(QStringLiteral("甲日期框"), g.firstDate, QDate(today.year(), today.month(), 1));
+    auto* to = new QLabel(QStringLiteral("至"), m_group);
+    to->setObjectName(prefix + QStringLiteral("至标签"));
+    to->setGeometry(g.toLabel);
+    to->setAlignment(Qt::AlignCenter);
+    m_secondDate = dateBox(QStringLiteral("乙日期框"), g.secondDate, today);
+
+    m_allButton = new QPushButton(QStringLiteral("导出全员"), m_group);
+    m_allButton->setObjectName(prefix + QStringLiteral("导出全员按钮"));
+    m_allButton->setGeometry(g.allButton);
+    m_personButton = new QPushButton(QStringLiteral("导出此人"), m_group);
+    m_personButton->setObjectName(prefix + QStringLiteral("导出此人按钮"));
+    m_personButton->setGeometry(g.personButton);
+
+    connect(m_allButton, &QPushButton::clicked, this, &ExportPanel::exportAll);
+    connect(m_personButton, &QPushButton::clicked, this, &ExportPanel::exportPerson);
+}
+
+void ExportPanel::setDepartments(const QStringList& departments)
+{
+    const QString shown = m_departments->currentText();
+    m_departments->clear();
+    m_departments->addItem(kAllDepartments);
+    m_departments->addItems(departments);
+    m_departments->setCurrentText(shown);
+}
+
+void ExportPanel::exportAll()
+{
+    runExport(std::nullopt);
+}
+
+void ExportPanel::exportPerson()
+{
+    const QString name = m_hooks.shownName ? m_hooks.shownName() : QString();
+    if (name.isEmpty())
+        return;
+    runExport(ExportPerson{name, personSexCode(m_hooks.shownSex ? m_hooks.shownSex() : QString())});
+}
+
+void ExportPanel::runExport(std::optional<ExportPerson> person)
+{
+    // The export runs inside this handler; a click that arrives while it
+    // runs finds it busy and is ignored.
+    if (m_export.running() || !m_hooks.saveFileName)
+        return;
+    const QString chosen = m_hooks.saveFileName(kDialogTitle, folders::desktop(), kDialogFilter);
+    if (chosen.isEmpty())
+        return;
+    const ExportFilter filter = exportFilter(m_firstDate->date(), m_secondDate->date(),
+                                             m_departments->currentText(), std::move(person));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ExportOutcome outcome = m_export.run(filter, withXlsExtension(chosen));
+    QApplication::restoreOverrideCursor();
+    // A file that cannot be written gets no message of its own.
+    if (outcome.written == 0 && !outcome.failed && m_hooks.message)
+        m_hooks.message(kNothingToExportTitle, kNothingToExport);
+}
+
+} // namespace wolan::search

@@ -1,0 +1,253 @@
+#include "search/search_panel.h"
+
+#include "platform/builtin_pictures.h"
+#include "search/panel_layout.h"
+
+#include <QAbstractSpinBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace wolan::search {
+
+namespace {
+
+const QString kBoxHint = QStringLiteral("双击搜索内容输入框可清空其文字。");
+
+// The spinner beside the scope label: only its two arrows show, and each
+// step turns the scope.
+class ScopeSpinner : public QAbstractSpinBox {
+public:
+    ScopeSpinner(std::function<void(int)> stepped, QWidget* parent)
+        : QAbstractSpinBox(parent), m_stepped(std::move(stepped))
+    {
+    }
+    void stepBy(int steps) override { m_stepped(steps); }
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+private:
+    std::function<void(int)> m_stepped;
+};
+
+// The list's own pictures: male, female and other, each with its
+// selected form.
+const QList<QIcon>& resultIcons()
+{
+    static const QList<QIcon> icons = [] {
+        const QList<QPixmap> pictures = pictures::recordTreePictures();
+        QList<QIcon> list;
+        for (int i = 0; i + 1 < pictures.size() && i < 6; i += 2) {
+            QIcon icon(pictures[i]);
+            icon.addPixmap(pictures[i + 1], QIcon::Selected);
+            list << icon;
+        }
+        return list;
+    }();
+    return icons;
+}
+
+} // namespace
+
+SearchPanel::SearchPanel(QWidget* page, const QRect& rect, int layoutIndicator,
+                         std::function<RecordStore*()> database, Hooks hooks)
+    : QObject(page), m_layout(layoutIndicator), m_hooks(std::move(hooks)),
+      m_search(std::move(database), [this] {
+          flushResults();
+          processPendingEvents();
+      })
+{
+    const QString prefix = layoutIndicator == 1 ? QStringLiteral("小") : QStringLiteral("大");
+    const SearchGroupGeometry& g = searchGroupGeometry(layoutIndicator);
+
+    m_group = new QGroupBox(QStringLiteral("搜索"), page);
+    m_group->setObjectName(prefix + QStringLiteral("搜索分组框"));
+    m_group->setGeometry(rect);
+
+    auto label = [&](const QString& text, const QString& name, const QRect& r) {
+        auto* l = new QLabel(text, m_group);
+        l->setObjectName(prefix + name);
+        l->setGeometry(r);
+        return l;
+    };
+    auto box = [&](const QString& name, const QRect& r) {
+        auto* b = new QLineEdit(m_group);
+        b->setObjectName(prefix + name);
+        b->setGeometry(r);
+        b->installEventFilter(this);
+        return b;
+    };
+    auto button = [&](const QString& text, const QString& name, const QRect& r) {
+        auto* b = new QPushButton(text, m_group);
+        b->setObjectName(prefix + name);
+        b->setGeometry(r);
+        return b;
+    };
+
+    QLabel* nameLabel = label(QStringLiteral("患者姓名"), QStringLiteral("搜姓名标签"), g.nameLabel);
+    m_name = box(QStringLiteral("搜姓名编辑框"), g.nameBox);
+    QLabel* referrerLabel = label(QStringLiteral("送检医师"), QStringLiteral("开单人标签"), g.referrerLabel);
+    m_referrer = box(QStringLiteral("开单人编辑框"), g.referrerBox);
+    QLabel* examinerLabel = label(QStringLiteral("检查医师"), QStringLiteral("报告人标签"), g.examinerLabel);
+    m_examiner = box(QStringLiteral("报告人编辑框"), g.examinerBox);
+    m_scopeLabel = label(scopeCaption(m_scope), QStringLiteral("关键字标签"), g.scopeLabel);
+    m_spinner = new ScopeSpinner([this](int steps) { stepScope(steps); }, m_group);
+    m_spinner->setObjectName(prefix + QStringLiteral("关键字调节器"));
+    m_spinner->setGeometry(g.spinner);
+    m_keyword = box(QStringLiteral("关键字编辑框"), g.keywordBox);
+    QLabel* exclusionLabel = label(layoutIndicator == 1 ? QStringLiteral("不含") : QStringLiteral("不包含"),
+                                   QStringLiteral("排除字标签"), g.exclusionLabel);
+    m_exclusion = box(QStringLiteral("排除字编辑框"), g.exclusionBox);
+    m_searchButton = button(kSearchCaption, QStringLiteral("搜索按钮"), g.searchButton);
+    m_clearButton = button(kClearCaption, QStringLiteral("清空搜索按钮"), g.clearButton);
+
+    m_results = new QTreeWidget(m_group);
+    m_results->setObjectName(prefix + QStringLiteral("搜索结果超级列表框"));
+    m_results->setGeometry(g.results);
+    m_results->setColumnCount(4);
+    m_results->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("路径"),
+                                QStringLiteral("序号")});
+    for (int c = 0; c < 4; ++c)
+        m_results->setColumnWidth(c, g.columnWidths[c]);
+    m_results->setRootIsDecorated(false);
+    m_results->setUniformRowHeights(true);
+    m_results->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_results->setAllColumnsShowFocus(true);
+
+    connect(m_searchButton, &QPushButton::clicked, this, &SearchPanel::search);
+    connect(m_clearButton, &QPushButton::clicked, this, &SearchPanel::clearOrStop);
+    connect(m_results, &QTreeWidget::itemClicked, this, &SearchPanel::onResultClicked);
+
+    if (m_hooks.attachHint) {
+        for (QWidget* w : std::initializer_list<QWidget*>{nameLabel, m_name, referrerLabel, m_referrer,
+                                                          examinerLabel, m_examiner})
+            m_hooks.attachHint(w, [] { return kBoxHint; });
+        m_hooks.attachHint(m_keyword, [this] { return keywordHint(); });
+        m_hooks.attachHint(m_exclusion, [this] { return exclusionHint(); });
+        m_hooks.attachHint(m_scopeLabel, [this] { return scopeLabelHint(); });
+        m_hooks.attachHint(exclusionLabel, [this] { return exclusionLabelHint(); });
+        m_hooks.attachHint(m_spinner, [] {
+            return QStringLiteral("单击调节钮可使关键字搜索范围在全部项目、诊断内容、描述内容之间切换。");
+        });
+        m_hooks.attachHint(m_searchButton, [] { return QStringLiteral("搜索符合上述条件的超声报告单。"); });
+        m_hooks.attachHint(m_clearButton, [] { return QStringLiteral("清空搜索列表框中的搜索结果。"); });
+        m_hooks.attachHint(m_results, [] { return QString(); });
+        m_hooks.attachHint(m_results->viewport(), [] { return QString(); });
+    }
+}
+
+QString SearchPanel::keywordHint() const
+{
+    return QStringLiteral("搜索范围为%1，双击搜索内容输入框可清空其文字。").arg(scopeHintName(m_scope));
+}
+
+QString SearchPanel::exclusionHint() const
+{
+    return QStringLiteral("当前搜索范围为%1，双击搜索内容输入框可清空其文字。").arg(scopeHintName(m_scope));
+}
+
+QString SearchPanel::scopeLabelHint() const
+{
+    return QStringLiteral("当前搜索范围为%1，可点击调节钮切换搜索范围。").arg(scopeHintName(m_scope));
+}
+
+QString SearchPanel::exclusionLabelHint() const
+{
+    return QStringLiteral("搜索不含有后面关键字的报告单，当前搜索范围为%1。").arg(scopeHintName(m_scope));
+}
+
+void SearchPanel::stepScope(int steps)
+{
+    m_scope = scopeAfterStep(m_scope, steps);
+    m_scopeLabel->setText(scopeCaption(m_scope));
+}
+
+bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (QLineEdit* box : {m_name, m_referrer, m_examiner, m_keyword, m_exclusion}) {
+            if (watched == box) {
+                box->clear();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SearchPanel::search()
+{
+    // The scan runs inside this handler; a click that arrives while it
+    // runs finds it busy and is ignored.
+    if (m_search.running())
+        return;
+    const SearchInput input = searchInputFromBoxes(m_name->text(), m_referrer->text(), m_examiner->text(),
+                                                   m_keyword->text(), m_exclusion->text(),
+                                                   scopeFromCaption(m_scopeLabel->text()));
+    switch (checkInput(input)) {
+    case Refusal::NothingEntered:
+        m_searchButton->setText(kSearchCaption);
+        if (m_hooks.message)
+            m_hooks.message(kNothingEnteredTitle, kNothingEntered, false);
+        return;
+    case Refusal::ExclusionOverlaps:
+        if (m_hooks.message)
+            m_hooks.message(kOverlapTitle, kOverlap, true);
+        m_exclusion->clear();
+        return;
+    case Refusal::None:
+        break;
+    }
+
+    m_searchButton->setText(kSearchingCaption);
+    m_clearButton->setText(kStopCaption);
+    m_results->clear();
+    m_search.run(input, [this](const SearchResult& result) { addResult(result); });
+    flushResults();
+    m_searchButton->setText(kSearchCaption);
+    m_clearButton->setText(kClearCaption);
+}
+
+void SearchPanel::clearOrStop()
+{
+    if (m_clearButton->text() == kStopCaption)
+        m_search.stop();
+    else
+        m_results->clear();
+}
+
+void SearchPanel::addResult(const SearchResult& r)
+{
+    auto* item = new QTreeWidgetItem({r.text, r.sexText, r.path, QString::number(r.number)});
+    const QList<QIcon>& icons = resultIcons();
+    if (r.picture / 2 < icons.size())
+        item->setIcon(0, icons[r.picture / 2]);
+    item->setData(0, kItemIndexRole, r.itemIndex);
+    item->setData(0, kPictureRole, r.picture);
+    m_pending.append(item);
+}
+
+void SearchPanel::flushResults()
+{
+    // Matches join the list in one insertion per turn of the event loop,
+    // before the window draws again.
+    if (m_pending.isEmpty())
+        return;
+    m_results->addTopLevelItems(m_pending);
+    m_pending.clear();
+}
+
+void SearchPanel::onResultClicked()
+{
+    const QList<QTreeWidgetItem*> selected = m_results->selectedItems();
+    if (selected.isEmpty())
+        return;
+    emit resultPicked(selected.first()->data(0, kItemIndexRole).toInt());
+}
+
+} // namespace wolan::search

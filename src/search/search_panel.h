@@ -1,0 +1,90 @@
+#pragma once
+// The search group "搜索" of the record page: the five boxes (a double
+// click empties one), the scope label with its spinner, "搜索" and the
+// clear/stop button, and the results list. The scan runs on the interface
+// thread and lists each match at once; the window stays responsive, and a
+// second "搜索" during a scan is ignored.
+#include "search/record_search.h"
+
+#include <QObject>
+#include <functional>
+
+class QAbstractSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace wolan::search {
+
+class SearchPanel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kSearchCaption = QStringLiteral("搜索");
+    static inline const QString kSearchingCaption = QStringLiteral("正搜索中…");
+    static inline const QString kClearCaption = QStringLiteral("清空");
+    static inline const QString kStopCaption = QStringLiteral("停止搜索");
+
+    // What the window lends the group: its message boxes and its hint line.
+    struct Hooks {
+        std::function<void(const QString& title, const QString& text, bool warning)> message;
+        std::function<void(QWidget* control, std::function<QString()> hint)> attachHint;
+    };
+
+    // Builds the group on `page` at `rect`; `layoutIndicator` 1 small, 2 large.
+    SearchPanel(QWidget* page, const QRect& rect, int layoutIndicator, std::function<RecordStore*()> database,
+                Hooks hooks);
+
+    QGroupBox* group() const { return m_group; }
+    QTreeWidget* results() const { return m_results; }
+    Scope scope() const { return m_scope; }
+    bool searching() const { return m_search.running(); }
+    void setEventSlice(int ms) { m_search.setEventSlice(ms); }
+
+    void search();
+    void clearOrStop();
+
+    // Hints that name the scope.
+    QString keywordHint() const;
+    QString exclusionHint() const;
+    QString scopeLabelHint() const;
+    QString exclusionLabelHint() const;
+
+    // Item data roles of the results list.
+    static constexpr int kItemIndexRole = Qt::UserRole;
+    static constexpr int kPictureRole = Qt::UserRole + 1;
+
+signals:
+    // A result was clicked: show the row with this 项目索引 through the tree.
+    void resultPicked(int itemIndex);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void stepScope(int steps);
+    void addResult(const SearchResult& result);
+    void flushResults();
+    void onResultClicked();
+
+    int m_layout;
+    Hooks m_hooks;
+    RecordSearch m_search;
+    Scope m_scope = Scope::AllItems;
+    QGroupBox* m_group = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_referrer = nullptr;
+    QLineEdit* m_examiner = nullptr;
+    QLineEdit* m_keyword = nullptr;
+    QLineEdit* m_exclusion = nullptr;
+    QLabel* m_scopeLabel = nullptr;
+    QAbstractSpinBox* m_spinner = nullptr;
+    QPushButton* m_searchButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QTreeWidget* m_results = nullptr;
+    QList<QTreeWidgetItem*> m_pending; // found, not yet in the list
+};
+
+} // namespace wolan::search
