@@ -1,0 +1,142 @@
+#include "app/exam_save.h"
+
+#include "app/exam_header.h"
+#include "app/organ_panel.h"
+#include "app/reference_list_combos.h"
+#include "app/report_boxes.h"
+#include "records/record_page.h"
+#include "records/record_saving.h"
+#include "records/record_tree_model.h"
+#include "records/record_tree_view.h"
+#include "records/schema.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace wolan {
+
+ExamSave::ExamSave(Workstation& workstation, ExamHeader& header, ReportBoxes& reports, OrganPanel& organs,
+                   RecordPage& recordPage, ReferenceListCombos& lists, QObject* parent)
+    : QObject(parent), m_ws(workstation), m_header(header), m_reports(reports), m_organs(organs),
+      m_recordPage(recordPage), m_lists(lists)
+{
+    connect(header.saveButton(), &QPushButton::clicked, this, [this] { save(); });
+    connect(header.saveButton(), &QWidget::customContextMenuRequested, this, &ExamSave::resetCaption);
+    connect(header.newButton(), &QPushButton::clicked, this, [this] { newExamination(false); });
+    connect(header.newButton(), &QWidget::customContextMenuRequested, this, [this] { newExamination(true); });
+    connect(&header, &ExamHeader::edited, this, &ExamSave::resetCaption);
+}
+
+Examination ExamSave::collect() const
+{
+    Examination exam;
+    exam.name = m_header.nameBox()->text();
+    exam.sexText = m_header.sexBox()->text();
+    exam.age = m_header.ageBox()->text();
+    exam.ageUnitCaption = m_header.unitLabel()->text();
+    exam.addressCaption = m_header.addressLabel()->text();
+    exam.address = m_header.addressBox()->text();
+    exam.department = m_header.departmentBox()->currentText();
+    exam.referrer = m_header.referrerBox()->currentText();
+    exam.examiner = m_header.examinerBox()->currentText();
+    exam.findings = m_reports.text(ReportBoxes::Findings);
+    exam.conclusion = m_reports.text(ReportBoxes::Conclusion);
+    exam.remark = m_reports.text(ReportBoxes::Remark);
+    exam.time = m_header.dateBox()->dateTime();
+    return exam;
+}
+
+bool ExamSave::save()
+{
+    setCaption(kFailed);
+    RecordStore* store = m_ws.examinationDatabase.get();
+    if (!store)
+        return false;
+    const QImage canvas = m_canvas ? m_canvas() : QImage();
+    const SaveOutcome outcome =
+        saveExamination(*store, collect(), canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
+    // A save that did not finish left nothing in the table; the caption says so.
+    if (!outcome.rows.ok)
+        return false;
+
+    showInTree(outcome.rows);
+    m_recordPage.showLastRecord();
+
+    const Examination& stored = outcome.stored;
+    const LearnedNames learned = m_lists.lists().learn(stored.department, stored.referrer, stored.examiner);
+    if (learned.department)
+        m_lists.departmentAdded(stored.department);
+    if (learned.referrer)
+        m_lists.referrerAdded(stored.department, stored.referrer);
+    if (learned.examiner)
+        m_lists.examinerAdded(stored.examiner);
+
+    setCaption(kSaved);
+    return true;
+}
+
+void ExamSave::showInTree(const AppendedRows& rows)
+{
+    using namespace schema;
+    RecordTreeModel* model = m_recordPage.treeModel();
+    RecordStore* store = m_ws.examinationDatabase.get();
+    const int first = rows.yearIndex >= 0 ? rows.yearIndex : rows.monthIndex >= 0 ? rows.monthIndex : rows.patientIndex;
+    // The tree mirrors the table row for row; should it not (never built),
+    // it is built anew from the table.
+    if (model->nodeCount() != first) {
+        m_recordPage.buildTree();
+    } else {
+        const QDate date = m_header.dateBox()->date();
+        if (rows.yearIndex >= 0)
+            model->appendItem(-1, yearText(date), FolderImage, FolderSelectedImage);
+        if (rows.monthIndex >= 0) {
+            int year = rows.yearIndex;
+            if (year < 0)
+                store->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                .arg(quoteField(kParentIndex), QLatin1String(RecordStore::kMainTable),
+                                     quoteField(kItemIndex)),
+                            {rows.monthIndex}, [&](const QVariantList& row) { year = row.value(0).toInt(); });
+            model->appendItem(year, monthText(date), FolderImage, FolderSelectedImage);
+        }
+        const QString name = m_header.nameBox()->text();
+        const bool male = sexCode(m_header.sexBox()->text()) == Male;
+        model->appendItem(rows.parentIndex, patientNodeText(date, name), male ? MaleImage : FemaleImage,
+                          male ? MaleSelectedImage : FemaleSelectedImage);
+    }
+    m_recordPage.tree()->setCurrentItem(rows.patientIndex);
+}
+
+void ExamSave::newExamination(bool withPicture)
+{
+    m_organs.clearSelection();
+    if (m_clearPictures)
+        m_clearPictures(withPicture);
+    m_header.clearPatient();
+    for (ReportBoxes::Box box : {ReportBoxes::Findings, ReportBoxes::Conclusion, ReportBoxes::Remark})
+        m_reports.setText(box, QString());
+    setCaption(kReady);
+    m_header.nameBox()->setFocus(Qt::OtherFocusReason);
+    if (withPicture && m_grab)
+        m_grab();
+}
+
+void ExamSave::resetCaption()
+{
+    setCaption(kReady);
+}
+
+QString ExamSave::caption() const
+{
+    return m_header.saveButton()->text();
+}
+
+void ExamSave::setCaption(const QString& caption)
+{
+    if (m_header.saveButton()->text() != caption)
+        m_header.saveButton()->setText(caption);
+}
+
+} // namespace wolan

@@ -1,0 +1,68 @@
+#pragma once
+// "记录备案" and "新建" on the diagnosis page. The save button's caption is
+// its state: "记录备案" ready, "记录失败！" while a save has not finished,
+// "记录成功！" after one finished. A save stores the page through
+// saveExamination (all or nothing), hangs the new rows into the record tree,
+// shows the new row on the record page and lets the reference lists learn
+// the department and doctors typed.
+#include "app/startup.h"
+#include "records/examination.h"
+
+#include <QImage>
+#include <QObject>
+#include <functional>
+
+namespace wolan {
+
+class ExamHeader;
+class OrganPanel;
+class RecordPage;
+class ReferenceListCombos;
+class ReportBoxes;
+
+class ExamSave : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kReady = QStringLiteral("记录备案");
+    static inline const QString kFailed = QStringLiteral("记录失败！");
+    static inline const QString kSaved = QStringLiteral("记录成功！");
+
+    ExamSave(Workstation& workstation, ExamHeader& header, ReportBoxes& reports, OrganPanel& organs,
+             RecordPage& recordPage, ReferenceListCombos& lists, QObject* parent = nullptr);
+
+    // The diagnosis picture's side, which the picture panel provides: the
+    // composition canvas's whole content (null: no picture), clearing the
+    // diagnosis pictures (only the first when a grab follows), and the grab
+    // into the diagnosis picture (done only while the video runs).
+    void setPictureSource(std::function<QImage()> canvas) { m_canvas = std::move(canvas); }
+    void setPictureClearing(std::function<void(bool firstOnly)> clear) { m_clearPictures = std::move(clear); }
+    void setPictureGrab(std::function<void()> grab) { m_grab = std::move(grab); }
+
+    // The examination the page holds now.
+    Examination collect() const;
+
+    // "记录备案": true when the examination was stored.
+    bool save();
+    // "新建" (left click), and with a picture grabbed at once (right click).
+    void newExamination(bool withPicture);
+    // Back to "记录备案" (right click on the button, edits of the header,
+    // a picture dropped on the diagnosis picture).
+    void resetCaption();
+    QString caption() const;
+
+private:
+    void setCaption(const QString& caption);
+    void showInTree(const AppendedRows& rows);
+
+    Workstation& m_ws;
+    ExamHeader& m_header;
+    ReportBoxes& m_reports;
+    OrganPanel& m_organs;
+    RecordPage& m_recordPage;
+    ReferenceListCombos& m_lists;
+    std::function<QImage()> m_canvas;
+    std::function<void(bool)> m_clearPictures;
+    std::function<void()> m_grab;
+};
+
+} // namespace wolan
