@@ -1,6 +1,7 @@
 #include "app/diagnosis_page.h"
 
 #include "app/aligned_canvas.h"
+#include "app/exam_header.h"
 #include "app/organ_panel.h"
 #include "app/report_boxes.h"
 #include "app/settings.h"
@@ -18,6 +19,7 @@ DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workst
     : QObject(parent), m_workstation(workstation), m_workflow(workflow)
 {
     m_canvas = new AlignedCanvas(page, window);
+    m_header = new ExamHeader(m_canvas, workstation, hints, this);
     m_reports = new ReportBoxes(m_canvas, workstation, hints, this);
     m_organs = new OrganPanel(m_canvas, workstation.layout, workflow, hints, this);
     m_reports->setInputFontSize(workstation.settings.reportFontSize, false, true);

@@ -11,6 +11,7 @@ class QWidget;
 namespace wolan {
 
 class AlignedCanvas;
+class ExamHeader;
 class HintLine;
 class OrganPanel;
 class ReportBoxes;
@@ -26,6 +27,7 @@ public:
     QWidget* canvas() const;
     OrganPanel& organPanel() const { return *m_organs; }
     ReportBoxes& reportBoxes() const { return *m_reports; }
+    ExamHeader& header() const { return *m_header; }
 
     // "快速结论", "快速描述", "快速备注".
     void composeConclusion();
@@ -41,6 +43,7 @@ private:
     AlignedCanvas* m_canvas = nullptr;
     OrganPanel* m_organs = nullptr;
     ReportBoxes* m_reports = nullptr;
+    ExamHeader* m_header = nullptr;
 };
 
 } // namespace wolan

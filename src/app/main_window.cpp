@@ -1,6 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/diagnosis_page.h"
+#include "app/exam_header.h"
+#include "app/exam_save.h"
+#include "app/reference_list_combos.h"
+#include "app/reference_list_groups.h"
 
 #include "app/login_layout.h"
 #include "app/login_page.h"
@@ -105,6 +109,16 @@ void MainWindow::buildPages()
          },
          [this] { return m_recordPage->nameText(); }, [this] { return m_recordPage->sexText(); }});
     m_exportPanel->setDepartments(m_workstation.settings.departments);
+
+    settings::StartupValues& values = m_workstation.settings;
+    m_referenceLists = new ReferenceListCombos(
+        ReferenceLists(m_workstation.settingsFile, values.departments, values.examiningDoctors,
+                       values.examiningDoctorsStored),
+        this);
+    m_diagnosisPage->header().connectLists(*m_referenceLists);
+    m_referenceListGroups = new ReferenceListGroups(m_workstation, page(SettingsPage), *m_referenceLists);
+    m_examSave = new ExamSave(m_workstation, m_diagnosisPage->header(), m_diagnosisPage->reportBoxes(),
+                              m_diagnosisPage->organPanel(), *m_recordPage, *m_referenceLists, this);
 
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
     connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);

@@ -14,9 +14,12 @@ class QTabWidget;
 namespace wolan {
 
 class DiagnosisPage;
+class ExamSave;
 class LoginPage;
 class PasswordChangeGroup;
 class RecordPage;
+class ReferenceListCombos;
+class ReferenceListGroups;
 namespace search {
 class ExportPanel;
 class SearchPanel;
@@ -54,6 +57,11 @@ public:
     wolan::DiagnosisPage* diagnosisPage() const { return m_diagnosisPage; }
     wolan::RecordPage* recordPage() const { return m_recordPage; }
     PasswordChangeGroup* passwordChangeGroup() const { return m_passwordChange; }
+    ExamSave* examSave() const { return m_examSave; }
+    // The reference lists and the combo boxes that show them; a page with a
+    // department or doctor box registers it here to be kept in step.
+    ReferenceListCombos* referenceLists() const { return m_referenceLists; }
+    ReferenceListGroups* referenceListGroups() const { return m_referenceListGroups; }
     // The record page's search group and export group; the export group's
     // department list is refilled through setDepartments.
     search::SearchPanel* searchPanel() const { return m_searchPanel; }
@@ -80,6 +88,9 @@ private:
     wolan::DiagnosisPage* m_diagnosisPage = nullptr;
     wolan::RecordPage* m_recordPage = nullptr;
     PasswordChangeGroup* m_passwordChange = nullptr;
+    ReferenceListCombos* m_referenceLists = nullptr;
+    ReferenceListGroups* m_referenceListGroups = nullptr;
+    ExamSave* m_examSave = nullptr;
     search::SearchPanel* m_searchPanel = nullptr;
     search::ExportPanel* m_exportPanel = nullptr;
     bool m_activatedOnce = false;
