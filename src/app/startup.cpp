@@ -75,6 +75,7 @@ std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
 {
     auto ws = std::make_unique<Workstation>();
     ws->paths = WorkingPaths::forRunDir(env.runDir);
+    ws->desktopDir = env.desktopDir;
     const WorkingPaths& paths = ws->paths;
 
     folders::ensureDir(paths.attachedDir);

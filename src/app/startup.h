@@ -28,6 +28,7 @@ struct StartupEnvironment {
 // What start-up prepares and the window and every later part read.
 struct Workstation {
     WorkingPaths paths;
+    QString desktopDir;      // the user's desktop: the grabbed pictures' folder is there
     IniFile settingsFile{QString()};
     settings::StartupValues settings;
     QImage logo;                              // null: no logo on reports

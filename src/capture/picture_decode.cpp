@@ -3,6 +3,7 @@
 #include "platform/jpeg.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <cmath>
 
@@ -35,6 +36,14 @@ QImage decodePicture(const QByteArray& bytes)
     }
     QImage image = reader.read();
     return image;
+}
+
+QByteArray readPictureFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPictureFileBytes)
+        return {};
+    return file.readAll();
 }
 
 } // namespace wolan::capture

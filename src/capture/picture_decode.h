@@ -14,4 +14,9 @@ inline constexpr qint64 kMaxPicturePixels = 40'000'000;
 
 QImage decodePicture(const QByteArray& bytes);
 
+// A picture file's bytes; empty when it cannot be read or is larger than
+// any picture this system would use (a huge file is not read into memory).
+QByteArray readPictureFile(const QString& path);
+inline constexpr qint64 kMaxPictureFileBytes = 4 * kMaxPicturePixels + 1024 * 1024;
+
 } // namespace wolan::capture

@@ -1,0 +1,32 @@
+#include "app/capture_geometry.h"
+
+namespace wolan {
+
+const CaptureGeometry& captureGeometry(Layout layout)
+{
+    // Small: the buttons in a row above the box, between the group's caption
+    // and the top bar. Large: the buttons in a column right of the box.
+    static const CaptureGeometry small{
+        capture::smallBarLayout(),
+        capture::smallBarLayout().videoBox(),
+        QRect(),
+        {QRect(11, 14, 86, 22), QRect(104, 14, 86, 22), QRect(197, 14, 86, 22), QRect(290, 14, 86, 22),
+         QRect(383, 14, 86, 22)},
+        QRect(40, 120, 400, 30),
+        QRect(40, 150, 420, 150),
+        QRect(48, 338, 300, 44),
+    };
+    static const CaptureGeometry large{
+        capture::largeBarLayout(),
+        capture::largeBarLayout().videoBox(),
+        QRect(33, 9, 468, 353),
+        {QRect(508, 20, 108, 30), QRect(508, 60, 108, 30), QRect(508, 100, 108, 30), QRect(508, 140, 108, 30),
+         QRect(508, 180, 108, 30)},
+        QRect(60, 90, 420, 30),
+        QRect(60, 120, 430, 160),
+        QRect(184, 378, 320, 50),
+    };
+    return layout == Layout::Small ? small : large;
+}
+
+} // namespace wolan
