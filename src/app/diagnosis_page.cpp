@@ -1,6 +1,8 @@
 #include "app/diagnosis_page.h"
 
 #include "app/aligned_canvas.h"
+#include "app/capture_picture_panel.h"
+#include "app/capture_video_panel.h"
 #include "app/exam_header.h"
 #include "app/organ_panel.h"
 #include "app/report_boxes.h"
@@ -23,6 +25,10 @@ DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workst
     m_reports = new ReportBoxes(m_canvas, workstation, hints, this);
     m_organs = new OrganPanel(m_canvas, workstation.layout, workflow, hints, this);
     m_reports->setInputFontSize(workstation.settings.reportFontSize, false, true);
+    m_video = new VideoPanel(m_canvas, workstation, hints, this);
+    m_pictures = new PicturePanel(m_canvas, workstation, hints, m_video->session(), this);
+    connect(m_video, &VideoPanel::grabClicked, m_pictures, [this] { m_pictures->grab(true); });
+    m_pictures->diagnosisCanvas()->installEventFilter(this);
     // Moving over the page away from the findings label hides the template
     // button again (when it shows only on demand).
     m_canvas->setMouseTracking(true);
@@ -34,7 +40,7 @@ DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workst
 
 bool DiagnosisPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_canvas && event->type() == QEvent::MouseMove)
+    if ((watched == m_canvas || watched == m_pictures->diagnosisCanvas()) && event->type() == QEvent::MouseMove)
         m_reports->hideTemplateButtonOnDemand();
     return QObject::eventFilter(watched, event);
 }

@@ -14,7 +14,9 @@ class AlignedCanvas;
 class ExamHeader;
 class HintLine;
 class OrganPanel;
+class PicturePanel;
 class ReportBoxes;
+class VideoPanel;
 
 namespace compose { class SelectionWorkflow; }
 
@@ -28,6 +30,9 @@ public:
     OrganPanel& organPanel() const { return *m_organs; }
     ReportBoxes& reportBoxes() const { return *m_reports; }
     ExamHeader& header() const { return *m_header; }
+    // The video group and the grabbed and diagnosis pictures.
+    VideoPanel& video() const { return *m_video; }
+    PicturePanel& pictures() const { return *m_pictures; }
 
     // "快速结论", "快速描述", "快速备注".
     void composeConclusion();
@@ -44,6 +49,8 @@ private:
     OrganPanel* m_organs = nullptr;
     ReportBoxes* m_reports = nullptr;
     ExamHeader* m_header = nullptr;
+    VideoPanel* m_video = nullptr;
+    PicturePanel* m_pictures = nullptr;
 };
 
 } // namespace wolan

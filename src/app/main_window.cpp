@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/capture_picture_panel.h"
+#include "app/capture_video_panel.h"
 #include "app/diagnosis_page.h"
 #include "app/exam_header.h"
 #include "app/exam_save.h"
@@ -120,6 +122,14 @@ void MainWindow::buildPages()
     m_examSave = new ExamSave(m_workstation, m_diagnosisPage->header(), m_diagnosisPage->reportBoxes(),
                               m_diagnosisPage->organPanel(), *m_recordPage, *m_referenceLists, this);
 
+    // The report picture and the diagnosis pictures for "记录备案" and "新建".
+    PicturePanel* pictures = &m_diagnosisPage->pictures();
+    m_diagnosisPage->video().attachSettingsPage(page(SettingsPage));
+    m_examSave->setPictureSource([pictures] { return pictures->reportPicture(); });
+    m_examSave->setPictureClearing([pictures](bool firstOnly) { pictures->clearPictures(firstOnly); });
+    m_examSave->setPictureGrab([pictures] { pictures->grabIntoDiagnosis(); });
+    connect(pictures, &PicturePanel::pictureDropped, m_examSave, &ExamSave::resetCaption);
+
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
     connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);
     connect(m_loginPage, &wolan::LoginPage::databaseOpened, m_recordPage, &wolan::RecordPage::buildTree);
@@ -185,6 +195,7 @@ bool MainWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && !m_activatedOnce) {
         m_activatedOnce = true;
+        m_diagnosisPage->video().activate();
         m_loginPage->focusPasswordBox();
     }
     return QWidget::event(event);
@@ -192,7 +203,8 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The close is never refused.
+    // The close is never refused; the capture device is released.
+    m_diagnosisPage->video().shutdown();
     event->accept();
 }
 
