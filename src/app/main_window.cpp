@@ -11,6 +11,8 @@
 #include "app/login_layout.h"
 #include "app/login_page.h"
 #include "app/password_change_group.h"
+#include "app/report_boxes.h"
+#include "app/template_panes.h"
 #include "app/user_dialogs.h"
 #include "platform/builtin_pictures.h"
 #include "records/record_page.h"
@@ -133,6 +135,12 @@ void MainWindow::buildPages()
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
     connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);
     connect(m_loginPage, &wolan::LoginPage::databaseOpened, m_recordPage, &wolan::RecordPage::buildTree);
+
+    // The template folder lives on the large layout's "个人模板" tab.
+    m_templatePanes = new TemplatePanes(m_workstation, m_diagnosisPage->reportBoxes(), *m_hintLine,
+                                        findChild<QWidget*>(QStringLiteral("大个人模板页")), this);
+    connect(&m_diagnosisPage->reportBoxes(), &ReportBoxes::templateButtonClicked, m_templatePanes,
+            &TemplatePanes::openWindow);
     connect(m_loginPage, &wolan::LoginPage::loggedIn, this, [this] {
         setPagesUnlocked(true);
         setCurrentPage(DiagnosisPage);
@@ -197,6 +205,7 @@ bool MainWindow::event(QEvent* event)
         m_activatedOnce = true;
         m_diagnosisPage->video().activate();
         m_loginPage->focusPasswordBox();
+        m_templatePanes->loadFolderTree();
     }
     return QWidget::event(event);
 }

@@ -18,12 +18,13 @@ class ExamSave;
 class LoginPage;
 class PasswordChangeGroup;
 class RecordPage;
-class ReferenceListCombos;
-class ReferenceListGroups;
 namespace search {
 class ExportPanel;
 class SearchPanel;
 }
+class TemplatePanes;
+class ReferenceListCombos;
+class ReferenceListGroups;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -57,15 +58,17 @@ public:
     wolan::DiagnosisPage* diagnosisPage() const { return m_diagnosisPage; }
     wolan::RecordPage* recordPage() const { return m_recordPage; }
     PasswordChangeGroup* passwordChangeGroup() const { return m_passwordChange; }
+    // The record page's search group and export group; the export group's
+    // department list is refilled through setDepartments.
+    search::SearchPanel* searchPanel() const { return m_searchPanel; }
+    search::ExportPanel* exportPanel() const { return m_exportPanel; }
+    // The template folder (large layout) and the personal template window.
+    TemplatePanes* templatePanes() const { return m_templatePanes; }
     ExamSave* examSave() const { return m_examSave; }
     // The reference lists and the combo boxes that show them; a page with a
     // department or doctor box registers it here to be kept in step.
     ReferenceListCombos* referenceLists() const { return m_referenceLists; }
     ReferenceListGroups* referenceListGroups() const { return m_referenceListGroups; }
-    // The record page's search group and export group; the export group's
-    // department list is refilled through setDepartments.
-    search::SearchPanel* searchPanel() const { return m_searchPanel; }
-    search::ExportPanel* exportPanel() const { return m_exportPanel; }
 
 signals:
     void pageSwitched(int page);
@@ -88,11 +91,12 @@ private:
     wolan::DiagnosisPage* m_diagnosisPage = nullptr;
     wolan::RecordPage* m_recordPage = nullptr;
     PasswordChangeGroup* m_passwordChange = nullptr;
+    search::SearchPanel* m_searchPanel = nullptr;
+    search::ExportPanel* m_exportPanel = nullptr;
     ReferenceListCombos* m_referenceLists = nullptr;
     ReferenceListGroups* m_referenceListGroups = nullptr;
     ExamSave* m_examSave = nullptr;
-    search::SearchPanel* m_searchPanel = nullptr;
-    search::ExportPanel* m_exportPanel = nullptr;
+    TemplatePanes* m_templatePanes = nullptr;
     bool m_activatedOnce = false;
 };
 
