@@ -16,7 +16,6 @@ class QPushButton;
 namespace wolan::search {
 
 class ExportPanel : public QObject {
-    Q_OBJECT
 public:
     static inline const QString kDialogTitle = QStringLiteral("导出EXCEL");
     static inline const QString kDialogFilter = QStringLiteral("EXCEL(*.xls)|*.xls");

@@ -1,0 +1,177 @@
+// Record search and spreadsheet export on a database of years of work
+// (100,000 examinations by default), each beside a bare SQLite query over
+// the same columns measured in the same run:
+//  - a name search (姓名, 送检医师, 检查医师 and the tree columns),
+//  - a keyword search over all items (fields 11 to 24),
+//  - an export of 10,000 examinations to an ".xls" file.
+// The scans run as the window runs them, letting events run in slices.
+//
+//   bench_search [--exams N] [--db FILE]
+//
+// The database is made once with the sample generator (as db-gen makes it)
+// and kept in the temp folder for later runs.
+#include "records/sample_generator.h"
+#include "records/schema.h"
+#include "search/excel_export.h"
+#include "search/record_search.h"
+
+#include <QGuiApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace wolan;
+
+namespace {
+
+constexpr int kRepeats = 3;
+
+double medianMs(const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kRepeats; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        work();
+        times.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Steps through every row of the query reading each column as text, the
+// least any scan of these columns does. Returns the rows read.
+int bareQuery(sqlite3* db, const QString& sql, const QVariantList& values = {})
+{
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        return -1;
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray value = values[i].toString().toUtf8();
+        sqlite3_bind_text(statement, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    int rows = 0;
+    volatile size_t bytes = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+            sqlite3_column_text(statement, c);
+            bytes += size_t(sqlite3_column_bytes(statement, c));
+        }
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+QString columns(const QStringList& fields, const QString& prefix = QString())
+{
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << prefix + quoteField(f);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The sample pictures are drawn with fonts: a GUI application, off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    int exams = 100000;
+    QString path;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--exams") && i + 1 < args.size())
+            exams = args[++i].toInt();
+        else if (args[i] == QLatin1String("--db") && i + 1 < args.size())
+            path = args[++i];
+    }
+    if (path.isEmpty()) {
+        const QString folder = QDir::tempPath() + QStringLiteral("/wolan-bench");
+        QDir().mkpath(folder);
+        path = folder + QStringLiteral("/search-%1.edb").arg(exams);
+    }
+    QString error;
+    if (!QFile::exists(path)) {
+        std::printf("making %d examinations in %s ...\n", exams, qPrintable(path));
+        std::fflush(stdout);
+        if (!schema::createDatabase(path, &error))
+            return std::printf("cannot create: %s\n", qPrintable(error)), 1;
+        auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
+        if (!store || !appendSamples(*store, exams, 1, &error))
+            return std::printf("cannot fill: %s\n", qPrintable(error)), 1;
+    }
+    auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
+    if (!store)
+        return std::printf("cannot open: %s\n", qPrintable(error)), 1;
+    RecordStore* database = store.get();
+    std::printf("database: %s, %d rows\n", qPrintable(path), store->recordCount());
+
+    using namespace schema;
+    const QString table = QLatin1String(RecordStore::kMainTable);
+    const QString view = QLatin1String(RecordStore::kView);
+    const QStringList peopleColumns = {kItemIndex, kParentIndex, kImageIndex, kItemName, kName, kSex, kReferrer, kExaminer};
+    const QStringList allColumns = peopleColumns + QStringList{kAgeUnit, kAge, kAddressKind, kAddress, kDepartment,
+                                                               kFindings, kConclusion, kRemark, kTime};
+
+    search::RecordSearch scan([database] { return database; }, search::processPendingEvents);
+    auto searchFigure = [&](const char* what, const search::SearchInput& input, const QStringList& fields,
+                            const QString& source) {
+        int matches = 0;
+        const double ours = medianMs([&] {
+            matches = scan.run(input, [](const search::SearchResult&) {}).matches;
+        });
+        int rows = 0;
+        const double bare = medianMs([&] {
+            rows = bareQuery(database->handle(), QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(columns(fields), source));
+        });
+        std::printf("%-34s %8.1f ms  (%d matches)   baseline bare query %8.1f ms (%d rows)   ratio %.2f\n", what, ours,
+                    matches, bare, rows, ours / bare);
+    };
+    searchFigure("name search \"张\"", {QStringLiteral("张"), {}, {}, {}, {}, search::Scope::AllItems}, peopleColumns, table);
+    searchFigure("name search \"张伟\"", {QStringLiteral("张伟"), {}, {}, {}, {}, search::Scope::AllItems}, peopleColumns, table);
+    searchFigure("keyword \"囊肿\", all items", {{}, {}, {}, QStringLiteral("囊肿"), {}, search::Scope::AllItems}, allColumns, view);
+    searchFigure("keyword \"女\" without \"肝\"", {{}, {}, {}, QStringLiteral("女"), QStringLiteral("肝"), search::Scope::AllItems},
+                 allColumns, view);
+    searchFigure("keyword \"无此词\", all items", {{}, {}, {}, QStringLiteral("无此词"), {}, search::Scope::AllItems}, allColumns, view);
+
+    // A range of about 10,000 examinations from the first day on.
+    QString firstDay, lastDay;
+    database->exec(QStringLiteral("SELECT substr(%1, 1, 10) FROM %2 WHERE %3 < 4 ORDER BY id LIMIT 1 OFFSET ?")
+                       .arg(quoteField(kTime), table, quoteField(kImageIndex)),
+                   {9999}, [&](const QVariantList& row) { lastDay = row[0].toString(); });
+    database->exec(QStringLiteral("SELECT substr(%1, 1, 10) FROM %2 WHERE %3 < 4 ORDER BY id LIMIT 1")
+                       .arg(quoteField(kTime), table, quoteField(kImageIndex)),
+                   {}, [&](const QVariantList& row) { firstDay = row[0].toString(); });
+    const QDate from = QDate::fromString(firstDay, Qt::ISODate);
+    const QDate to = QDate::fromString(lastDay, Qt::ISODate).addDays(-1);
+    QTemporaryDir out;
+    search::ExcelExport exporter([database] { return database; }, search::processPendingEvents);
+    search::ExportOutcome outcome;
+    const double ours = medianMs([&] {
+        outcome = exporter.run(search::exportFilter(from, to, search::kAllDepartments), out.filePath(QStringLiteral("导出.xls")));
+    });
+    int rows = 0;
+    const double bare = medianMs([&] {
+        rows = bareQuery(database->handle(),
+                         QStringLiteral("SELECT %1 FROM %2 WHERE %3 < 4 AND substr(%4, 1, 10) BETWEEN ? AND ? ORDER BY id")
+                             .arg(columns(allColumns), view, quoteField(kImageIndex), quoteField(kTime)),
+                         {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
+    });
+    std::printf("%-34s %8.1f ms  (%d examinations, %lld bytes)   baseline bare query %8.1f ms (%d rows)   ratio %.2f\n",
+                "export to .xls", ours, outcome.written,
+                qlonglong(QFileInfo(out.filePath(QStringLiteral("导出.xls"))).size()), bare, rows, ours / bare);
+    return outcome.saved ? 0 : 1;
+}
