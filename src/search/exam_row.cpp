@@ -2,6 +2,8 @@
 
 #include "records/schema.h"
 
+#include <sqlite3.h>
+
 namespace wolan::search {
 
 namespace {
@@ -81,34 +83,65 @@ bool readRows(const RecordStore& store, RowColumns columns, qint64 afterId, int 
     if (!where.sql.isEmpty())
         sql += QStringLiteral(" AND (%1)").arg(where.sql);
     sql += QStringLiteral(" ORDER BY id LIMIT ?");
-    QVariantList values = {afterId};
-    values += where.values;
-    values << limit;
-    return store.exec(sql, values, [&](const QVariantList& v) {
+
+    // Read straight from the statement: a scan of the whole table reads a
+    // hundred thousand rows, and going through variants costs more than
+    // the reading.
+    sqlite3* db = store.handle();
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (!db || sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        return false;
+    int at = 1;
+    bool bound = sqlite3_bind_int64(statement, at++, afterId) == SQLITE_OK;
+    QList<QByteArray> keep; // bound texts live until the statement ends
+    for (const QVariant& value : where.values) {
+        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) {
+            bound = bound && sqlite3_bind_int64(statement, at++, value.toLongLong()) == SQLITE_OK;
+        } else {
+            keep << value.toString().toUtf8();
+            bound = bound && sqlite3_bind_text(statement, at++, keep.back().constData(), int(keep.back().size()),
+                                               SQLITE_STATIC) == SQLITE_OK;
+        }
+    }
+    bound = bound && sqlite3_bind_int(statement, at++, limit) == SQLITE_OK;
+    if (!bound) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const auto textAt = [statement](int column) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)) : QString();
+    };
+    const auto intAt = [statement](int column) { return sqlite3_column_int(statement, column); };
+    int step;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         ExamRow r;
-        r.itemIndex = v[1].toInt();
-        r.parentIndex = v[2].toInt();
-        r.image = v[3].toInt();
-        r.itemName = v[4].toString();
+        r.itemIndex = intAt(1);
+        r.parentIndex = intAt(2);
+        r.image = intAt(3);
+        r.itemName = textAt(4);
         if (columns != RowColumns::Tree) {
-            r.name = v[5].toString();
-            r.sex = v[6].toInt();
-            r.referrer = v[7].toString();
-            r.examiner = v[8].toString();
+            r.name = textAt(5);
+            r.sex = intAt(6);
+            r.referrer = textAt(7);
+            r.examiner = textAt(8);
         }
         if (columns == RowColumns::All) {
-            r.ageUnit = v[9].toInt();
-            r.age = v[10].toString();
-            r.addressKind = v[11].toInt();
-            r.address = v[12].toString();
-            r.department = v[13].toString();
-            r.findings = v[14].toString();
-            r.conclusion = v[15].toString();
-            r.remark = v[16].toString();
-            r.time = parseStoredDateTime(v[17].toString());
+            r.ageUnit = intAt(9);
+            r.age = textAt(10);
+            r.addressKind = intAt(11);
+            r.address = textAt(12);
+            r.department = textAt(13);
+            r.findings = textAt(14);
+            r.conclusion = textAt(15);
+            r.remark = textAt(16);
+            r.time = parseStoredDateTime(textAt(17));
         }
-        row(v[0].toLongLong(), r);
-    });
+        row(sqlite3_column_int64(statement, 0), r);
+    }
+    sqlite3_finalize(statement);
+    return step == SQLITE_DONE;
 }
 
 } // namespace wolan::search

@@ -6,9 +6,29 @@ namespace wolan::search {
 
 namespace {
 
+// A part without cased letters (Chinese, digits, punctuation) matches the
+// same with or without folding, and the plain search is much faster.
+bool hasCase(const QString& part)
+{
+    for (QChar c : part) {
+        switch (c.category()) {
+        case QChar::Letter_Uppercase:
+        case QChar::Letter_Lowercase:
+        case QChar::Letter_Titlecase:
+        case QChar::Mark_NonSpacing:
+            return true;
+        default:
+            break;
+        }
+        if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 bool containsFolded(const QString& field, const QString& part)
 {
-    return field.contains(part, Qt::CaseInsensitive);
+    return field.contains(part, hasCase(part) ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 // The fields one after the other, without building the list: a keyword
