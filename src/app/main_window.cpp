@@ -3,6 +3,8 @@
 #include "app/capture_picture_panel.h"
 #include "app/capture_video_panel.h"
 #include "app/diagnosis_page.h"
+#include "app/print_buttons.h"
+#include "app/report_printing.h"
 #include "app/exam_header.h"
 #include "app/exam_save.h"
 #include "app/reference_list_combos.h"
@@ -131,6 +133,11 @@ void MainWindow::buildPages()
     m_examSave->setPictureClearing([pictures](bool firstOnly) { pictures->clearPictures(firstOnly); });
     m_examSave->setPictureGrab([pictures] { pictures->grabIntoDiagnosis(); });
     connect(pictures, &PicturePanel::pictureDropped, m_examSave, &ExamSave::resetCaption);
+
+    // Both "打印报告" buttons print through this window's print queue.
+    m_printing = new ReportPrinting(this, m_workstation, *m_hintLine);
+    buildPrintButtons(*m_printing, m_workstation, m_diagnosisPage->canvas(), *m_examSave, *pictures,
+                      page(RecordPage), *m_recordPage);
 
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
     connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);

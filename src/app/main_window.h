@@ -14,6 +14,7 @@ class QTabWidget;
 namespace wolan {
 
 class DiagnosisPage;
+class ReportPrinting;
 class ExamSave;
 class LoginPage;
 class PasswordChangeGroup;
@@ -56,6 +57,7 @@ public:
 
     wolan::LoginPage* loginPage() const { return m_loginPage; }
     wolan::DiagnosisPage* diagnosisPage() const { return m_diagnosisPage; }
+    ReportPrinting* printing() const { return m_printing; }
     wolan::RecordPage* recordPage() const { return m_recordPage; }
     PasswordChangeGroup* passwordChangeGroup() const { return m_passwordChange; }
     // The record page's search group and export group; the export group's
@@ -89,6 +91,7 @@ private:
     HintLine* m_hintLine = nullptr;
     wolan::LoginPage* m_loginPage = nullptr;
     wolan::DiagnosisPage* m_diagnosisPage = nullptr;
+    ReportPrinting* m_printing = nullptr;
     wolan::RecordPage* m_recordPage = nullptr;
     PasswordChangeGroup* m_passwordChange = nullptr;
     search::SearchPanel* m_searchPanel = nullptr;

@@ -1,0 +1,106 @@
+#include "app/print_buttons.h"
+
+#include "app/capture_picture_panel.h"
+#include "app/exam_save.h"
+#include "app/layout_geometry.h"
+#include "app/report_printing.h"
+#include "records/record_page.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace wolan {
+
+namespace {
+
+// Left column of the diagnosis page, under the picture list's two clear
+// buttons (window coordinates); right side of the record page, under the
+// export group.
+QRect diagnosisButtonRect(Layout layout)
+{
+    return layout == Layout::Small ? QRect(376, 487, 101, 27) : QRect(512, 476, 122, 30);
+}
+
+QRect recordButtonRect(Layout layout)
+{
+    return layout == Layout::Small ? QRect(700, 540, 120, 30) : QRect(862, 680, 140, 32);
+}
+
+report::ReportFields fieldsOf(const Examination& exam)
+{
+    report::ReportFields f;
+    f.name = exam.name;
+    f.sex = exam.sexText;
+    f.age = exam.age;
+    f.ageUnit = exam.ageUnitCaption;
+    f.addressCaption = exam.addressCaption;
+    f.address = exam.address;
+    f.department = exam.department;
+    f.findings = exam.findings;
+    f.conclusion = exam.conclusion;
+    f.remark = exam.remark;
+    f.referrer = exam.referrer;
+    f.examiner = exam.examiner;
+    f.date = exam.time.date();
+    return f;
+}
+
+report::ReportFields fieldsOf(const RecordPage& page)
+{
+    report::ReportFields f;
+    f.name = page.nameText();
+    f.sex = page.sexText();
+    f.age = page.ageText();
+    f.ageUnit = page.ageUnitText();
+    f.addressCaption = page.addressCaption();
+    f.address = page.addressText();
+    f.department = page.departmentText();
+    f.findings = page.findingsText();
+    f.conclusion = page.conclusionText();
+    f.remark = page.remarkText();
+    f.referrer = page.referrerText();
+    f.examiner = page.examinerText();
+    f.date = page.dateTime().date();
+    return f;
+}
+
+} // namespace
+
+PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstation, QWidget* diagnosisCanvas,
+                               const ExamSave& save, const PicturePanel& pictures, QWidget* recordPage,
+                               const RecordPage& records)
+{
+    PrintButtons buttons;
+    buttons.diagnosis = new QPushButton(QStringLiteral("打印报告"), diagnosisCanvas);
+    buttons.diagnosis->setObjectName(controlName(workstation.layout, QStringLiteral("打印诊断报告按钮")));
+    buttons.diagnosis->setGeometry(diagnosisButtonRect(workstation.layout));
+    const auto collect = [&printing, &save, &pictures](bool forImage) {
+        QImage picture = pictures.reportPicture();
+        if (forImage) {
+            // The report image shows the diagnosis picture as the page does.
+            const QPixmap shown = pictures.diagnosisCanvas()->pixmap();
+            if (!shown.isNull())
+                picture = shown.toImage();
+        }
+        return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, fieldsOf(save.collect()), picture,
+                                              printing.preferences());
+    };
+    printing.attachDiagnosisButton(buttons.diagnosis, [collect] { return collect(false); },
+                                   [collect] { return collect(true); });
+
+    buttons.record = new QPushButton(QStringLiteral("打印报告"), recordPage);
+    buttons.record->setObjectName(controlName(workstation.layout, QStringLiteral("打印记录报告按钮")));
+    buttons.record->setGeometry(recordButtonRect(workstation.layout));
+    printing.attachRecordButton(buttons.record, [&printing, &workstation, &records]()
+                                                    -> std::optional<report::ReportValues> {
+        if (!workstation.shownRecord.valid() || !workstation.examinationDatabase)
+            return std::nullopt;
+        return report::ReportValues::fromRecord(
+            fieldsOf(records),
+            report::readStoredPicture(*workstation.examinationDatabase, workstation.shownRecord.recordNumber),
+            printing.preferences());
+    });
+    return buttons;
+}
+
+} // namespace wolan
