@@ -202,8 +202,8 @@ void VideoPanel::setCardMode(bool card)
 {
     m_ws.settingsFile.writeValue(settings::kSet, settings::kCaptureMode, card ? QString() : QStringLiteral("1"));
     m_ws.settings.captureCard = card;
-    showMode();
     m_session->setCardMode(card);
+    showMode();
 }
 
 void VideoPanel::showMode()

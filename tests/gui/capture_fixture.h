@@ -1,0 +1,39 @@
+#pragma once
+// The real main window with the test pattern as its video source, logged
+// in far enough that the diagnosis page can be used.
+#include "app/capture_picture_panel.h"
+#include "app/capture_video_panel.h"
+#include "app/diagnosis_page.h"
+#include "capture/source_choice.h"
+#include "gui/window_fixture.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+
+namespace wolan::test {
+
+class CaptureWindow : public WindowFixture {
+public:
+    explicit CaptureWindow(int screenHeight, bool withVideo = true) : WindowFixture(screenHeight)
+    {
+        if (withVideo)
+            setSetting(QStringLiteral("set"), capture::kSourceDeviceKey, capture::kTestPatternName);
+    }
+
+    void open()
+    {
+        start();
+        window->setPagesUnlocked(true);
+        window->setCurrentPage(MainWindow::DiagnosisPage);
+        QApplication::processEvents();
+    }
+
+    VideoPanel& video() const { return window->diagnosisPage()->video(); }
+    PicturePanel& pictures() const { return window->diagnosisPage()->pictures(); }
+    QString caption() const { return find<QGroupBox>(QStringLiteral("视频分组框"))->title(); }
+    QString pictureFolder() const { return dir.desktop() + QStringLiteral("/超声检查图片"); }
+    void settle() { video().session().writer().waitAll(); }
+};
+
+} // namespace wolan::test
