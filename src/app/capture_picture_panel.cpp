@@ -152,8 +152,8 @@ PicturePanel::~PicturePanel()
 {
     if (m_following)
         m_listWidget->viewport()->releaseMouse();
+    // Pictures still queued are written when the session's writer goes.
     delete m_viewer.data();
-    m_session.writer().waitAll();
 }
 
 void PicturePanel::resizeCanvases(const capture::CanvasSizes& sizes)
