@@ -1,0 +1,76 @@
+#include "help/help_pages.h"
+
+#include "help/help_browser.h"
+#include "help/help_file.h"
+#include "help/help_page_layout.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QRadioButton>
+
+namespace wolan::help {
+
+namespace {
+QString prefix(int layout)
+{
+    return layout == 1 ? QStringLiteral("小") : QStringLiteral("大");
+}
+} // namespace
+
+TopicGroup::TopicGroup(Group group, QWidget* canvas, int layout, QString chmPath, QObject* parent)
+    : QObject(parent), m_group(group), m_chmPath(std::move(chmPath))
+{
+    const GroupNames& names = groupNames(group);
+    const TopicGroupGeometry& geometry = topicGroupGeometry(group, layout);
+    m_box = new QGroupBox(names.caption, canvas);
+    m_box->setObjectName(prefix(layout) + names.groupBox);
+    m_box->setGeometry(geometry.groupBox);
+    m_buttons = new QButtonGroup(this);
+    const QList<Topic>& list = topics(group);
+    for (int i = 0; i < list.size(); ++i) {
+        auto* radio = new QRadioButton(list[i].caption, m_box);
+        radio->setObjectName(prefix(layout) + list[i].name);
+        radio->setGeometry(geometry.radios[i]);
+        m_buttons->addButton(radio, i);
+    }
+    m_buttons->button(0)->setChecked(true);
+    connect(m_buttons, &QButtonGroup::idClicked, this, &TopicGroup::showTopic);
+
+    m_browser = new HelpBrowser(canvas);
+    m_browser->setObjectName(prefix(layout) + names.browser);
+    m_browser->setGeometry(geometry.browser);
+}
+
+QRadioButton* TopicGroup::radio(int topic) const
+{
+    return qobject_cast<QRadioButton*>(m_buttons->button(topic));
+}
+
+void TopicGroup::showMarked()
+{
+    const int marked = m_buttons->checkedId();
+    if (marked >= 0)
+        showTopic(marked);
+}
+
+void TopicGroup::showTopic(int topic)
+{
+    m_browser->showPage(m_chmPath, topics(m_group)[topic].page);
+}
+
+HelpPages::HelpPages(QWidget* knowledgeCanvas, QWidget* helpCanvas, int layout, const QString& runDir,
+                     QObject* parent)
+    : QObject(parent), m_runDir(runDir)
+{
+    const QString chmPath = helpFilePath(runDir);
+    m_knowledge = new TopicGroup(Group::Knowledge, knowledgeCanvas, layout, chmPath, this);
+    m_help = new TopicGroup(Group::Help, helpCanvas, layout, chmPath, this);
+}
+
+void HelpPages::pageShown(Group shown)
+{
+    ensureHelpFile(m_runDir);
+    group(shown).showMarked();
+}
+
+} // namespace wolan::help
