@@ -185,6 +185,13 @@ Document load(const QString& path)
     return Document(readFile(path).value_or(QByteArray()));
 }
 
+// What finishes a last line that has no LF: a CR already there reads as
+// half of its line end, so only the LF is added and the line keeps its text.
+QByteArray lineEndFor(const QByteArray& bytes)
+{
+    return bytes.endsWith('\r') ? QByteArrayLiteral("\n") : kLineEnd;
+}
+
 bool hasLineBreak(const QString& s)
 {
     return s.contains(u'\n') || s.contains(u'\r');
@@ -293,13 +300,13 @@ bool IniFile::writeValue(const QString& section, const QString& key, const QStri
         const Line& line = lines[after];
         out.append(bytes.constData(), line.next);
         if (line.next == bytes.size() && !bytes.endsWith('\n')) // no final line end
-            out.append(kLineEnd);
+            out.append(lineEndFor(bytes));
         out.append(gbk::fromUnicode(k)).append('=').append(valueBytes).append(kLineEnd);
         out.append(bytes.constData() + line.next, bytes.size() - line.next);
     } else {
         out = bytes;
         if (!out.isEmpty() && !out.endsWith('\n'))
-            out.append(kLineEnd);
+            out.append(lineEndFor(out));
         out.append('[').append(gbk::fromUnicode(s)).append(']').append(kLineEnd);
         out.append(gbk::fromUnicode(k)).append('=').append(valueBytes).append(kLineEnd);
     }

@@ -150,7 +150,9 @@ QByteArray TemplateDocument::lineWithEnd(size_t index) const
 {
     const Line& line = m_lines[index];
     QByteArray out = m_bytes.mid(line.begin, line.next - line.begin);
-    if (!out.endsWith('\n'))
+    if (out.endsWith('\r'))
+        out.append('\n'); // a CR there is already half of the line end
+    else if (!out.endsWith('\n'))
         out.append("\r\n");
     return out;
 }

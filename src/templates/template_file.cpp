@@ -77,7 +77,7 @@ QByteArray insertAt(const QByteArray& bytes, qsizetype at, const QByteArray& lin
     out.reserve(bytes.size() + lines.size() + 2);
     out.append(bytes.constData(), at);
     if (at > 0 && !out.endsWith('\n'))
-        out.append(kLineEnd);
+        out.append(out.endsWith('\r') ? QByteArrayLiteral("\n") : kLineEnd); // a CR there is half a line end
     out.append(lines);
     out.append(bytes.constData() + at, bytes.size() - at);
     return out;
