@@ -15,6 +15,7 @@ packages=(
   poppler-utils python3-xlrd
   libx11-dev libxcb1-dev libgl-dev
   xvfb xdotool
+  clang libclang-rt-14-dev
 )
 
 missing=()
