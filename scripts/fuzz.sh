@@ -38,10 +38,11 @@ for t in "${targets[@]}"; do
   exe=build-fuzz/fuzz_$t
   log=build-fuzz/fuzz_$t.log
   mkdir -p "build-fuzz/corpus/$t" "build-fuzz/crashes/$t"
+  : >"$log"
   status=ok
   regressions=(fuzz/regressions/"$t"/*)
   if [ -e "${regressions[0]}" ]; then
-    if ! "$exe" -timeout=25 "${regressions[@]}" >"$log" 2>&1; then
+    if ! "$exe" -timeout=25 "${regressions[@]}" >>"$log" 2>&1; then
       status="REGRESSION FAILED (see $log)"
     fi
   else
