@@ -17,6 +17,8 @@
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 
+#include "bench_table.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,7 +91,7 @@ Rate measureRate(capture::VideoBox* box, capture::VideoSource& source, int secon
 
 void row(const char* figure, double ours, double baseline, const char* unit)
 {
-    std::printf("%-44s %10.2f %10.2f %7.2fx  %s\n", figure, ours, baseline, ours / baseline, unit);
+    bench::printRow(QString::fromUtf8(figure), 0, ours, baseline, unit);
 }
 
 } // namespace
@@ -173,7 +175,6 @@ int main(int argc, char** argv)
         video.session().writer().waitAll();
 
         std::printf("capture: test pattern 1920x1080 at 30 frames/s, card mode, %d grabs (medians)\n", grabs);
-        std::printf("%-44s %10s %10s %8s  %s\n", "figure", "ours", "baseline", "ratio", "unit");
         row("grab: click to thumbnail shown", median(ours), median(base), "ms");
         row("grab: click to picture file on disk", median(written), median(base), "ms");
         row("preview frames drawn while grabbing 4/s", busy.painted, idle.painted, "frames/s");

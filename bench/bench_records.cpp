@@ -16,6 +16,9 @@
 #include "records/schema.h"
 #include "records/tree_edit.h"
 
+#include "bench_database.h"
+#include "bench_table.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -77,37 +80,6 @@ std::pair<double, double> residentMemory()
         }
     }
     return {rss, peak};
-}
-
-bool databaseHolds(const QString& path, int exams)
-{
-    auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
-    if (!store)
-        return false;
-    const CheckResult check = checkDatabase(*store);
-    return check.ok && check.patients == exams;
-}
-
-bool makeDatabase(const QString& path, int exams)
-{
-    if (QFile::exists(path) && databaseHolds(path, exams))
-        return true;
-    std::printf("generating %d examinations into %s ...\n", exams, qPrintable(path));
-    std::fflush(stdout);
-    QString error;
-    const double ms = millisecondsOf([&] {
-        if (!schema::createDatabase(path, &error))
-            return;
-        auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
-        if (store)
-            appendSamples(*store, exams, 1, &error);
-    });
-    if (!databaseHolds(path, exams)) {
-        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
-        return false;
-    }
-    std::printf("generated in %.1f s\n", ms / 1000);
-    return true;
 }
 
 // The least any login must do: open the file with SQLite and step through
@@ -268,23 +240,6 @@ double bareDeleteMs(const QString& master, const QString& copy, const YearRows& 
     });
 }
 
-QString ms(double value)
-{
-    return QStringLiteral("%1 ms").arg(value, 0, 'f', 1);
-}
-
-QString times(double ours, double baseline)
-{
-    return QStringLiteral("%1x").arg(ours / baseline, 0, 'f', 2);
-}
-
-void printRow(const char* figure, const QString& ours, const QString& baseline, const QString& ratio,
-              const char* budget, bool within)
-{
-    std::printf("%-36s %11s %11s %7s  %-22s %s\n", figure, qPrintable(ours), qPrintable(baseline), qPrintable(ratio),
-                budget, within ? "ok" : "OVER");
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -310,12 +265,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_records [--exams N] [--db FILE]\n");
         return 2;
     }
-    if (path.isEmpty()) {
-        const QString folder = QDir::tempPath() + QStringLiteral("/wolan-bench");
-        QDir().mkpath(folder);
-        path = folder + QStringLiteral("/records-%1.edb").arg(exams);
-    }
-    if (!makeDatabase(path, exams))
+    if (path.isEmpty())
+        path = bench::cachedDatabasePath(exams);
+    if (!bench::makeDatabase(path, exams))
         return 1;
 
     // Fresh processes, alternately, so both see the same warm file cache.
@@ -355,16 +307,13 @@ int main(int argc, char** argv)
     const double rss = medianOf(login.rss), floorRss = medianOf(bare.rss);
     std::printf("\nrecords: %d examinations, %d rows, %.0f MB file; first year rows %d to %d; medians of %d runs\n",
                 exams, login.rows, QFileInfo(path).size() / 1048576.0, year.first, year.last, kRepeats);
-    std::printf("%-36s %11s %11s %7s  %-22s\n", "figure", "ours", "baseline", "ratio", "budget");
-    printRow("login, fresh process (open + tree)", ms(loginMs), ms(bareMs), times(loginMs, bareMs),
-             "<= 1000 ms, <= 5x", loginMs <= 1000 && loginMs <= 5 * bareMs);
-    printRow("login again in the same process", ms(againMs), ms(bareAgainMs), times(againMs, bareAgainMs),
-             "(information)", true);
-    printRow("delete the first year", ms(deleteMs), ms(bareDeleteMedian), times(deleteMs, bareDeleteMedian),
-             "<= 1000 ms", deleteMs <= 1000);
-    printRow("resident memory after login", QStringLiteral("%1 MB").arg(rss, 0, 'f', 1),
-             QStringLiteral("%1 MB").arg(floorRss, 0, 'f', 1), times(rss, floorRss), "<= 300 MB",
-             rss > 0 && rss <= 300);
+    bench::printRow(QStringLiteral("login, fresh process (open + tree)"), exams, loginMs, bareMs, "ms",
+                    {QStringLiteral("<= 1000 ms, <= 5x"), loginMs <= 1000 && loginMs <= 5 * bareMs});
+    bench::printRow(QStringLiteral("login again in the same process"), exams, againMs, bareAgainMs, "ms");
+    bench::printRow(QStringLiteral("delete the first year"), exams, deleteMs, bareDeleteMedian, "ms",
+                    {QStringLiteral("<= 1000 ms"), deleteMs <= 1000});
+    bench::printRow(QStringLiteral("resident memory after login (tree view)"), exams, rss, floorRss, "MB",
+                    {QStringLiteral("<= 300 MB"), rss > 0 && rss <= 300});
     std::printf("  login: %.1f ms opening, %.1f ms building the tree; %.0f minor page faults against %.0f for the bare read\n",
                 medianOf(login.open), loginMs - medianOf(login.open), medianOf(login.faults), medianOf(bare.faults));
     std::printf("  peak resident memory %.1f MB after login, %.1f MB with an empty tree\n", medianOf(login.peak),

@@ -10,6 +10,9 @@
 #include "records/sample_generator.h"
 #include "records/schema.h"
 
+#include "bench_database.h"
+#include "bench_table.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,28 +29,6 @@
 using namespace wolan;
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}
-
-bool makeDatabase(const QString& path, int exams)
-{
-    if (QFile::exists(path)) {
-        auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
-        if (store && store->count({QStringLiteral("\"图片索引\" < 4"), {}}) == exams)
-            return true;
-    }
-    std::printf("generating %d examinations into %s ...\n", exams, qPrintable(path));
-    std::fflush(stdout);
-    QString error;
-    if (!schema::createDatabase(path, &error))
-        return false;
-    auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
-    return store && appendSamples(*store, exams, 1, &error);
-}
 
 // The report picture as the picture panel makes it: two grabbed pictures
 // side by side on the composition canvas.
@@ -132,12 +113,9 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--db"))
             path = args[i + 1];
     }
-    if (path.isEmpty()) {
-        const QString folder = QDir::tempPath() + QStringLiteral("/wolan-bench");
-        QDir().mkpath(folder);
-        path = folder + QStringLiteral("/records-%1.edb").arg(exams);
-    }
-    if (!makeDatabase(path, exams)) {
+    if (path.isEmpty())
+        path = bench::cachedDatabasePath(exams);
+    if (!bench::makeDatabase(path, exams)) {
         std::fprintf(stderr, "cannot make the database %s\n", qPrintable(path));
         return 1;
     }
@@ -198,8 +176,10 @@ int main(int argc, char** argv)
         sqlite3_close(db);
     }
 
-    std::printf("save with a picture into %d examinations, median of %d: %.2f ms (target 50 ms)\n", exams, saves,
-                median(ours));
-    std::printf("baseline, bare SQLite insert of the patient row with the same JPEG: %.2f ms\n", median(bare));
+    const double saveMs = bench::median(ours);
+    std::printf("save with a picture into %d examinations, medians of %d saves\n", exams, saves);
+    bench::printRow(QStringLiteral("save with a picture (记录备案)"), exams, saveMs, bench::median(bare), "ms",
+                    {QStringLiteral("<= 50 ms"), saveMs <= 50});
+    std::printf("  baseline: bare SQLite insert of the patient row with the same JPEG, durable commit\n");
     return 0;
 }

@@ -15,6 +15,9 @@
 #include "search/excel_export.h"
 #include "search/record_search.h"
 
+#include "bench_database.h"
+#include "bench_table.h"
+
 #include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -98,21 +101,11 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--db") && i + 1 < args.size())
             path = args[++i];
     }
-    if (path.isEmpty()) {
-        const QString folder = QDir::tempPath() + QStringLiteral("/wolan-bench");
-        QDir().mkpath(folder);
-        path = folder + QStringLiteral("/search-%1.edb").arg(exams);
-    }
+    if (path.isEmpty())
+        path = bench::cachedDatabasePath(exams);
+    if (!bench::makeDatabase(path, exams))
+        return 1;
     QString error;
-    if (!QFile::exists(path)) {
-        std::printf("making %d examinations in %s ...\n", exams, qPrintable(path));
-        std::fflush(stdout);
-        if (!schema::createDatabase(path, &error))
-            return std::printf("cannot create: %s\n", qPrintable(error)), 1;
-        auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
-        if (!store || !appendSamples(*store, exams, 1, &error))
-            return std::printf("cannot fill: %s\n", qPrintable(error)), 1;
-    }
     auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
     if (!store)
         return std::printf("cannot open: %s\n", qPrintable(error)), 1;
@@ -127,6 +120,7 @@ int main(int argc, char** argv)
                                                                kFindings, kConclusion, kRemark, kTime};
 
     search::RecordSearch scan([database] { return database; }, search::processPendingEvents);
+    // Keyword searches read every field: the budget of 2 s holds for them.
     auto searchFigure = [&](const char* what, const search::SearchInput& input, const QStringList& fields,
                             const QString& source) {
         int matches = 0;
@@ -137,8 +131,10 @@ int main(int argc, char** argv)
         const double bare = medianMs([&] {
             rows = bareQuery(database->handle(), QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(columns(fields), source));
         });
-        std::printf("%-34s %8.1f ms  (%d matches)   baseline bare query %8.1f ms (%d rows)   ratio %.2f\n", what, ours,
-                    matches, bare, rows, ours / bare);
+        const bool keyword = !input.keyword.isEmpty();
+        std::printf("%s: %d matches; the bare query read %d rows\n", what, matches, rows);
+        bench::printRow(QString::fromUtf8(what), exams, ours, bare, "ms",
+                        keyword ? bench::Budget{QStringLiteral("<= 2000 ms"), ours <= 2000} : bench::Budget{});
     };
     searchFigure("name search \"张\"", {QStringLiteral("张"), {}, {}, {}, {}, search::Scope::AllItems}, peopleColumns, table);
     searchFigure("name search \"张伟\"", {QStringLiteral("张伟"), {}, {}, {}, {}, search::Scope::AllItems}, peopleColumns, table);
@@ -170,8 +166,9 @@ int main(int argc, char** argv)
                              .arg(columns(allColumns), view, quoteField(kImageIndex), quoteField(kTime)),
                          {from.toString(Qt::ISODate), to.toString(Qt::ISODate)});
     });
-    std::printf("%-34s %8.1f ms  (%d examinations, %lld bytes)   baseline bare query %8.1f ms (%d rows)   ratio %.2f\n",
-                "export to .xls", ours, outcome.written,
-                qlonglong(QFileInfo(out.filePath(QStringLiteral("导出.xls"))).size()), bare, rows, ours / bare);
+    std::printf("export: %d examinations, %lld bytes; the bare query read %d rows\n", outcome.written,
+                qlonglong(QFileInfo(out.filePath(QStringLiteral("导出.xls"))).size()), rows);
+    bench::printRow(QStringLiteral("export of about 10,000 to .xls"), exams, ours, bare, "ms",
+                    {QStringLiteral("<= 3000 ms"), ours <= 3000});
     return outcome.saved ? 0 : 1;
 }

@@ -1,0 +1,58 @@
+#pragma once
+// The sample database of a given size, made once with the sample generator
+// (as db-gen makes it) and kept in the temp folder for later runs and for
+// the other benchmarks.
+#include "records/db_check.h"
+#include "records/sample_generator.h"
+#include "records/schema.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace wolan::bench {
+
+inline QString cachedDatabasePath(int exams)
+{
+    const QString folder = QDir::tempPath() + QStringLiteral("/wolan-bench");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/records-%1.edb").arg(exams);
+}
+
+inline bool databaseHolds(const QString& path, int exams)
+{
+    auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
+    if (!store)
+        return false;
+    const CheckResult check = checkDatabase(*store);
+    return check.ok && check.patients == exams;
+}
+
+// False when the file could not be made as asked.
+inline bool makeDatabase(const QString& path, int exams)
+{
+    if (QFile::exists(path) && databaseHolds(path, exams))
+        return true;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+    std::printf("generating %d examinations into %s ...\n", exams, qPrintable(path));
+    std::fflush(stdout);
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    if (schema::createDatabase(path, &error)) {
+        auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
+        if (store)
+            appendSamples(*store, exams, 1, &error);
+    }
+    if (!databaseHolds(path, exams)) {
+        std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));
+        return false;
+    }
+    std::printf("generated in %.1f s\n", clock.elapsed() / 1000.0);
+    return true;
+}
+
+} // namespace wolan::bench
