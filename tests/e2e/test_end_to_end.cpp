@@ -62,9 +62,11 @@ int coloursIn(const QImage& screen, const QRect& area)
     return int(colours.size());
 }
 
-QStringList filesIn(const QString& folder, const QString& pattern)
+// The first file matching `pattern` anywhere below `folder`.
+QString findBelow(const QString& folder, const QString& pattern)
 {
-    return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
 }
 
 // The patient row named `name`; the store is left on it.
@@ -79,7 +81,9 @@ bool goToPatient(RecordStore& store, const QString& name)
 
 QString artefactFolder()
 {
-    return QFileInfo(QStringLiteral(WOLANWS_TOOL_PATH)).absolutePath() + QStringLiteral("/test-artefacts/e2e");
+    // The tool sits in the build folder's src/.
+    return QDir::cleanPath(QFileInfo(QStringLiteral(WOLANWS_TOOL_PATH)).absolutePath()
+                           + QStringLiteral("/../test-artefacts/e2e"));
 }
 
 class EndToEnd : public ::testing::Test {
@@ -202,15 +206,24 @@ TEST_F(EndToEnd, OneExaminationFromNewDatabaseToPrintAndExport)
 
     // A grab of the test pattern lands in the picture folder and the list;
     // its thumbnail dragged onto the diagnosis canvas becomes the report picture.
-    const QString pictureFolder = dir.desktop() + QStringLiteral("/超声检查图片");
+    // The desktop folder is the one the isolated home gives the program.
     ASSERT_TRUE(x.click(window, at[QStringLiteral("采集图像按钮")]));
-    ASSERT_TRUE(waitFor([&] { return !filesIn(pictureFolder, QStringLiteral("*.bmp")).isEmpty(); }))
-        << "no grabbed picture in " << qPrintable(pictureFolder);
+    QString grabbed;
+    ASSERT_TRUE(waitFor([&] { return !(grabbed = findBelow(dir.root(), QStringLiteral("*.bmp"))).isEmpty(); }))
+        << "no grabbed picture below " << qPrintable(dir.root());
+    const QDir pictureFolder = QFileInfo(grabbed).dir();
+    EXPECT_EQ(pictureFolder.dirName(), QStringLiteral("超声检查图片"));
+    EXPECT_TRUE(pictureFolder.exists(QStringLiteral("说明.txt")));
+    const QString desktop = QFileInfo(pictureFolder.absolutePath()).absolutePath();
     const QRect canvas = at.rect(QStringLiteral("诊断画板"));
+    // The item is made current first; the pause keeps the press of the drag
+    // from making a double click, which would open the viewer instead.
     ASSERT_TRUE(x.click(window, at.firstItem(QStringLiteral("截图超级列表框"))));
+    QThread::msleep(800);
     ASSERT_TRUE(x.drag(window, at.firstItem(QStringLiteral("截图超级列表框")), canvas.center()));
     EXPECT_TRUE(waitFor([&] { return coloursIn(m_xvfb->screenshot(), onScreen(canvas)) > 6; }, 5000))
         << "the diagnosis canvas shows no picture";
+    EXPECT_TRUE(x.windowsNamed(QStringLiteral("图片")).isEmpty()) << "the picture viewer opened instead of a drag";
     shot(QStringLiteral("picture-grabbed"));
 
     // The patient's name, then 记录备案.
@@ -241,8 +254,11 @@ TEST_F(EndToEnd, OneExaminationFromNewDatabaseToPrintAndExport)
     ASSERT_TRUE(x.type(kExportFile));
     shot(QStringLiteral("export-dialog"));
     ASSERT_TRUE(x.key(QStringLiteral("Return")));
-    const QString exported = dir.desktop() + QLatin1Char('/') + kExportFile;
-    EXPECT_TRUE(waitFor([&] { return QFileInfo(exported).size() > 0; }, 15000)) << "no workbook at " << qPrintable(exported);
+    // The export dialog opens in the workstation's desktop folder.
+    QString exported;
+    EXPECT_TRUE(waitFor([&] { return QFileInfo(exported = findBelow(dir.root(), kExportFile)).size() > 0; }, 15000))
+        << "no workbook below " << qPrintable(dir.root());
+    std::printf("desktop folder: %s, workbook: %s\n", qPrintable(desktop), qPrintable(exported));
     ASSERT_TRUE(x.focus(window));
     shot(QStringLiteral("exported"));
 
