@@ -14,7 +14,7 @@ const CaptureGeometry& captureGeometry(Layout layout)
          QRect(383, 14, 86, 22)},
         QRect(40, 120, 400, 30),
         QRect(40, 150, 420, 150),
-        QRect(48, 338, 300, 44),
+        QRect(48, 628, 300, 44),
     };
     static const CaptureGeometry large{
         capture::largeBarLayout(),
@@ -24,7 +24,7 @@ const CaptureGeometry& captureGeometry(Layout layout)
          QRect(508, 180, 108, 30)},
         QRect(60, 90, 420, 30),
         QRect(60, 120, 430, 160),
-        QRect(184, 378, 320, 50),
+        QRect(184, 390, 320, 50),
     };
     return layout == Layout::Small ? small : large;
 }

@@ -4,7 +4,9 @@
 #include "app/hint_line.h"
 #include "app/layout_geometry.h"
 #include "app/reference_list_combos.h"
+#include "app/report_preferences.h"
 #include "platform/gbk.h"
+#include "platform/x11_keyboard.h"
 #include "records/schema.h"
 
 #include <QComboBox>
@@ -158,8 +160,17 @@ ExamHeader::ExamHeader(QWidget* canvas, Workstation& workstation, HintLine& hint
     for (const QString& unit : {QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")})
         connect(m_unitMenu->addAction(unit), &QAction::triggered, this, [this, unit] { m_unit->setText(unit); });
 
+    // "地址标识右键": what the address field holds.
+    m_addressMenu = new QMenu(m_frame);
+    m_addressMenu->setObjectName(QStringLiteral("地址标识右键"));
+    for (int kind = 0; kind < int(preferences::addressKinds().size()); ++kind)
+        connect(m_addressMenu->addAction(preferences::addressKinds()[kind]), &QAction::triggered, this,
+                [this, kind] { setAddressCaption(preferences::setAddressKind(m_ws, kind)); });
+    m_addressLabel->installEventFilter(this);
+
     for (QObject* watched : {static_cast<QObject*>(m_sex), static_cast<QObject*>(m_sexLabel),
-                             static_cast<QObject*>(m_ageLabel), static_cast<QObject*>(m_unit)})
+                             static_cast<QObject*>(m_ageLabel), static_cast<QObject*>(m_unit),
+                             static_cast<QObject*>(m_age)})
         watched->installEventFilter(this);
 
     m_hints.attach(nameLabel, QString());
@@ -229,6 +240,15 @@ bool ExamHeader::eventFilter(QObject* watched, QEvent* event)
 {
     const bool sex = watched == m_sex || watched == m_sexLabel;
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // Ages are typed on the number pad.
+        if (watched == m_age && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            x11::switchNumLockOn();
+        if (watched == m_addressLabel && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            m_addressMenu->popup(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+            return true;
+        }
+        break;
     case QEvent::MouseButtonRelease:
         if (sex && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (!std::exchange(m_swallowRelease, false))

@@ -45,6 +45,7 @@ public:
     QPushButton* newButton() const { return m_newButton; }
     QPushButton* saveButton() const { return m_saveButton; }
     QMenu* ageUnitMenu() const { return m_unitMenu; }
+    QMenu* addressKindMenu() const { return m_addressMenu; }
 
     // The address label's caption, with the label and the boxes after it
     // placed for a caption of its length.
@@ -85,6 +86,7 @@ private:
     QDateTimeEdit* m_date = nullptr;
     QPushButton* m_newButton = nullptr;
     QPushButton* m_saveButton = nullptr;
+    QMenu* m_addressMenu = nullptr;
     QMenu* m_unitMenu = nullptr;
     QString m_departmentBeforePopup;
     bool m_swallowRelease = false; // the release that ends a double click

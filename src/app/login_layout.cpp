@@ -37,7 +37,7 @@ const PasswordGroupGeometry& passwordGroupGeometry(Layout layout)
         QRect(500, 18, 92, 28),
         QRect(610, 22, 240, 24)};
     static const PasswordGroupGeometry large{
-        QRect(184, 90, 892, 66),
+        QRect(184, 100, 892, 66),
         QRect(16, 26, 40, 24), QRect(58, 26, 100, 24),
         QRect(170, 26, 40, 24), QRect(212, 26, 100, 24),
         QRect(324, 26, 40, 24), QRect(366, 26, 110, 24),

@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/aligned_canvas.h"
+#include "app/capture_grab_key.h"
 #include "app/capture_picture_panel.h"
 #include "app/capture_video_panel.h"
 #include "app/diagnosis_page.h"
@@ -14,20 +16,28 @@
 #include "app/login_page.h"
 #include "app/password_change_group.h"
 #include "app/report_boxes.h"
+#include "app/report_preference_groups.h"
+#include "app/window_preparation.h"
+#include "capture/picture_folder.h"
 #include "app/template_panes.h"
 #include "app/user_dialogs.h"
 #include "platform/builtin_pictures.h"
+#include "platform/x11_keyboard.h"
 #include "records/record_page.h"
 #include "records/record_page_layout.h"
 #include "records/record_tree_view.h"
 #include "search/export_panel.h"
 #include "search/search_panel.h"
+#include "help/help_pages.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTime>
+#include <QTimer>
+#include <QTreeWidget>
 #include <cmath>
 
 namespace wolan {
@@ -76,6 +86,16 @@ MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
     buildPages();
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageSwitched);
     placeInWorkArea();
+
+    // F4 grabs a picture from anywhere on the desktop; the hidden relay
+    // label stands for the key's receiver among the window's controls.
+    auto* relay = new QLabel(this);
+    relay->setObjectName(controlName(QStringLiteral("反射标签")));
+    relay->hide();
+    m_grabKey = new x11::GlobalHotKey(Qt::Key_F4, this, [this] { grabForKey(*this); });
+    // The name search box holds the focus when the window first shows.
+    if (QWidget* nameSearch = findChild<QWidget*>(controlName(QStringLiteral("搜姓名编辑框"))))
+        nameSearch->setFocus();
 }
 
 void MainWindow::buildPages()
@@ -83,7 +103,10 @@ void MainWindow::buildPages()
     m_loginPage = new wolan::LoginPage(m_workstation, page(LoginPage));
     m_diagnosisPage = new wolan::DiagnosisPage(page(DiagnosisPage), this, m_workstation,
                                                m_workstation.selection, *m_hintLine, this);
-    m_passwordChange = new PasswordChangeGroup(m_workstation, page(SettingsPage));
+    // The settings page's controls stand at window coordinates, as designed.
+    QWidget* settingsCanvas = new AlignedCanvas(page(SettingsPage), this);
+    settingsCanvas->setObjectName(controlName(QStringLiteral("设置画布")));
+    m_passwordChange = new PasswordChangeGroup(m_workstation, settingsCanvas);
     Workstation* ws = &m_workstation;
     m_recordPage = new wolan::RecordPage(page(RecordPage), int(layout()),
                                          [ws] { return ws->examinationDatabase.get(); }, ws->shownRecord);
@@ -122,13 +145,15 @@ void MainWindow::buildPages()
                        values.examiningDoctorsStored),
         this);
     m_diagnosisPage->header().connectLists(*m_referenceLists);
-    m_referenceListGroups = new ReferenceListGroups(m_workstation, page(SettingsPage), *m_referenceLists);
+    m_referenceListGroups = new ReferenceListGroups(m_workstation, settingsCanvas, *m_referenceLists);
+    m_preferenceGroups = new ReportPreferenceGroups(m_workstation, settingsCanvas, m_diagnosisPage->reportBoxes(),
+                                                    *m_hintLine);
     m_examSave = new ExamSave(m_workstation, m_diagnosisPage->header(), m_diagnosisPage->reportBoxes(),
                               m_diagnosisPage->organPanel(), *m_recordPage, *m_referenceLists, this);
 
     // The report picture and the diagnosis pictures for "记录备案" and "新建".
     PicturePanel* pictures = &m_diagnosisPage->pictures();
-    m_diagnosisPage->video().attachSettingsPage(page(SettingsPage));
+    m_diagnosisPage->video().attachSettingsPage(settingsCanvas);
     m_examSave->setPictureSource([pictures] { return pictures->reportPicture(); });
     m_examSave->setPictureClearing([pictures](bool firstOnly) { pictures->clearPictures(firstOnly); });
     m_examSave->setPictureGrab([pictures] { pictures->grabIntoDiagnosis(); });
@@ -138,6 +163,7 @@ void MainWindow::buildPages()
     m_printing = new ReportPrinting(this, m_workstation, *m_hintLine);
     buildPrintButtons(*m_printing, m_workstation, m_diagnosisPage->canvas(), *m_examSave, *pictures,
                       page(RecordPage), *m_recordPage);
+    connect(m_printing, &ReportPrinting::paperChosen, m_preferenceGroups, &ReportPreferenceGroups::showPaper);
 
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
     connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);
@@ -148,6 +174,18 @@ void MainWindow::buildPages()
                                         findChild<QWidget*>(QStringLiteral("大个人模板页")), this);
     connect(&m_diagnosisPage->reportBoxes(), &ReportBoxes::templateButtonClicked, m_templatePanes,
             &TemplatePanes::openWindow);
+
+    // "知识" and "帮助": topics of the help file in the run directory, which
+    // is written back when missing or altered each time either page shows.
+    m_helpPages = new help::HelpPages(new AlignedCanvas(page(KnowledgePage), this),
+                                      new AlignedCanvas(page(HelpPage), this), int(layout()),
+                                      m_workstation.paths.runDir, this);
+    connect(this, &MainWindow::pageSwitched, m_helpPages, [this](int index) {
+        if (index == KnowledgePage)
+            m_helpPages->pageShown(help::Group::Knowledge);
+        else if (index == HelpPage)
+            m_helpPages->pageShown(help::Group::Help);
+    });
     connect(m_loginPage, &wolan::LoginPage::loggedIn, this, [this] {
         setPagesUnlocked(true);
         setCurrentPage(DiagnosisPage);
@@ -201,6 +239,10 @@ void MainWindow::onPageSwitched(int index)
     if (index == LoginPage && m_workstation.loggedIn) {
         setPagesUnlocked(false);
         m_loginPage->focusPasswordBox();
+    } else if (index == RecordPage) {
+        m_searchPanel->results()->setFocus();
+    } else if (index == SettingsPage) {
+        m_preferenceGroups->showPaper();
     }
     m_hintLine->setHint(QString());
     emit pageSwitched(index);
@@ -215,6 +257,21 @@ bool MainWindow::event(QEvent* event)
         m_templatePanes->loadFolderTree();
     }
     return QWidget::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_shownOnce, true))
+        return;
+    // After the window is on the screen: the morning reminder to empty the
+    // desktop picture folder.
+    QTimer::singleShot(0, this, [this] {
+        const QString warning = morningPictureWarning(capture::pictureFolder(m_workstation.desktopDir),
+                                                      QTime::currentTime());
+        if (!warning.isEmpty())
+            UserDialogs::current().message(this, QStringLiteral("提示"), warning, UserDialogs::Icon::None);
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

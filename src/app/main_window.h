@@ -19,11 +19,18 @@ class ExamSave;
 class LoginPage;
 class PasswordChangeGroup;
 class RecordPage;
+namespace help {
+class HelpPages;
+}
 namespace search {
 class ExportPanel;
 class SearchPanel;
 }
 class TemplatePanes;
+class ReportPreferenceGroups;
+namespace x11 {
+class GlobalHotKey;
+}
 class ReferenceListCombos;
 class ReferenceListGroups;
 
@@ -66,17 +73,23 @@ public:
     search::ExportPanel* exportPanel() const { return m_exportPanel; }
     // The template folder (large layout) and the personal template window.
     TemplatePanes* templatePanes() const { return m_templatePanes; }
+    // The topic groups and browser boxes of "知识" and "帮助".
+    help::HelpPages* helpPages() const { return m_helpPages; }
     ExamSave* examSave() const { return m_examSave; }
     // The reference lists and the combo boxes that show them; a page with a
     // department or doctor box registers it here to be kept in step.
     ReferenceListCombos* referenceLists() const { return m_referenceLists; }
     ReferenceListGroups* referenceListGroups() const { return m_referenceListGroups; }
+    ReportPreferenceGroups* preferenceGroups() const { return m_preferenceGroups; }
+    // F4, claimed for the whole desktop where X11 allows it.
+    x11::GlobalHotKey* grabKey() const { return m_grabKey; }
 
 signals:
     void pageSwitched(int page);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -100,7 +113,11 @@ private:
     ReferenceListGroups* m_referenceListGroups = nullptr;
     ExamSave* m_examSave = nullptr;
     TemplatePanes* m_templatePanes = nullptr;
+    help::HelpPages* m_helpPages = nullptr;
+    ReportPreferenceGroups* m_preferenceGroups = nullptr;
+    x11::GlobalHotKey* m_grabKey = nullptr;
     bool m_activatedOnce = false;
+    bool m_shownOnce = false;
 };
 
 // Captions of the pages, in order.

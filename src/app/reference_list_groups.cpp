@@ -14,7 +14,8 @@ namespace wolan {
 namespace {
 
 // Three rows under the password group, laid out like it: two labelled
-// boxes, "确定" at 500 and the note at 610.
+// boxes, "确定" at 500 and the note at 610. Window coordinates, like the
+// report preference rows below them.
 struct GroupsGeometry {
     QRect groups[3];
     int top;        // of the boxes inside a group
@@ -25,9 +26,9 @@ struct GroupsGeometry {
 const GroupsGeometry& groupsGeometry(Layout layout)
 {
     static const GroupsGeometry small{
-        {QRect(48, 140, 892, 60), QRect(48, 206, 892, 60), QRect(48, 272, 892, 60)}, 22, 24, 18, 28};
+        {QRect(48, 145, 892, 60), QRect(48, 216, 892, 60), QRect(48, 287, 892, 60)}, 22, 24, 18, 28};
     static const GroupsGeometry large{
-        {QRect(184, 162, 892, 66), QRect(184, 234, 892, 66), QRect(184, 306, 892, 66)}, 26, 24, 22, 30};
+        {QRect(184, 172, 892, 66), QRect(184, 244, 892, 66), QRect(184, 316, 892, 66)}, 26, 24, 22, 30};
     return layout == Layout::Small ? small : large;
 }
 

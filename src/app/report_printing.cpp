@@ -1,7 +1,6 @@
 #include "app/report_printing.h"
 
 #include "app/hint_line.h"
-#include "platform/folders.h"
 #include "report/print_menu.h"
 #include "report/report_image.h"
 #include "report/report_printer.h"
@@ -24,7 +23,7 @@ ReportPrinting::ReportPrinting(QWidget* window, Workstation& workstation, HintLi
             return;
         const QString written = report::exportReportImage(
             m_collectForImage(),
-            {folders::desktop(), m_workstation.paths.tempBitmap, m_workstation.paths.tempJpeg});
+            {m_workstation.desktopDir, m_workstation.paths.tempBitmap, m_workstation.paths.tempJpeg});
         emit imageExported(written);
     });
 }

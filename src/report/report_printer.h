@@ -31,6 +31,10 @@ public:
     // Finishes the jobs already queued.
     ~ReportPrinter() override;
 
+    // Where later jobs print (the default printer unless changed); jobs
+    // already queued keep theirs.
+    void setSource(PrinterSource source) { m_source = std::move(source); }
+
     // Queues the snapshot; returns at once.
     void print(ReportValues values, PaperFormat paper);
 

@@ -1,0 +1,96 @@
+#include "app/logo_window.h"
+
+#include "app/user_dialogs.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+
+namespace wolan {
+
+LogoWindow::LogoWindow(Workstation& ws, QWidget* parent, std::function<void()> closed)
+    : QDialog(parent), m_choice(ws), m_closed(std::move(closed))
+{
+    setObjectName(QStringLiteral("选择医疗标志"));
+    setWindowTitle(QStringLiteral("选择医疗标志"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    // The client area is 143 pixels high, as designed.
+    setFixedSize(247 - 8, 143);
+
+    m_default = new QRadioButton(QStringLiteral("使用默认标志"), this);
+    m_default->setObjectName(QStringLiteral("默认标志单选框"));
+    m_default->setGeometry(8, 8, 96, 24);
+    m_own = new QRadioButton(QStringLiteral("使用自选标志"), this);
+    m_own->setObjectName(QStringLiteral("自选标志单选框"));
+    m_own->setGeometry(8, 36, 96, 24);
+    m_picture = new QLabel(this);
+    m_picture->setObjectName(QStringLiteral("标志图片框"));
+    m_picture->setGeometry(112, 4, 56, 56);
+    m_picture->setScaledContents(true);
+    auto* change = new QLabel(QStringLiteral("更换自选标志："), this);
+    change->setGeometry(8, 64, 80, 20);
+    auto* browseButton = new QPushButton(QStringLiteral("浏览"), this);
+    browseButton->setObjectName(QStringLiteral("浏览标志"));
+    browseButton->setGeometry(196, 64, 36, 20);
+    auto* rule = new QLabel(QStringLiteral("规格：bmp、jpg、gif格式，正方形图片"), this);
+    rule->setGeometry(16, 92, 212, 12);
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("确定标志按钮"));
+    ok->setGeometry(84, 112, 68, 24);
+
+    switch (m_choice.windowOpened()) {
+    case preferences::LogoChoice::Offer::Own:
+        m_own->setChecked(true);
+        break;
+    case preferences::LogoChoice::Offer::Default:
+        m_default->setChecked(true);
+        break;
+    case preferences::LogoChoice::Offer::Other:
+        break;
+    }
+    showPicture();
+
+    // Clicks, not toggles: choosing the marked button again still applies it.
+    connect(m_default, &QRadioButton::clicked, this, [this] {
+        m_choice.chooseDefault();
+        showPicture();
+    });
+    connect(m_own, &QRadioButton::clicked, this, [this] {
+        m_choice.chooseOwn();
+        showPicture();
+    });
+    connect(browseButton, &QPushButton::clicked, this, &LogoWindow::browse);
+    connect(ok, &QPushButton::clicked, this, &LogoWindow::close);
+}
+
+void LogoWindow::browse()
+{
+    const QString chosen = UserDialogs::current().openFileName(
+        this, QStringLiteral("选择自定义标志"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+        QStringLiteral("标志图片|*.bmp;*.jpg;*.gif;*.png;*.tiff;*.jpeg"));
+    if (chosen.isEmpty())
+        return;
+    m_default->setChecked(false);
+    m_own->setChecked(true);
+    m_choice.browsed(chosen);
+    showPicture();
+}
+
+void LogoWindow::showPicture()
+{
+    const QImage picture = m_choice.shownPicture();
+    m_picture->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+}
+
+void LogoWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closed)
+        m_closed();
+    event->accept();
+}
+
+} // namespace wolan

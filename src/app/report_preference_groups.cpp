@@ -1,0 +1,177 @@
+#include "app/report_preference_groups.h"
+
+#include "app/hint_line.h"
+#include "app/layout_geometry.h"
+#include "app/logo_window.h"
+#include "app/report_boxes.h"
+#include "app/user_dialogs.h"
+#include "report/print_menu.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace wolan {
+
+namespace {
+
+// Window coordinates (the settings page stands on a canvas aligned to the
+// window). Small: as designed; large: the same rows, spread like the large
+// page's other groups.
+struct PreferenceGeometry {
+    int left, firstTop, step, height;
+    int captionTop, fieldTop, rowHeight, buttonTop, buttonHeight;
+    int checkRowTop;
+};
+
+const PreferenceGeometry& preferenceGeometry(Layout layout)
+{
+    static const PreferenceGeometry small{48, 358, 71, 60, 22, 22, 24, 18, 28, 644};
+    static const PreferenceGeometry large{184, 460, 72, 66, 26, 26, 24, 22, 30, 756};
+    return layout == Layout::Small ? small : large;
+}
+
+} // namespace
+
+ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas, ReportBoxes& boxes, HintLine& hints)
+    : QObject(canvas), m_ws(ws), m_boxes(boxes), m_hints(hints)
+{
+    const Layout layout = ws.layout;
+    const PreferenceGeometry& g = preferenceGeometry(layout);
+    auto name = [layout](const QString& n) { return controlName(layout, n); };
+
+    auto group = [&](int row, const QString& caption, const QString& labelText, const QString& note) {
+        auto* box = new QGroupBox(caption, canvas);
+        box->setObjectName(name(caption + QStringLiteral("分组框")));
+        box->setGeometry(g.left, g.firstTop + row * g.step, 892, g.height);
+        auto* label = new QLabel(labelText, box);
+        label->setObjectName(name(labelText + QStringLiteral("标签")));
+        label->setGeometry(16, g.captionTop, 64, g.rowHeight);
+        auto* noteLabel = new QLabel(note, box);
+        noteLabel->setObjectName(name(caption + QStringLiteral("说明标签")));
+        noteLabel->setGeometry(610, g.captionTop, 240, g.rowHeight);
+        return box;
+    };
+    auto list = [&](QGroupBox* box, const QString& objectName, const QStringList& items) {
+        auto* combo = new QComboBox(box);
+        combo->setObjectName(name(objectName));
+        combo->setGeometry(80, g.fieldTop, 515, g.rowHeight);
+        combo->addItems(items);
+        return combo;
+    };
+
+    QGroupBox* titleGroup = group(0, QStringLiteral("报告单标题设置"), QStringLiteral("报告单标题"),
+                                  QStringLiteral("（如：某某医院超声影像报告单）"));
+    m_title = new QLineEdit(ws.settings.reportTitle, titleGroup);
+    m_title->setObjectName(name(QStringLiteral("报告单标题编辑框")));
+    m_title->setGeometry(80, g.fieldTop, 404, g.rowHeight);
+    auto* titleButton = new QPushButton(QStringLiteral("确定"), titleGroup);
+    titleButton->setObjectName(name(QStringLiteral("报告单标题按钮")));
+    titleButton->setGeometry(500, g.buttonTop, 92, g.buttonHeight);
+    connect(titleButton, &QPushButton::clicked, this, &ReportPreferenceGroups::confirmTitle);
+
+    QGroupBox* typeGroup = group(1, QStringLiteral("超声报告类型"), QStringLiteral("报告类型"),
+                                 QStringLiteral("（可选B超报告或彩超报告）"));
+    m_type = list(typeGroup, QStringLiteral("报告类型组合框"), {QStringLiteral("彩超报告"), QStringLiteral("B超报告")});
+    m_type->setCurrentIndex(ws.settings.colourReport ? 0 : 1);
+    connect(m_type, &QComboBox::activated, this,
+            [this](int item) { preferences::setReportType(m_ws, item == 1); });
+
+    QGroupBox* paperGroup = group(2, QStringLiteral("报告单纸张大小"), QStringLiteral("报告单纸张"),
+                                  QStringLiteral("（可选A4纸或16开纸）"));
+    m_paper = list(paperGroup, QStringLiteral("报告纸张组合框"), {QStringLiteral("16开纸"), QStringLiteral(" A4纸")});
+    showPaper();
+    connect(m_paper, &QComboBox::activated, this, [this](int item) {
+        const report::PaperFormat paper = item == 1 ? report::PaperFormat::A4 : report::PaperFormat::K16;
+        report::setPaperFormat(m_ws.settingsFile, m_ws.settings.a4Paper, paper);
+        m_hints.setHint(report::paperChosenHint(paper));
+    });
+
+    QGroupBox* fontGroup = group(3, QStringLiteral("输入字体大小"), QStringLiteral("字体大小"),
+                                 QStringLiteral("（诊断报告输入字体大小）"));
+    m_fontSize = list(fontGroup, QStringLiteral("字体大小组合框"),
+                      {QStringLiteral("小五 9磅"), QStringLiteral("默认 10磅"), QStringLiteral("五号 11磅"),
+                       QStringLiteral("小四 12磅"), QStringLiteral("四号 14磅")});
+    m_fontSize->setCurrentIndex(int(inputFontSizes().indexOf(boxes.inputFontSize())));
+    connect(m_fontSize, &QComboBox::activated, this,
+            [this](int item) { m_boxes.setInputFontSize(inputFontSizes().value(item, 10), true, false); });
+    connect(&boxes, &ReportBoxes::fontSizeChosen, this,
+            [this](int size) { m_fontSize->setCurrentIndex(int(inputFontSizes().indexOf(size))); });
+
+    m_templateButton = new QCheckBox(QStringLiteral("显示个人模板按钮"), canvas);
+    m_templateButton->setObjectName(name(QStringLiteral("显示个人模板按钮选择框")));
+    m_templateButton->setGeometry(500, g.checkRowTop, 120, g.rowHeight);
+    m_templateButton->setChecked(ws.settings.showTemplateButton == QStringLiteral("显示"));
+    connect(m_templateButton, &QCheckBox::clicked, this, [this](bool ticked) {
+        m_boxes.setTemplateButtonMode(preferences::setTemplateButtonShown(m_ws, ticked));
+    });
+
+    // Ticked at every start, whatever `bztp` holds.
+    m_logo = new QCheckBox(QStringLiteral("显示医疗标志"), canvas);
+    m_logo->setObjectName(name(QStringLiteral("显示标志选择框")));
+    m_logo->setGeometry(680, g.checkRowTop, 95, g.rowHeight);
+    m_logo->setChecked(true);
+    m_logo->installEventFilter(this);
+    m_hints.attach(m_logo, QStringLiteral("显示医疗标志选择框被勾选，或被鼠标右击，均可弹出医疗标志设置窗口。"));
+    connect(m_logo, &QCheckBox::clicked, this, &ReportPreferenceGroups::logoToggled);
+
+    if (layout == Layout::Small) {
+        // The title group's caption label has no other role.
+        m_gestureLabel = titleGroup->findChild<QLabel*>(name(QStringLiteral("报告单标题标签")));
+        m_gestureLabel->installEventFilter(this);
+    }
+}
+
+void ReportPreferenceGroups::showPaper()
+{
+    m_paper->setCurrentIndex(m_ws.settings.a4Paper ? 1 : 0);
+}
+
+void ReportPreferenceGroups::confirmTitle()
+{
+    const preferences::TitleChoice choice = preferences::setReportTitle(m_ws, m_title->text());
+    UserDialogs::current().message(m_title->window(), QStringLiteral("提示"), choice.message,
+                                   UserDialogs::Icon::None);
+}
+
+void ReportPreferenceGroups::logoToggled(bool ticked)
+{
+    if (ticked)
+        openLogoWindow();
+    else
+        preferences::LogoChoice(m_ws).switchOff();
+}
+
+void ReportPreferenceGroups::openLogoWindow()
+{
+    // One logo window at a time: opening it again brings the open one up.
+    if (m_logoWindow) {
+        m_logoWindow->raise();
+        m_logoWindow->activateWindow();
+        return;
+    }
+    QPointer<QCheckBox> logo = m_logo;
+    m_logoWindow = new LogoWindow(m_ws, m_logo->window(), [logo] {
+        if (logo)
+            logo->setChecked(true);
+    });
+    m_logoWindow->show();
+}
+
+bool ReportPreferenceGroups::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_logo && event->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        openLogoWindow();
+        return true;
+    }
+    if (watched == m_gestureLabel && event->type() == QEvent::MouseButtonDblClick)
+        m_gesture.doubleClicked(m_ws.settingsFile);
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace wolan
