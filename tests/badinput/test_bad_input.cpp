@@ -14,6 +14,7 @@
 // names and an unwritable desktop (tests/report/test_report_image.cpp), a
 // template file on a full disk or with a folder in its place
 // (tests/templates/test_template_file.cpp), and the libFuzzer targets in fuzz/.
+#include "platform/gbk.h"
 #include "platform/jpeg.h"
 #include "records/older_schema.h"
 #include "records/schema.h"
@@ -28,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <functional>
@@ -149,12 +152,20 @@ struct ForeignDatabase {
     const char* reason;                                     // in the one-line message
 };
 
+// Another program's SQLite database.
 QByteArray sqliteWithOtherTables(const QString& scratch)
 {
-    const QString path = scratch + QStringLiteral("/other.sqlite");
-    EXPECT_TRUE(RecordStore::create(path, {{QStringLiteral("编号"), FieldKind::Integer},
-                                           {QStringLiteral("名称"), FieldKind::Text}}));
-    return fileBytes(path);
+    const QByteArray path = QFile::encodeName(scratch + QStringLiteral("/other.sqlite"));
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE patients(id INTEGER PRIMARY KEY, name TEXT);"
+                           "CREATE TABLE visits(patient INTEGER, day TEXT);"
+                           "INSERT INTO patients(name) VALUES ('张三');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    return fileBytes(QFile::decodeName(path));
 }
 
 QByteArray truncatedDatabase(const QString& scratch)
@@ -171,12 +182,12 @@ QByteArray truncatedDatabase(const QString& scratch)
 }
 
 const ForeignDatabase kForeignDatabases[] = {
-    {"empty file", [](const QString&) { return QByteArray(); }, "not an examination database"},
-    {"JPEG renamed .edb", [](const QString&) { return jpeg::encode(noise(32, 32), 75); }, "not an examination database"},
+    {"empty file", [](const QString&) { return QByteArray(); }, "empty file, not a database"},
+    {"JPEG renamed .edb", [](const QString&) { return jpeg::encode(noise(32, 32), 75); }, "not a database file"},
     {"text file renamed .edb",
-     [](const QString&) { return QByteArrayLiteral("姓名,性别\r\n张三,男\r\n"); }, "not an examination database"},
-    {"SQLite file with other tables", sqliteWithOtherTables, "not an examination database"},
-    {"database cut off half-way", truncatedDatabase, "damaged"},
+     [](const QString&) { return QByteArrayLiteral("姓名,性别\r\n张三,男\r\n"); }, "not a database file"},
+    {"SQLite file with other tables", sqliteWithOtherTables, "not an examination database (no table field_list)"},
+    {"database cut off half-way", truncatedDatabase, "truncated file"},
 };
 
 TEST_F(BadInput, ForeignAndDamagedDatabaseFilesAreRefusedUntouched)
@@ -202,8 +213,10 @@ TEST_F(BadInput, ADatabaseHeldElsewhereIsRefusedAndUsableOnceReleased)
 {
     const QString path = databaseWithExaminations();
     const QByteArray before = test::contentDigest(path);
+    // flock holds the lock until cat ends, which is when its input closes;
+    // -o keeps the lock from being inherited by cat.
     QProcess holder;
-    holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), path, QStringLiteral("sleep"), QStringLiteral("60")});
+    holder.start(QStringLiteral("flock"), {QStringLiteral("-o"), QStringLiteral("-x"), path, QStringLiteral("cat")});
     ASSERT_TRUE(holder.waitForStarted());
     // flock takes the lock right after starting; wait until it shows.
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -215,8 +228,8 @@ TEST_F(BadInput, ADatabaseHeldElsewhereIsRefusedAndUsableOnceReleased)
     EXPECT_EQ(saved.err.count(u'\n'), 1);
     EXPECT_TRUE(saved.err.contains(QLatin1String("held by another program"))) << saved.err.toStdString();
 
-    holder.kill();
-    holder.waitForFinished();
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished());
     EXPECT_EQ(test::contentDigest(path), before);
     EXPECT_EQ(save(path, {QStringLiteral("姓名=丙")}).exitCode, 0);
     expectChecked(path);
@@ -355,7 +368,10 @@ TEST_F(BadInput, AFullDiskDuringASaveLosesNothingAndSaysSo)
     };
     const Row rows[] = {
         {"the picture does not fit", {QStringLiteral("姓名=丙"), QStringLiteral("图象=") + bigPicture}},
-        {"the rows do not fit", {QStringLiteral("姓名=丁"), QStringLiteral("描述=") + QString(150000, u'声')}},
+        // Each argument stays below the 128 KB the system passes in one.
+        {"the rows do not fit",
+         {QStringLiteral("姓名=丁"), QStringLiteral("描述=") + QString(40000, u'声'),
+          QStringLiteral("诊断=") + QString(40000, u'声'), QStringLiteral("备注=") + QString(40000, u'声')}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -396,7 +412,7 @@ const TemplateName kTemplateNames[] = {
 
 TEST_F(BadInput, TemplateFileWithALongLineAndOddNames)
 {
-    const QByteArray longLine = "[长行]\r\n很长=" + QByteArray(1024 * 1024, 'x') + "\r\n";
+    const QByteArray longLine = gbk::fromUnicode(QStringLiteral("[长行]\r\n很长=")) + QByteArray(1024 * 1024, 'x') + "\r\n";
     const QString path = writeFile(QStringLiteral("个人模板.txt"), longLine);
     templates::TemplateFile file(path);
     EXPECT_EQ(file.organs(), QStringList {QStringLiteral("长行")});
