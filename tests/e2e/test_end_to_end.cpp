@@ -3,6 +3,7 @@
 // mouse and keyboard only; then the files it left are read back with the
 // tool and the record store.
 #include "control_map.h"
+#include "screen_checks.h"
 #include "x_input.h"
 
 #include "capture/source_choice.h"
@@ -50,25 +51,6 @@ ToolRun runTool(const QStringList& args)
     return run;
 }
 
-// Distinct colours in a part of a screenshot: a blank control has one or
-// two, the test pattern's colour bars many.
-int coloursIn(const QImage& screen, const QRect& area)
-{
-    QSet<QRgb> colours;
-    const QRect r = area.intersected(screen.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2)
-            colours.insert(screen.pixel(x, y));
-    return int(colours.size());
-}
-
-// The first file matching `pattern` anywhere below `folder`.
-QString findBelow(const QString& folder, const QString& pattern)
-{
-    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
 // The patient row named `name`; the store is left on it.
 bool goToPatient(RecordStore& store, const QString& name)
 {
@@ -81,9 +63,7 @@ bool goToPatient(RecordStore& store, const QString& name)
 
 QString artefactFolder()
 {
-    // The tool sits in the build folder's src/.
-    return QDir::cleanPath(QFileInfo(QStringLiteral(WOLANWS_TOOL_PATH)).absolutePath()
-                           + QStringLiteral("/../test-artefacts/e2e"));
+    return test::artefactFolder(QStringLiteral("e2e"));
 }
 
 class EndToEnd : public ::testing::Test {
