@@ -1,6 +1,7 @@
 // The real program on a private X display, in both layouts: F4 grabs a
 // picture while another program has the focus (and does nothing before the
-// login), and every page is kept as a screenshot for a look.
+// login), a click in the age box switches NumLock on, and every page is
+// kept as a screenshot for a look.
 #include "control_map.h"
 #include "screen_checks.h"
 #include "x_input.h"
@@ -11,6 +12,9 @@
 #include "support/xvfb_display.h"
 
 #include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 
@@ -27,6 +31,19 @@ QStringList picturesBelow(const QString& folder)
             found << path;
     }
     return found;
+}
+
+// NumLock's state on the display, read by a client of our own.
+bool numLockOn(const QString& display)
+{
+    Display* dpy = XOpenDisplay(display.toLocal8Bit().constData());
+    if (!dpy)
+        return false;
+    XkbStateRec state;
+    const bool on = XkbGetState(dpy, XkbUseCoreKbd, &state) == Success
+                    && (state.locked_mods & XkbKeysymToModifiers(dpy, XK_Num_Lock)) != 0;
+    XCloseDisplay(dpy);
+    return on;
 }
 
 class DesktopRun : public ::testing::TestWithParam<QSize> {
@@ -91,7 +108,7 @@ TEST_P(DesktopRun, F4GrabsFromAnywhereAfterTheLoginAndEveryPageIsReadable)
 
     const ControlMap at(GetParam().height(), {
         {MainWindow::LoginPage, {QStringLiteral("登录")}},
-        {MainWindow::DiagnosisPage, {QStringLiteral("视频标签")}},
+        {MainWindow::DiagnosisPage, {QStringLiteral("视频标签"), QStringLiteral("年龄编辑框")}},
     });
     ASSERT_FALSE(HasFailure());
 
@@ -127,6 +144,12 @@ TEST_P(DesktopRun, F4GrabsFromAnywhereAfterTheLoginAndEveryPageIsReadable)
     const QRect video = at.rect(QStringLiteral("视频标签")).translated(origin);
     ASSERT_TRUE(waitFor([&] { return coloursIn(m_xvfb->screenshot(), video) > 6; }, 20000))
         << "the diagnosis page shows no running video";
+
+    // A click in the age box switches NumLock on: ages are typed on the
+    // number pad.
+    ASSERT_FALSE(numLockOn(m_xvfb->name()));
+    ASSERT_TRUE(x.click(window, at[QStringLiteral("年龄编辑框")]));
+    EXPECT_TRUE(waitFor([&] { return numLockOn(m_xvfb->name()); }, 3000)) << "NumLock stayed off";
 
     // Every page, for a look.
     const QStringList pages = {QStringLiteral("login"), QStringLiteral("diagnosis"), QStringLiteral("records"),
