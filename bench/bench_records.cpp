@@ -17,6 +17,7 @@
 #include "records/tree_edit.h"
 
 #include "bench_database.h"
+#include "bench_memory.h"
 #include "bench_table.h"
 
 #include <QApplication>
@@ -63,23 +64,6 @@ long minorFaults()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt;
-}
-
-// Resident and peak resident memory of this process, in MB.
-std::pair<double, double> residentMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    double rss = 0, peak = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts[0] == "VmRSS:")
-                rss = parts[1].toDouble() / 1024;
-            if (parts.size() >= 2 && parts[0] == "VmHWM:")
-                peak = parts[1].toDouble() / 1024;
-        }
-    }
-    return {rss, peak};
 }
 
 // The least any login must do: open the file with SQLite and step through

@@ -26,6 +26,7 @@
 #include "records/record_tree_model.h"
 
 #include "bench_database.h"
+#include "bench_memory.h"
 #include "bench_table.h"
 
 #include <QApplication>
@@ -42,23 +43,6 @@
 using namespace wolan;
 
 namespace {
-
-// Resident and peak resident memory of this process, in MB.
-std::pair<double, double> residentMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    double rss = 0, peak = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            const QList<QByteArray> parts = line.simplified().split(' ');
-            if (parts.size() >= 2 && parts[0] == "VmRSS:")
-                rss = parts[1].toDouble() / 1024;
-            if (parts.size() >= 2 && parts[0] == "VmHWM:")
-                peak = parts[1].toDouble() / 1024;
-        }
-    }
-    return {rss, peak};
-}
 
 // Sees the window's first paint: the backing store then holds the window.
 class FirstPaint : public QObject {
