@@ -69,7 +69,7 @@ int bareQuery(sqlite3* db, const QString& sql, const QVariantList& values = {})
         ++rows;
         for (int c = 0; c < sqlite3_column_count(statement); ++c) {
             sqlite3_column_text(statement, c);
-            bytes += size_t(sqlite3_column_bytes(statement, c));
+            bytes = bytes + size_t(sqlite3_column_bytes(statement, c));
         }
     }
     sqlite3_finalize(statement);
