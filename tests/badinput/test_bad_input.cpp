@@ -37,14 +37,9 @@
 #include <sys/resource.h>
 
 using namespace wolan;
+using test::ToolRun;
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1; // -1: ended by a signal
-    QString out;
-    QString err;
-};
 
 class BadInput : public ::testing::Test {
 protected:
@@ -52,22 +47,15 @@ protected:
     // no file beyond that many bytes (writes past it fail with EFBIG).
     ToolRun tool(const QStringList& arguments, qint64 fileSizeLimit = 0)
     {
-        QProcess process;
-        process.setProcessEnvironment(test::toolEnvironment(m_runtime.path()));
+        std::function<void()> limitFileSize;
         if (fileSizeLimit > 0) {
-            process.setChildProcessModifier([fileSizeLimit] {
+            limitFileSize = [fileSizeLimit] {
                 std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a killed process
                 const rlimit limit {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
                 setrlimit(RLIMIT_FSIZE, &limit);
-            });
+            };
         }
-        process.start(QStringLiteral(WOLANWS_TOOL_PATH), arguments);
-        EXPECT_TRUE(process.waitForFinished(120000));
-        ToolRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return test::runTool(arguments, test::toolEnvironment(m_runtime.path()), limitFileSize);
     }
 
     ToolRun save(const QString& database, const QStringList& fields, qint64 fileSizeLimit = 0)

@@ -14,6 +14,7 @@
 #include "report/pdf_words.h"
 #include "search/xls_reader.h"
 #include "support/program.h"
+#include "support/tool_run.h"
 #include "support/xvfb_display.h"
 
 #include <QDirIterator>
@@ -28,28 +29,6 @@ namespace {
 const QString kPatient = QStringLiteral("张小明");
 const QString kDatabaseFile = QStringLiteral("e2e.edb");
 const QString kExportFile = QStringLiteral("e2e-export.xls");
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(WOLANWS_TOOL_PATH), args);
-    ToolRun run;
-    if (!p.waitForFinished(30000)) {
-        p.kill();
-        p.waitForFinished();
-        return run;
-    }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
 
 // The patient row named `name`; the store is left on it.
 bool goToPatient(RecordStore& store, const QString& name)

@@ -3,6 +3,7 @@
 // announced the start of its work on stdout, for the crash tests; and a
 // digest of a database's whole content to tell the old table from the new.
 #include "platform/record_store.h"
+#include "support/tool_run.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -26,16 +27,6 @@ struct KilledRun {
 // Starts the tool with `arguments` in `environment`, waits for `marker` on
 // its stdout, waits `delayUs` more and kills it. A negative delay kills it
 // that many microseconds after the start instead, marker or not.
-// The tool's environment for these runs: offscreen, with its own runtime
-// folder so Qt has nothing to warn about on stderr.
-inline QProcessEnvironment toolEnvironment(const QString& runtimeDir)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-
 inline KilledRun runAndKill(const QStringList& arguments, const QProcessEnvironment& environment,
                             const QByteArray& marker, qint64 delayUs)
 {

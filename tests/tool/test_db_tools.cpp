@@ -2,42 +2,22 @@
 #include "platform/record_store.h"
 #include "records/schema.h"
 #include "support/files.h"
+#include "support/tool_run.h"
 
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace wolan;
+using namespace wolan::test;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 class DbToolsTest : public ::testing::Test {
 protected:
-    ToolRun tool(const QStringList& arguments)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // A runtime folder of its own keeps Qt from warning on stderr.
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(WOLANWS_TOOL_PATH), arguments);
-        EXPECT_TRUE(process.waitForFinished(300000));
-        ToolRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
+    ToolRun tool(const QStringList& arguments) { return runTool(arguments, toolEnvironment(m_runtime.path())); }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 

@@ -4,6 +4,7 @@
 #include "crash_run.h"
 #include "platform/jpeg.h"
 #include "records/schema.h"
+#include "support/tool_run.h"
 
 #include <QFile>
 #include <QImage>
@@ -12,15 +13,10 @@
 #include <gtest/gtest.h>
 
 using namespace wolan;
+using namespace wolan::test;
 using namespace wolan::schema;
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 class SaveToolTest : public ::testing::Test {
 protected:
@@ -28,18 +24,7 @@ protected:
 
     ToolRun save(const QStringList& fields)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(WOLANWS_TOOL_PATH), QStringList{QStringLiteral("save"), file()} + fields);
-        EXPECT_TRUE(process.waitForFinished(120000));
-        ToolRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return runTool(QStringList{QStringLiteral("save"), file()} + fields, toolEnvironment(m_runtime.path()));
     }
     // The 项目索引 the tool printed last.
     static int printedIndex(const ToolRun& run)

@@ -4,32 +4,13 @@
 #include "search/excel_export.h"
 #include "search/search_fixture.h"
 #include "search/xls_reader.h"
+#include "support/tool_run.h"
 
-#include <QProcess>
 
 using namespace wolan;
 using namespace wolan::test;
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolRun runTool(const QStringList& args)
-{
-    QProcess process;
-    process.start(QStringLiteral(WOLANWS_TOOL_PATH), args);
-    ToolRun run;
-    if (!process.waitForFinished(120000))
-        return run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 // Rows: 0 2015年, 1 3月, 2 1—张三, 3 5—李四, 4 10—张三, 5 4月, 6 2—王五
 QList<ExamSpec> exams()

@@ -8,21 +8,16 @@
 #include "records/tree_edit.h"
 #include "records/older_schema.h"
 #include "support/files.h"
+#include "support/tool_run.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace wolan;
+using namespace wolan::test;
 using namespace wolan::schema;
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QDateTime at(int year, int month, int day)
 {
@@ -58,21 +53,7 @@ protected:
         fillFixture(*store);
     }
 
-    ToolRun tool(const QStringList& arguments)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(WOLANWS_TOOL_PATH), arguments);
-        EXPECT_TRUE(process.waitForFinished(300000));
-        ToolRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
+    ToolRun tool(const QStringList& arguments) { return runTool(arguments, toolEnvironment(m_runtime.path())); }
 
     QString file() const { return m_dir.filePath(QStringLiteral("超声库.edb")); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
