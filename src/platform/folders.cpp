@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -75,6 +76,26 @@ bool removeIfExists(const QString& path)
 // ignores a short write there (full disk, size limit), renaming a truncated
 // file over the old one; unbuffered, write() itself reports the shortfall
 // and the old file stays.
+namespace {
+
+// To replace a file, Qt links the new content under "<name>.XXXXXX" and
+// renames that over the old file. A crash between the two leaves the
+// temporary name behind; the next write of the same file clears it, so
+// leftovers never pile up.
+void removeWriteLeftovers(const QString& path)
+{
+    const QFileInfo info(path);
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(info.fileName())
+                                      + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir folder = info.dir();
+    for (const QString& name : folder.entryList({info.fileName() + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden)) {
+        if (leftover.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
+} // namespace
+
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
     QSaveFile file(path);
@@ -86,7 +107,10 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QFileDevice::P
     }
     if (permissions)
         file.setPermissions(permissions);
-    return file.commit();
+    if (!file.commit())
+        return false;
+    removeWriteLeftovers(path);
+    return true;
 }
 
 qint64 totalSize(const QString& folder)

@@ -142,6 +142,24 @@ TEST(Folders, WriteWholeFileReplacesTheContent)
     EXPECT_FALSE(folders::writeWholeFile(dir.filePath(QStringLiteral("missing/x.txt")), "x"));
 }
 
+TEST(Folders, WriteWholeFileClearsWhatACrashedWriteLeftBehind)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.dll"));
+    ASSERT_TRUE(writeFile(path, "old"));
+    // A crash between linking the new content and renaming it leaves it
+    // under "<name>.XXXXXX"; other files beside it are not ours.
+    for (const char* name : {"set.dll.aBbeeK", "set.dll.Q1w2E3"})
+        ASSERT_TRUE(writeFile(dir.filePath(QString::fromLatin1(name)), "left"));
+    for (const char* name : {"set.dll.bak", "set.dll.backup1", "set.dll.ab-cde", "other.dll.aBbeeK"})
+        ASSERT_TRUE(writeFile(dir.filePath(QString::fromLatin1(name)), "keep"));
+    EXPECT_TRUE(folders::writeWholeFile(path, QByteArray("new")));
+    EXPECT_EQ(contentOf(path), QByteArray("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("other.dll.aBbeeK"), QStringLiteral("set.dll"), QStringLiteral("set.dll.ab-cde"),
+                           QStringLiteral("set.dll.backup1"), QStringLiteral("set.dll.bak")}));
+}
+
 TEST(Folders, TotalSizeCountsFilesInSubfoldersButNoLinks)
 {
     QTemporaryDir dir;
