@@ -31,11 +31,10 @@ inline QString findBelow(const QString& folder, const QString& pattern)
     return it.hasNext() ? it.next() : QString();
 }
 
-// build/test-artefacts/<name>: the tool sits in the build folder's src/.
+// build/test-artefacts/<name>
 inline QString artefactFolder(const QString& name)
 {
-    return QDir::cleanPath(QFileInfo(QStringLiteral(WOLANWS_TOOL_PATH)).absolutePath()
-                           + QStringLiteral("/../test-artefacts/") + name);
+    return QDir::cleanPath(QStringLiteral(WOLAN_BUILD_DIR "/test-artefacts/") + name);
 }
 
 } // namespace wolan::test
