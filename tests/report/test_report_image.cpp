@@ -85,7 +85,7 @@ TEST(ReportImage, EachValueInItsBox)
         drawReportImage(withFields([](ReportFields& f) { f.findings = QStringLiteral("\r\n肝"); })),
         drawReportImage(withFields([](ReportFields& f) { f.findings.clear(); })));
     EXPECT_EQ(secondLine.left(), oneLine.left());
-    EXPECT_NEAR(secondLine.top() - oneLine.top(), 19, 1); // 10 point at 96 dpi, the face's height
+    EXPECT_EQ(secondLine.top() - oneLine.top(), 13); // 10 point at 96 dpi: the face's line is one em
 }
 
 TEST(ReportImage, WideLatinLinesKeepToTheirByteWidth)
