@@ -71,6 +71,21 @@ protected:
     QString m_lastPdf;
 };
 
+// The places and byte widths of the layout are made for a Song face whose
+// line is one em and whose digits are half an em wide; the set-up installs
+// it (Debian package fonts-arphic-uming).
+TEST(ReportFace, IsTheOneEmSongFace)
+{
+    ASSERT_EQ(report::reportFontFamily(), QStringLiteral("AR PL UMing CN"));
+    QFont font(report::reportFontFamily());
+    font.setPixelSize(1000);
+    const QFontMetricsF metrics(font);
+    const report::LineMetrics line = report::lineMetrics(font, metrics);
+    EXPECT_NEAR(line.height, 1000, 10);
+    EXPECT_NEAR(metrics.horizontalAdvance(QStringLiteral("0123456789")), 5000, 1);
+    EXPECT_NEAR(metrics.horizontalAdvance(QStringLiteral("大")), 1000, 1);
+}
+
 TEST_F(ReportPage, EveryTextAtItsPlaceOn16KAndA4)
 {
     for (const PaperCase& p : kPapers) {
