@@ -5,6 +5,7 @@
 #include "app/layout_geometry.h"
 #include "app/report_printing.h"
 #include "records/record_page.h"
+#include "report/report_image.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -77,10 +78,12 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
     const auto collect = [&printing, &save, &pictures](bool forImage) {
         QImage picture = pictures.reportPicture();
         if (forImage) {
-            // The report image shows the diagnosis picture as the page does.
-            const QPixmap shown = pictures.diagnosisCanvas()->pixmap();
+            // The report image shows the diagnosis canvas as the page does:
+            // the whole canvas, its picture in the middle on white.
+            const QLabel* canvas = pictures.diagnosisCanvas();
+            const QPixmap shown = canvas->pixmap();
             if (!shown.isNull())
-                picture = shown.toImage();
+                picture = report::shownCanvas(shown.toImage(), canvas->size());
         }
         return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, fieldsOf(save.collect()), picture,
                                               printing.preferences());

@@ -68,6 +68,25 @@ QImage drawReportImage(const ReportValues& values)
     return image;
 }
 
+QImage shownCanvas(const QImage& shown, const QSize& canvas)
+{
+    if (canvas.isEmpty())
+        return shown;
+    QImage image(canvas, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!shown.isNull()) {
+        // A picture larger than the canvas (none is handed so) is scaled
+        // down to fit it, as the page would show it.
+        const QImage fitted = shown.width() > canvas.width() || shown.height() > canvas.height()
+                                  ? shown.scaled(canvas, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                  : shown;
+        QPainter painter(&image);
+        painter.drawImage(QPoint((canvas.width() - fitted.width()) / 2, (canvas.height() - fitted.height()) / 2),
+                          fitted);
+    }
+    return image;
+}
+
 QString fileNamePart(const QString& patientName)
 {
     QString part;

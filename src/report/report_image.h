@@ -21,6 +21,12 @@ struct ReportImagePaths {
 
 QImage drawReportImage(const ReportValues& values);
 
+// The diagnosis canvas as the page shows it: white, `canvas` in size, with
+// the picture it shows (already fitted to it) in the middle. The report
+// image draws this whole canvas, so that a picture keeps its proportions
+// and the canvas's white margins stay white.
+QImage shownCanvas(const QImage& shown, const QSize& canvas);
+
 // The patient's name as it can stand in a file name: blanks removed, and
 // the characters a file name cannot carry dropped (the folder separators
 // "/" and "\", control characters), so the file stays in its folder, and

@@ -7,7 +7,10 @@
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRawFont>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace wolan::report {
 
@@ -158,6 +161,13 @@ const CaptionPlaces* captionPlaces(const QString& caption, const ReportLayout& l
     }
 }
 
+// A value too long for its room is set smaller, down to this share of its
+// size, and past that also narrowed, so that it never runs into the label
+// that follows it on its line.
+constexpr double kSmallestValueScale = 0.6;
+// Room kept free between a value and the next label, in ems of the value.
+constexpr double kValueGapEm = 0.15;
+
 class ReportWriter {
 public:
     ReportWriter(const ReportLayout& layout, ReportCanvas& canvas) : m_layout(layout), m_canvas(canvas),
@@ -165,10 +175,15 @@ public:
 
     void setFont(const FontSpec& spec)
     {
+        m_spec = spec;
         m_painter.setFont(reportFont(spec, m_layout));
         m_metrics = QFontMetricsF(m_painter.font(), m_painter.device());
-        m_ascent = m_metrics.ascent();
-        m_height = m_metrics.height();
+        const LineMetrics line = lineMetrics(m_painter.font(), m_metrics);
+        // On screen pixels the baseline and the line step are whole pixels,
+        // as the glyphs fitted to the pixel grid are; the baseline is
+        // rounded down the page, so that no character reaches above its line.
+        m_ascent = m_layout.hinted ? std::ceil(line.ascent) : line.ascent;
+        m_height = m_layout.hinted ? std::round(line.height) : line.height;
         m_em = m_painter.font().pixelSize();
     }
 
@@ -179,37 +194,95 @@ public:
             m_painter.drawText(QPointF(at.x(), at.y() + m_ascent), text);
     }
 
+    // A one-line value that has to end before `right`, where the next label
+    // (or its underline's end) is: set smaller, then narrowed, when its
+    // natural width would run past it. It keeps its baseline.
+    void writeValue(QPointF at, const QString& text, double right)
+    {
+        if (text.isEmpty())
+            return;
+        const double room = right - at.x() - kValueGapEm * m_em;
+        const double natural = m_metrics.horizontalAdvance(text);
+        const QPointF baseline(at.x(), at.y() + m_ascent);
+        if (natural <= room || natural <= 0 || room <= 0) {
+            m_painter.drawText(baseline, text);
+            return;
+        }
+        const double ratio = room / natural;
+        const double size = std::max(ratio, kSmallestValueScale);
+        m_painter.save();
+        m_painter.translate(baseline);
+        m_painter.scale(ratio, size);
+        m_painter.drawText(QPointF(0, 0), text);
+        m_painter.restore();
+    }
+
     // A text of several lines (CR LF between them), each one text height
-    // below the previous; a line that would cross the bottom of the
-    // printable area starts a new page at its top.
+    // below the previous. On paper, the lines from the first one that would
+    // cross the bottom of the printable area are kept back and printed by
+    // finish() on pages of their own, so that the rest of the first page
+    // (underlines, picture, logo) stays on it and nothing of the first page
+    // is drawn over a continuation.
     void writeLines(QPointF start, const QString& text)
     {
         const QStringList lines = text.split(QStringLiteral("\r\n"));
-        const double advance = m_height + m_layout.lineExtraDots * m_canvas.deviceDot;
-        const double pageTop = -m_layout.origin.y();
-        const double pageBottom = m_canvas.pageHeight - m_layout.origin.y();
         double y = start.y();
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
             if (line.isEmpty()) {
-                y += advance; // an empty line takes its place but never opens a page
+                y += advance(); // an empty line takes its place but never opens a page
                 continue;
             }
-            if (m_canvas.pageHeight > 0 && y + m_height > pageBottom && y > pageTop && m_canvas.newPage
-                && m_canvas.newPage())
-                y = pageTop;
+            if (paged() && y + m_height > pageBottom() && y > pageTop()) {
+                m_continued.push_back({m_spec, start.x(), lines.mid(i)});
+                return;
+            }
             drawFitted(QPointF(start.x(), y + m_ascent), line);
-            y += advance;
+            y += advance();
         }
+    }
+
+    // The lines kept back by writeLines, in the order of their texts, from
+    // the top of a new page; one empty line between two texts.
+    void finish()
+    {
+        double y = pageBottom(); // the first line opens a page
+        bool first = true;
+        for (const Continuation& c : m_continued) {
+            setFont(c.font);
+            if (!first)
+                y += advance();
+            first = false;
+            for (const QString& line : c.lines) {
+                if (!line.isEmpty()) {
+                    if (y + m_height > pageBottom() && y > pageTop() && m_canvas.newPage())
+                        y = pageTop();
+                    drawFitted(QPointF(c.x, y + m_ascent), line);
+                }
+                y += advance();
+            }
+        }
+        m_continued.clear();
     }
 
     void line(const QLineF& line) { m_painter.drawLine(line); }
 
 private:
+    struct Continuation {
+        FontSpec font;
+        double x = 0;
+        QStringList lines;
+    };
+
+    bool paged() const { return m_canvas.pageHeight > 0 && m_canvas.newPage; }
+    double pageTop() const { return -m_layout.origin.y(); }
+    double pageBottom() const { return m_canvas.pageHeight - m_layout.origin.y(); }
+    double advance() const { return m_height + m_layout.lineExtraDots * m_canvas.deviceDot; }
+
     // Line widths count bytes, made for a Song-style face in which a byte
-    // is half an em wide. This face's Latin letters and digits are wider,
-    // so a line holding many of them is narrowed to the width its bytes
-    // stand for; it never runs past the right edge of its area.
+    // is half an em wide. A line holding characters that are wider in the
+    // face (symbols taken from another face) is narrowed to the width its
+    // bytes stand for; it never runs past the right edge of its area.
     void drawFitted(QPointF baseline, const QString& line)
     {
         const double natural = m_metrics.horizontalAdvance(line);
@@ -228,10 +301,12 @@ private:
     const ReportLayout& m_layout;
     ReportCanvas& m_canvas;
     QPainter& m_painter;
+    FontSpec m_spec;
     QFontMetricsF m_metrics{QFont()};
     double m_ascent = 0;
     double m_height = 0;
     double m_em = 0;
+    std::vector<Continuation> m_continued;
 };
 
 } // namespace
@@ -257,10 +332,11 @@ const ReportLayout& imageLayout()
 QString reportFontFamily()
 {
     static const QString family = [] {
-        const QString preferred = QStringLiteral("Noto Serif CJK SC");
         const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-        if (families.contains(preferred))
-            return preferred;
+        for (const QString& preferred : {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")}) {
+            if (families.contains(preferred))
+                return preferred;
+        }
         // Another Song-style face when there is one, else any face that
         // covers Simplified Chinese.
         for (const QString& name : families) {
@@ -269,7 +345,7 @@ QString reportFontFamily()
                 || name.contains(QLatin1String("Ming"), Qt::CaseInsensitive))
                 return name;
         }
-        return families.isEmpty() ? preferred : families.first();
+        return families.isEmpty() ? QStringLiteral("AR PL UMing CN") : families.first();
     }();
     return family;
 }
@@ -287,6 +363,46 @@ QFont reportFont(const FontSpec& spec, const ReportLayout& layout)
     // scripts need no shaping.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
+}
+
+LineMetrics lineMetrics(const QFont& font, const QFontMetricsF& metrics)
+{
+    LineMetrics line{metrics.ascent(), metrics.height()};
+    const QRawFont raw = QRawFont::fromFont(font);
+    const double unitsPerEm = raw.unitsPerEm();
+    if (unitsPerEm <= 0 || font.pixelSize() <= 0)
+        return line;
+    const double scale = font.pixelSize() / unitsPerEm;
+    auto signed16 = [](const QByteArray& table, int at) {
+        return double(qint16((quint8(table[at]) << 8) | quint8(table[at + 1])));
+    };
+    // The glyphs reach up to the face's ascender (horizontal header, byte
+    // 4), unrounded: at small pixel sizes the font's own ascent is rounded
+    // down and the tops of the characters would stand above their line.
+    const QByteArray hhea = raw.fontTable("hhea");
+    if (hhea.size() >= 6 && signed16(hhea, 4) > 0)
+        line.ascent = signed16(hhea, 4) * scale;
+    // The line is the face's typographic one (OS/2 sTypoAscender,
+    // sTypoDescender and sTypoLineGap at byte 68): the em box a Chinese
+    // face is drawn in. The horizontal header's line is taller in many
+    // Chinese faces (room for accented capitals), and lines would stand
+    // further apart than the layout allows for.
+    const QByteArray os2 = raw.fontTable("OS/2");
+    if (os2.size() >= 74) {
+        const double height = signed16(os2, 68) - signed16(os2, 70) + signed16(os2, 72);
+        if (height > 0)
+            line.height = height * scale;
+    }
+    return line;
+}
+
+QRectF pictureRect(const QRectF& box, const QSizeF& size)
+{
+    if (size.isEmpty())
+        return box;
+    const QSizeF fitted = size.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.x() + (box.width() - fitted.width()) / 2, box.y() + (box.height() - fitted.height()) / 2,
+                  fitted.width(), fitted.height());
 }
 
 double titleX(const QString& title, const ReportLayout& layout)
@@ -332,21 +448,23 @@ void drawReport(const ReportValues& values, const ReportLayout& l, ReportCanvas&
     w.write(l.referrerLabel, QStringLiteral("送检医师"));
     w.write(l.examinerLabel, QStringLiteral("检查医师"));
 
+    // Each value ends before the label after it; the last value of a row
+    // before the end of its underline.
     w.setFont(l.valueFont);
-    w.write(l.nameValue, t.name);
-    w.write(l.sexValue, t.sex);
-    w.write(l.ageValue, t.age);
+    w.writeValue(l.nameValue, t.name, l.sexLabel.x());
+    w.writeValue(l.sexValue, t.sex, l.ageLabel.x());
+    w.writeValue(l.ageValue, t.age, l.captionLabel.x());
     if (places) {
-        w.write({places->addressValueX, l.addressValueY}, t.address);
-        w.write({places->departmentValueX, l.addressValueY}, t.department);
+        w.writeValue({places->addressValueX, l.addressValueY}, t.address, places->departmentLabelX);
+        w.writeValue({places->departmentValueX, l.addressValueY}, t.department, places->departmentUnderline.x2());
     }
     w.writeLines(l.findingsText, wrapReportText(t.findings, l.textWidth, true));
     w.writeLines(l.conclusionText, wrapReportText(t.conclusion, l.textWidth, true));
-    w.write(l.dateValue, t.date);
-    w.write(l.referrerValue, t.referrer);
+    w.writeValue(l.dateValue, t.date, l.referrerLabel.x());
+    w.writeValue(l.referrerValue, t.referrer, l.examinerLabel.x());
     const double examinerShift =
         values.source == ReportSource::DiagnosisPage ? l.examinerShiftOnDiagnosisPage : 0.0;
-    w.write(l.examinerValue + QPointF(0, examinerShift), t.examiner);
+    w.writeValue(l.examinerValue + QPointF(0, examinerShift), t.examiner, l.footerUnderlines[2].x2());
 
     w.setFont(l.disclaimerFont);
     w.write(l.disclaimer, kDisclaimer);
@@ -371,10 +489,12 @@ void drawReport(const ReportValues& values, const ReportLayout& l, ReportCanvas&
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage picture = values.pictureImage();
     if (!picture.isNull())
-        painter.drawImage(l.picture, picture);
+        painter.drawImage(pictureRect(l.picture, picture.size()), picture);
     if (!values.logo.isNull())
         painter.drawImage(l.logo, values.logo);
 
+    // Only now the lines of a text that ran past the page's bottom.
+    w.finish();
     painter.restore();
 }
 

@@ -6,6 +6,7 @@
 #include "report/report_values.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPointF>
 #include <QRectF>
@@ -90,10 +91,26 @@ const ReportLayout& imageLayout();
 
 inline const QString kDisclaimer = QStringLiteral("(仅供疾病诊断参考，不作证明用）");
 
-// The face of every report text: Noto Serif CJK SC, else another installed
-// face that covers Simplified Chinese.
+// The face of every report text: AR PL UMing CN, a Song face whose line is
+// one em and whose digits and Latin letters are half an em wide, as the
+// layout's places and byte widths assume. Else another installed face that
+// covers Simplified Chinese.
 QString reportFontFamily();
 QFont reportFont(const FontSpec& spec, const ReportLayout& layout);
+
+// The vertical measures of one text line in a font: the face's ascender
+// (how far its glyphs reach above the baseline) and its typographic line
+// height (the em box a Chinese face is drawn in), where the face states
+// them, else the font's own metrics.
+struct LineMetrics {
+    double ascent = 0;
+    double height = 0;
+};
+LineMetrics lineMetrics(const QFont& font, const QFontMetricsF& metrics);
+
+// Where a picture of `size` is drawn in `box`: as large as fits with its
+// proportions kept, centred; the rest of the box stays white.
+QRectF pictureRect(const QRectF& box, const QSizeF& size);
 
 // The title's x and font by the title rule.
 double titleX(const QString& title, const ReportLayout& layout);

@@ -3,18 +3,11 @@
 // poppler-utils): every word with its page and its box in millimetres from
 // the page's top-left corner.
 //
-// Qt's PDF writer maps a glyph that a CJK face shares between an ideograph
-// and a radical (见 and ⻅, 大 and ⼤) to the radical's lower code point, so
-// the extracted text spells such characters as radicals although the page
-// shows the ideograph. The reader turns them back: Kangxi radicals by their
-// Unicode compatibility mapping, the supplement radicals to the ideograph
-// that has the same glyph in the report face.
-#include "report/report_layout.h"
-
-#include <QHash>
+// The words come back exactly as pdftotext gives them: a report whose PDF
+// spells a character other than the printed one cannot be searched or
+// copied, and the tests are to see that.
 #include <QList>
 #include <QProcess>
-#include <QRawFont>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -57,35 +50,6 @@ struct PdfText {
     }
 };
 
-inline QString ideographsForRadicals(const QString& text)
-{
-    static const QHash<quint32, char16_t> byGlyph = [] {
-        QHash<quint32, char16_t> map;
-        const QRawFont font = QRawFont::fromFont(QFont(report::reportFontFamily()));
-        QString ideographs;
-        for (char16_t c = 0x4E00; c <= 0x9FFF; ++c)
-            ideographs += QChar(c);
-        const QList<quint32> glyphs = font.glyphIndexesForString(ideographs);
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            if (glyphs[i] != 0 && !map.contains(glyphs[i]))
-                map.insert(glyphs[i], ideographs[i].unicode());
-        }
-        return map;
-    }();
-    static const QRawFont font = QRawFont::fromFont(QFont(report::reportFontFamily()));
-    QString out = text;
-    for (QChar& c : out) {
-        if (c.unicode() >= 0x2F00 && c.unicode() <= 0x2FDF) {
-            c = QString(c).normalized(QString::NormalizationForm_KC).at(0);
-        } else if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2EFF) {
-            const QList<quint32> glyph = font.glyphIndexesForString(QString(c));
-            if (!glyph.isEmpty() && byGlyph.contains(glyph[0]))
-                c = QChar(byGlyph.value(glyph[0]));
-        }
-    }
-    return out;
-}
-
 inline PdfText readPdfText(const QString& pdf)
 {
     PdfText result;
@@ -114,7 +78,22 @@ inline PdfText readPdfText(const QString& pdf)
             word.yMin = number("yMin");
             word.xMax = number("xMax");
             word.yMax = number("yMax");
-            word.text = ideographsForRadicals(xml.readElementText());
+            word.text = xml.readElementText();
+            // A bold text in a face without a bold style is drawn bold by
+            // the writer run by run (Latin letters and Chinese characters
+            // are separate runs), and pdftotext -bbox ends a word at each
+            // run; the plain text has no space there. Runs that touch on
+            // one line are one word again.
+            if (!result.words.isEmpty()) {
+                PdfWord& previous = result.words.last();
+                if (previous.page == page && qAbs(previous.yMin - word.yMin) < 0.01
+                    && qAbs(previous.yMax - word.yMax) < 0.01 && word.xMin >= previous.xMax - 0.01
+                    && word.xMin - previous.xMax < 0.05) {
+                    previous.text += word.text;
+                    previous.xMax = word.xMax;
+                    continue;
+                }
+            }
             result.words.append(word);
         }
     }

@@ -85,7 +85,7 @@ TEST(ReportImage, EachValueInItsBox)
         drawReportImage(withFields([](ReportFields& f) { f.findings = QStringLiteral("\r\n肝"); })),
         drawReportImage(withFields([](ReportFields& f) { f.findings.clear(); })));
     EXPECT_EQ(secondLine.left(), oneLine.left());
-    EXPECT_NEAR(secondLine.top() - oneLine.top(), 19, 1); // 10 point at 96 dpi, the face's height
+    EXPECT_EQ(secondLine.top() - oneLine.top(), 13); // 10 point at 96 dpi: the face's line is one em
 }
 
 TEST(ReportImage, WideLatinLinesKeepToTheirByteWidth)
@@ -204,6 +204,90 @@ TEST(ReportImage, LargeWindowPictureScaledIntoTheSameBox)
     EXPECT_TRUE(isRed(image.pixelColor(519, 292)));
     EXPECT_TRUE(isWhite(image.pixelColor(300, 294)));
     EXPECT_TRUE(isWhite(image.pixelColor(521, 200)));
+}
+
+// The columns of the image in which some pixel of the picture box (rows
+// 109 to 292) is red.
+QPair<int, int> redColumns(const QImage& image)
+{
+    int left = image.width(), right = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 109; y < 293; y += 4) {
+            if (isRed(image.pixelColor(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                break;
+            }
+        }
+    }
+    return {left, right};
+}
+
+// A 4:3 grab keeps its proportions: on the small window's canvas the page
+// shows it 245 pixels wide (184 high) in the middle, and so does the
+// report image, its margins white; handed alone, the picture is fitted
+// into the box the same way. The large window's canvas gives the same.
+TEST(ReportImage, APictureKeepsItsProportions)
+{
+    const QImage grab = solidImage(640, 480, Qt::red);
+    const int width = 184 * 640 / 480; // 245
+    const int left = 48 + (472 - width) / 2;
+    const struct {
+        const char* what;
+        QImage picture;
+    } cases[] = {
+        {"small canvas", shownCanvas(grab.scaled(472, 184, Qt::KeepAspectRatio), QSize(472, 184))},
+        {"large canvas", shownCanvas(grab.scaled(592, 231, Qt::KeepAspectRatio), QSize(592, 231))},
+        {"picture alone", grab},
+    };
+    for (const auto& c : cases) {
+        const QImage image = drawReportImage(
+            ReportValues::fromPage(ReportSource::DiagnosisPage, sampleFields(), c.picture, samplePreferences()));
+        const auto [from, to] = redColumns(image);
+        EXPECT_NEAR(from, left, 2) << c.what;
+        EXPECT_NEAR(to, left + width - 1, 2) << c.what;
+        EXPECT_TRUE(isRed(image.pixelColor(48 + 236, 110))) << c.what;
+        EXPECT_TRUE(isRed(image.pixelColor(48 + 236, 291))) << c.what;
+        EXPECT_TRUE(isWhite(image.pixelColor(60, 200))) << c.what;
+        EXPECT_TRUE(isWhite(image.pixelColor(508, 200))) << c.what;
+    }
+}
+
+// The values of the header and the footer, as long as their fields hold,
+// end before the next label (or their underline's end) in the image too:
+// an 11-digit 门诊号 before "科室", the longest date before "送检医师".
+TEST(ReportImage, NoValueRunsIntoTheNextLabel)
+{
+    const QString name15 = QStringLiteral("欧阳诸葛司马上官端木长孙慕容复");
+    const struct {
+        const char* what;
+        std::function<void(ReportFields&)> set;
+        std::function<void(ReportFields&)> clear;
+        int right; // the next label's x, or the underline's end
+    } cases[] = {
+        {"longest date", [](ReportFields& f) { f.date = QDate(2015, 12, 28); },
+         [](ReportFields& f) { f.date = QDate(); }, 204},
+        {"11-digit 门诊号",
+         [](ReportFields& f) { f.addressCaption = QStringLiteral("门诊号"); f.address = QStringLiteral("13912345678"); },
+         [](ReportFields& f) { f.addressCaption = QStringLiteral("门诊号"); f.address.clear(); }, 431},
+        {"address of 40 digits",
+         [](ReportFields& f) { f.address = QStringLiteral("1234567890123456789012345678901234567890"); },
+         [](ReportFields& f) { f.address.clear(); }, 417},
+        {"name of 30 bytes", [&](ReportFields& f) { f.name = name15; }, [](ReportFields& f) { f.name.clear(); }, 162},
+        {"age of 20 digits", [](ReportFields& f) { f.age = QStringLiteral("12345678901234567890"); },
+         [](ReportFields& f) { f.age.clear(); f.ageUnit.clear(); }, 304},
+        {"department of 30 bytes", [&](ReportFields& f) { f.department = name15; },
+         [](ReportFields& f) { f.department.clear(); }, 520},
+        {"referrer of 30 bytes", [&](ReportFields& f) { f.referrer = name15; },
+         [](ReportFields& f) { f.referrer.clear(); }, 361},
+        {"examiner of 30 bytes", [&](ReportFields& f) { f.examiner = name15; },
+         [](ReportFields& f) { f.examiner.clear(); }, 520},
+    };
+    for (const auto& c : cases) {
+        const QRect ink = differingPixels(drawReportImage(withFields(c.set)), drawReportImage(withFields(c.clear)));
+        ASSERT_FALSE(ink.isEmpty()) << c.what;
+        EXPECT_LT(ink.right(), c.right) << c.what;
+    }
 }
 
 // Every quantisation table of a JPEG holds only ones at quality 100.

@@ -4,7 +4,9 @@
 // running on to a second page.
 #include "report/report_fixture.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace wolan;
@@ -69,6 +71,21 @@ protected:
     QString m_lastPdf;
 };
 
+// The places and byte widths of the layout are made for a Song face whose
+// line is one em and whose digits are half an em wide; the set-up installs
+// it (Debian package fonts-arphic-uming).
+TEST(ReportFace, IsTheOneEmSongFace)
+{
+    ASSERT_EQ(report::reportFontFamily(), QStringLiteral("AR PL UMing CN"));
+    QFont font(report::reportFontFamily());
+    font.setPixelSize(1000);
+    const QFontMetricsF metrics(font);
+    const report::LineMetrics line = report::lineMetrics(font, metrics);
+    EXPECT_NEAR(line.height, 1000, 10);
+    EXPECT_NEAR(metrics.horizontalAdvance(QStringLiteral("0123456789")), 5000, 1);
+    EXPECT_NEAR(metrics.horizontalAdvance(QStringLiteral("大")), 1000, 1);
+}
+
 TEST_F(ReportPage, EveryTextAtItsPlaceOn16KAndA4)
 {
     for (const PaperCase& p : kPapers) {
@@ -110,17 +127,30 @@ TEST_F(ReportPage, EveryTextAtItsPlaceOn16KAndA4)
     }
 }
 
-TEST_F(ReportPage, FindingsLinesFollowOneTextHeightPlusTwoDotsApart)
+// The face's line is one em: lines of 13 point text stand 13 points plus
+// two device dots apart, and fifteen lines of findings end above
+// "超声提示：" on 16K (a face with a taller line fits eleven).
+TEST_F(ReportPage, FindingsLinesOneEmPlusTwoDotsApartAndFifteenFit)
 {
-    const PdfText text = render(sampleValues(), PaperFormat::K16);
-    const QList<PdfWord> first = text.find(QStringLiteral("肝脏大小形态正常"));
-    const QList<PdfWord> second = text.find(QStringLiteral("胆囊未见明显异常"));
-    ASSERT_EQ(first.size(), 1);
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_NEAR(second[0].xMin, first[0].xMin, 0.05);
-    const double height = first[0].yMax - first[0].yMin;
+    report::ReportFields fields = sampleFields();
+    QStringList lines;
+    for (int i = 1; i <= 15; ++i)
+        lines << QStringLiteral("所见第%1行肝脏大小形态正常").arg(i, 2, 10, QLatin1Char('0'));
+    fields.findings = lines.join(QStringLiteral("\r\n"));
+    const PdfText text = render(
+        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+        PaperFormat::K16);
+    const double em = qRound(13 * 2540.0 / 72) / 100.0; // 13 point in whole hundredths of a millimetre
     const double twoDots = 2 * 25.4 / 1200;
-    EXPECT_NEAR(second[0].yMin - first[0].yMin, height + twoDots, 0.05);
+    const QList<PdfWord> label = text.find(QStringLiteral("超声提示："));
+    ASSERT_EQ(label.size(), 1);
+    for (int i = 1; i <= 15; ++i) {
+        const QList<PdfWord> found = text.find(lines[i - 1]);
+        ASSERT_EQ(found.size(), 1) << i;
+        EXPECT_NEAR(found[0].xMin, 17.0, kToleranceMm) << i;
+        EXPECT_NEAR(found[0].yMin - text.find(lines[0]).value(0).yMin, (i - 1) * (em + twoDots), 0.05) << i;
+        EXPECT_LT(found[0].yMax, label[0].yMin) << "line " << i << " runs into the conclusion's label";
+    }
 }
 
 // A line takes the width of its bytes at half an em each, as in a
@@ -302,7 +332,25 @@ TEST_F(ReportPage, NoLogoWhenItIsSwitchedOffOrMissing)
     }
 }
 
-TEST_F(ReportPage, LongRemarkContinuesOnASecondPageWithLinesPictureAndLogo)
+// The number of images pdfimages lists on one page.
+int imagesOnPage(const QString& pdf, int page)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), QStringLiteral("-f"), QString::number(page),
+                                                QStringLiteral("-l"), QString::number(page), pdf});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdfimages failed on " << pdf.toStdString();
+        return -1;
+    }
+    // Two heading lines, then one line per image.
+    const QStringList rows = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return int(rows.size()) - 2;
+}
+
+// A remark running past the bottom of the page continues on page 2, and
+// page 2 holds that continuation only: the underlines, the picture and the
+// logo stay on page 1 with the rest of the report.
+TEST_F(ReportPage, LongRemarkContinuesAloneOnASecondPage)
 {
     report::ReportFields fields = sampleFields();
     QStringList lines;
@@ -333,16 +381,111 @@ TEST_F(ReportPage, LongRemarkContinuesOnASecondPageWithLinesPictureAndLogo)
     EXPECT_GT(lastOnFirst, 5);
     EXPECT_LT(lastOnFirst, 40);
     expectAt(text, {QStringLiteral("备注第1行"), 0, 21010}, 1700, 1000);
+    // Every word on page 2 belongs to the remark.
+    for (const PdfWord& word : text.words) {
+        if (word.page == 2)
+            EXPECT_TRUE(word.text.startsWith(QStringLiteral("备注第"))) << word.text.toStdString();
+    }
 
-    // The underlines, the picture and the logo, drawn after the remark,
-    // land on page 2; page 1 keeps its texts only.
+    // The picture and the logo are images of page 1; page 2 has none.
+    EXPECT_EQ(imagesOnPage(m_lastPdf, 1), 2);
+    EXPECT_EQ(imagesOnPage(m_lastPdf, 2), 0);
     const QImage first = rasterPage(m_lastPdf, 1, kDpi);
     const QImage second = rasterPage(m_lastPdf, 2, kDpi);
-    EXPECT_TRUE(isWhite(pixelAt(first, 1700 + 8000, 1000 + 5000, kDpi)));
-    EXPECT_TRUE(isRed(pixelAt(second, 1700 + 8000, 1000 + 5000, kDpi)));
-    EXPECT_TRUE(isBlue(pixelAt(second, 1700 + 750, 1000 + 550, kDpi)));
-    EXPECT_TRUE(isDark(pixelAt(second, 1700 + 2500, 1000 + 2430, kDpi)));
-    EXPECT_TRUE(isWhite(pixelAt(first, 1700 + 2500, 1000 + 2430, kDpi)));
+    EXPECT_TRUE(isRed(pixelAt(first, 1700 + 8000, 1000 + 5000, kDpi)));
+    EXPECT_TRUE(isBlue(pixelAt(first, 1700 + 750, 1000 + 550, kDpi)));
+    EXPECT_TRUE(isDark(pixelAt(first, 1700 + 2500, 1000 + 2430, kDpi)));
+    EXPECT_TRUE(isDark(pixelAt(first, 1700 + 3000, 1000 + 23710, kDpi)));
+    for (const auto& [x, y] : {std::pair{8000, 5000}, {750, 550}, {2500, 2430}, {3000, 23710}})
+        EXPECT_TRUE(isWhite(pixelAt(second, 1700 + x, 1000 + y, kDpi))) << x << "," << y;
+}
+
+// What pdftotext reads is what was printed: no ideograph comes back as
+// the Kangxi or supplement radical that looks like it, so a PDF report can
+// be searched and copied. The findings hold every ideograph a radical
+// stands for.
+TEST_F(ReportPage, TheTextReadBackIsThePrintedText)
+{
+    QString ideographs;
+    for (char16_t radical = 0x2F00; radical <= 0x2FD5; ++radical) {
+        const QString ideograph = QString(QChar(radical)).normalized(QString::NormalizationForm_KC);
+        if (!ideographs.contains(ideograph))
+            ideographs += ideograph;
+    }
+    ideographs += QStringLiteral("见贝车长门马鱼鸟风页饣纟讠钅龟齿麦黄");
+    ideographs.prepend(QStringLiteral("肝脏大小形态正常。"));
+    report::ReportFields fields = sampleFields();
+    fields.findings = ideographs;
+    fields.date = QDate(2015, 12, 28);
+    const PdfText text = render(
+        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+        PaperFormat::K16);
+    QString all;
+    for (const PdfWord& word : text.words)
+        all += word.text;
+    for (const QChar c : all)
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF)
+            << "U+" << QString::number(c.unicode(), 16).toStdString() << " in " << all.toStdString();
+    for (const char* printed : {"超声所见：", "超声提示：", "检查日期", "送检医师", "检查医师", "大小", "张三",
+                                "2015年12月28日", "(仅供疾病诊断参考，不作证明用）"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(printed))) << printed;
+    QString findings;
+    for (const PdfWord& word : text.words) {
+        if (word.yMin > 105.0 && word.yMin < 169.0) // the findings block
+            findings += word.text;
+    }
+    EXPECT_EQ(findings, ideographs);
+}
+
+// Each header and footer value, as long as its field holds, ends before
+// the label that follows it (or its underline's end): set smaller where it
+// is longer than its room, whole all the same.
+TEST_F(ReportPage, NoValueRunsIntoTheNextLabel)
+{
+    struct ValueCase {
+        const char* what;
+        std::function<void(report::ReportFields&)> set;
+        QString value;  // as printed
+        QString next;   // the label that follows; empty: the underline's end
+        double rightMm; // from the page origin offset, when `next` is empty
+    };
+    const QString digits40 = QStringLiteral("1234567890123456789012345678901234567890");
+    const QString name15 = QStringLiteral("欧阳诸葛司马上官端木长孙慕容复");
+    const ValueCase cases[] = {
+        {"longest date", [](auto& f) { f.date = QDate(2015, 12, 28); }, QStringLiteral("2015年12月28日"),
+         QStringLiteral("送检医师"), 0},
+        {"name of 30 bytes", [&](auto& f) { f.name = name15; }, name15, QStringLiteral("性别"), 0},
+        {"sex", [](auto& f) { f.sex = QStringLiteral("男男男男男"); }, QStringLiteral("男男男男男"),
+         QStringLiteral("年龄"), 0},
+        {"age of 20 digits", [](auto& f) { f.age = QStringLiteral("12345678901234567890"); },
+         QStringLiteral("12345678901234567890月"), QStringLiteral("地址"), 0},
+        {"11-digit 门诊号", [](auto& f) { f.addressCaption = QStringLiteral("门诊号"); f.address = QStringLiteral("13912345678"); },
+         QStringLiteral("13912345678"), QStringLiteral("科室"), 0},
+        {"address of 40 digits", [&](auto& f) { f.address = digits40; }, digits40, QStringLiteral("科室"), 0},
+        {"department of 30 bytes", [&](auto& f) { f.department = name15; }, name15, QString(), 166.3},
+        {"referrer of 30 bytes", [&](auto& f) { f.referrer = name15; }, name15, QStringLiteral("检查医师"), 0},
+        {"examiner of 30 bytes", [&](auto& f) { f.examiner = name15; }, name15, QString(), 166.0},
+    };
+    for (const PaperCase& p : kPapers) {
+        for (const ValueCase& c : cases) {
+            SCOPED_TRACE(std::string(p.name) + ", " + c.what);
+            report::ReportFields fields = sampleFields();
+            c.set(fields);
+            const PdfText text = render(
+                report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+                p.paper, "value");
+            const QList<PdfWord> value = text.find(c.value);
+            ASSERT_EQ(value.size(), 1) << text.pageText(1).toStdString();
+            EXPECT_EQ(value[0].text, c.value);
+            double right = p.originX / 100.0 + c.rightMm;
+            if (!c.next.isEmpty()) {
+                const QList<PdfWord> label = text.find(c.next);
+                ASSERT_FALSE(label.isEmpty());
+                right = label[0].xMin;
+            }
+            EXPECT_LT(value[0].xMax, right);
+        }
+    }
 }
 
 } // namespace
