@@ -69,6 +69,9 @@ TEST(RunCommand, BringsTheWindowUpWithoutTouchingAPackageSource)
     EXPECT_FALSE(readAll(output).contains(QStringLiteral("installing:"))) << qPrintable(readAll(output));
     ASSERT_NE(window, 0u) << "the main window did not come up; run.sh said: " << qPrintable(readAll(output))
                           << qPrintable(readAll(artefacts + QStringLiteral("/run.stderr.txt")));
+    // The login page is drawn: more than a blank window on a black screen.
+    EXPECT_TRUE(waitFor([&] { return coloursIn(xvfb.screenshot(), QRect(QPoint(0, 0), xvfb.screenSize())) > 8; }, 20000))
+        << "the window was named but never drawn";
     EXPECT_TRUE(xvfb.saveScreenshot(artefacts + QStringLiteral("/window.png")));
 
     ASSERT_TRUE(requestWindowClose(xvfb.name(), window));
