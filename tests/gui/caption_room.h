@@ -27,15 +27,36 @@
 
 namespace wolan::test {
 
-// One caption as shown: the room the control's style gives its text, and
-// the size the text takes there in the control's font.
+// One caption as shown: the room the control's style gives its text, the
+// size the text takes there in the control's font, where in the room the
+// text stands, and the part of the control its ancestors leave in sight.
 struct CaptionFit {
     QString control;
     QString text;
     QRect room;
     QSize needed;
-    bool fits() const { return needed.width() <= room.width() && needed.height() <= room.height(); }
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QRect shown;
+
+    QRect textRect() const { return QStyle::alignedRect(Qt::LeftToRight, alignment, needed, room); }
+    bool fits() const
+    {
+        return needed.width() <= room.width() && needed.height() <= room.height() && shown.contains(textRect());
+    }
 };
+
+// The part of `w` that its ancestors leave in sight, in its own
+// coordinates: a control standing partly outside its page is cut there.
+inline QRect shownPart(QWidget* w)
+{
+    QRect part = w->rect();
+    for (QWidget* a = w->parentWidget(); a; a = a->parentWidget()) {
+        part &= QRect(w->mapFrom(a, QPoint(0, 0)), a->size());
+        if (a->isWindow())
+            break;
+    }
+    return part;
+}
 
 namespace caption_detail {
 
@@ -58,9 +79,9 @@ inline QSize richNeed(const QFont& font, const QRect& room, const QString& html,
     return QSize(int(std::ceil(doc.idealWidth())), int(std::ceil(doc.size().height())));
 }
 
-inline CaptionFit fitOf(QWidget* w, const QString& text, const QRect& room, bool wrap)
+inline CaptionFit fitOf(QWidget* w, const QString& text, const QRect& room, bool wrap, Qt::Alignment alignment)
 {
-    return {w->objectName(), text, room, plainNeed(w->fontMetrics(), room, text, wrap)};
+    return {w->objectName(), text, room, plainNeed(w->fontMetrics(), room, text, wrap), alignment, shownPart(w)};
 }
 
 inline void labelFit(QLabel* label, const std::function<void(const CaptionFit&)>& take)
@@ -84,7 +105,7 @@ inline void labelFit(QLabel* label, const std::function<void(const CaptionFit&)>
                       || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
     const QSize need = rich ? richNeed(label->font(), room, label->text(), label->wordWrap())
                             : plainNeed(label->fontMetrics(), room, label->text(), label->wordWrap());
-    take({label->objectName(), label->text(), room, need});
+    take({label->objectName(), label->text(), room, need, label->alignment(), shownPart(label)});
 }
 
 inline void buttonFit(QAbstractButton* button, const std::function<void(const CaptionFit&)>& take)
@@ -99,6 +120,7 @@ inline void buttonFit(QAbstractButton* button, const std::function<void(const Ca
     QStyle* style = button->style();
     QRect room;
     bool wrap = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     if (qobject_cast<QCheckBox*>(button)) {
         room = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, button);
         wrap = qobject_cast<WrappingCheckBox*>(button) != nullptr;
@@ -112,15 +134,17 @@ inline void buttonFit(QAbstractButton* button, const std::function<void(const Ca
         if (push->menu())
             opt.features |= QStyleOptionButton::HasMenu;
         room = style->subElementRect(QStyle::SE_PushButtonContents, &opt, button);
+        alignment = Qt::AlignCenter;
         if (push->menu())
             room.setRight(room.right() - style->pixelMetric(QStyle::PM_MenuButtonIndicator, &opt, button));
     } else {
         const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, button);
         room = button->rect().adjusted(frame, frame, -frame, -frame);
+        alignment = Qt::AlignCenter;
     }
     if (!button->icon().isNull() && !qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button))
         room.setLeft(room.left() + button->iconSize().width() + 4);
-    take(fitOf(button, button->text(), room, wrap));
+    take(fitOf(button, button->text(), room, wrap, alignment));
 }
 
 inline QStyleOptionGroupBox groupOption(QGroupBox* group)
@@ -143,12 +167,13 @@ inline void groupFit(QGroupBox* group, const std::function<void(const CaptionFit
 {
     if (group->title().isEmpty())
         return;
-    // The style sizes the title's rectangle to the text; the room is what
-    // the box leaves of it.
+    // The style sizes the title's rectangle to the text and draws it there:
+    // all of that rectangle must be in sight, within the box.
     const QStyleOptionGroupBox opt = groupOption(group);
     const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
-    const QRect room = label.intersected(group->rect());
-    take(fitOf(group, group->title(), room, false));
+    const QSize text = plainNeed(group->fontMetrics(), label, group->title(), false);
+    take({group->objectName(), group->title(), label.intersected(group->rect()), text.expandedTo(label.size()),
+          Qt::AlignCenter, shownPart(group)});
 }
 
 inline void tabFits(QTabBar* bar, const std::function<void(const CaptionFit&)>& take)
@@ -164,11 +189,10 @@ inline void tabFits(QTabBar* bar, const std::function<void(const CaptionFit&)>& 
         opt.documentMode = bar->documentMode();
         opt.icon = bar->tabIcon(i);
         opt.iconSize = bar->iconSize();
-        // A tab cut by the bar's edge shows no more than the bar does.
-        const QRect room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &opt, bar).intersected(bar->rect());
+        const QRect room = bar->style()->subElementRect(QStyle::SE_TabBarTabText, &opt, bar);
         take({bar->parentWidget() ? bar->parentWidget()->objectName() + QStringLiteral(" tab ") + QString::number(i)
                                   : bar->objectName(),
-              opt.text, room, caption_detail::plainNeed(bar->fontMetrics(), room, opt.text, false)});
+              opt.text, room, plainNeed(bar->fontMetrics(), room, opt.text, false), Qt::AlignCenter, shownPart(bar)});
     }
 }
 
@@ -185,7 +209,7 @@ inline void comboFits(QComboBox* combo, const std::function<void(const CaptionFi
     opt.subControls = QStyle::SC_All;
     const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, combo);
     for (int i = 0; i < combo->count(); ++i)
-        take(fitOf(combo, combo->itemText(i), room, false));
+        take(fitOf(combo, combo->itemText(i), room, false, Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 // A spin box (the date boxes) shows its text in its inner line edit, which
@@ -200,7 +224,8 @@ inline void spinFit(QAbstractSpinBox* spin, const std::function<void(const Capti
     const QRect room = edit->contentsRect().adjusted(kLineEditMargin + margins.left(), margins.top(),
                                                      -kLineEditMargin - margins.right(), -margins.bottom());
     take({spin->objectName(), spin->text(), room,
-          QSize(edit->fontMetrics().horizontalAdvance(spin->text()), edit->fontMetrics().height())});
+          QSize(edit->fontMetrics().horizontalAdvance(spin->text()), edit->fontMetrics().height()),
+          Qt::AlignLeft | Qt::AlignVCenter, shownPart(edit)});
 }
 
 inline void headerFits(QHeaderView* header, const std::function<void(const CaptionFit&)>& take)
@@ -226,9 +251,9 @@ inline void headerFits(QHeaderView* header, const std::function<void(const Capti
         const int pos = header->sectionViewportPosition(section);
         opt.rect = header->orientation() == Qt::Horizontal ? QRect(pos, 0, header->sectionSize(section), header->height())
                                                            : QRect(0, pos, header->width(), header->sectionSize(section));
-        const QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).intersected(header->rect());
+        const QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header);
         take({header->parentWidget()->objectName() + QStringLiteral(" header ") + QString::number(section), text, room,
-              caption_detail::plainNeed(header->fontMetrics(), room, text, false)});
+              plainNeed(header->fontMetrics(), room, text, false), header->defaultAlignment(), shownPart(header)});
     }
 }
 

@@ -29,14 +29,18 @@ bool ownControl(const QWidget* w)
 
 class PageWalk {
 public:
-    explicit PageWalk(QWidget* window) : m_window(window) {}
+    PageWalk(QWidget* window, const QString& layout) : m_window(window), m_layout(layout) {}
 
-    // Looks at everything shown now, naming where it is in failures.
+    // Looks at everything shown now, naming where it is in failures. With
+    // WOLAN_SCREENSHOT_DIR set the window is also saved there as a picture.
     void look(const QString& where)
     {
         SCOPED_TRACE(where.toStdString());
         QApplication::processEvents();
         walk(m_window);
+        const QString folder = qEnvironmentVariable("WOLAN_SCREENSHOT_DIR");
+        if (!folder.isEmpty() && QDir().mkpath(folder))
+            m_window->grab().save(QStringLiteral("%1/captions-%2-%3.png").arg(folder, m_layout, where));
     }
 
     // The tightest fits seen (the least room to spare either way), for the
@@ -44,7 +48,8 @@ public:
     QList<CaptionFit> tightest(int count) const
     {
         const auto spare = [](const CaptionFit& fit) {
-            return std::min(fit.room.width() - fit.needed.width(), fit.room.height() - fit.needed.height());
+            const QRect room = fit.room & fit.shown;
+            return std::min(room.width() - fit.needed.width(), room.height() - fit.needed.height());
         };
         QList<CaptionFit> all = m_seen.values();
         std::sort(all.begin(), all.end(), [&](const CaptionFit& a, const CaptionFit& b) { return spare(a) < spare(b); });
@@ -59,9 +64,13 @@ private:
             if (m_seen.contains(key))
                 return;
             m_seen.insert(key, fit);
+            const QRect text = fit.textRect();
+            const QRect inSight = fit.room & fit.shown;
             EXPECT_TRUE(fit.fits()) << fit.control.toStdString() << " cuts \"" << fit.text.toStdString() << "\": needs "
-                                    << fit.needed.width() << "x" << fit.needed.height() << ", has "
-                                    << fit.room.width() << "x" << fit.room.height();
+                                    << fit.needed.width() << "x" << fit.needed.height() << " at " << text.x() << ","
+                                    << text.y() << ", has " << fit.room.width() << "x" << fit.room.height() << " at "
+                                    << fit.room.x() << "," << fit.room.y() << ", " << inSight.width() << "x"
+                                    << inSight.height() << " at " << inSight.x() << "," << inSight.y() << " in sight";
         });
         QList<QWidget*> shown;
         for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -107,6 +116,7 @@ private:
     }
 
     QWidget* m_window;
+    QString m_layout;
     QHash<QString, CaptionFit> m_seen;
 };
 
@@ -118,7 +128,7 @@ void showTemplatePages(WindowFixture& f, PageWalk& walk)
     ASSERT_TRUE(tabs);
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
-        walk.look(QStringLiteral("diagnosis, template page %1").arg(i));
+        walk.look(QStringLiteral("diagnosis-template-page-%1").arg(i));
     }
     tabs->setCurrentIndex(0);
 }
@@ -133,7 +143,7 @@ TEST(Captions, EveryCaptionIsWholeAndNoControlsOverlapOnEveryPage)
         const QString path = f.dir.root() + QStringLiteral("/字幕.edb");
         ASSERT_TRUE(makeDatabase(path, samplePatients()));
         f.start();
-        PageWalk walk(f.window.get());
+        PageWalk walk(f.window.get(), screen == kSmallScreen ? QStringLiteral("small") : QStringLiteral("large"));
 
         // The login page, its upgrade notice shown too.
         f.find(QStringLiteral("升级提示标签"))->show();
@@ -156,13 +166,19 @@ TEST(Captions, EveryCaptionIsWholeAndNoControlsOverlapOnEveryPage)
         records->showRecord(2);
         walk.look(QStringLiteral("records"));
 
-        for (MainWindow::Page page : {MainWindow::SettingsPage, MainWindow::KnowledgePage, MainWindow::HelpPage}) {
+        const std::pair<MainWindow::Page, QString> laterPages[] = {
+            {MainWindow::SettingsPage, QStringLiteral("settings")},
+            {MainWindow::KnowledgePage, QStringLiteral("knowledge")},
+            {MainWindow::HelpPage, QStringLiteral("help")},
+        };
+        for (const auto& [page, name] : laterPages) {
             f.clickTab(page);
-            walk.look(pageCaptions()[page]);
+            walk.look(name);
         }
 
         for (const CaptionFit& fit : walk.tightest(8))
             std::printf("  tightest: %s \"%s\" needs %dx%d of %dx%d\n", qPrintable(fit.control), qPrintable(fit.text),
-                        fit.needed.width(), fit.needed.height(), fit.room.width(), fit.room.height());
+                        fit.needed.width(), fit.needed.height(), (fit.room & fit.shown).width(),
+                        (fit.room & fit.shown).height());
     }
 }
