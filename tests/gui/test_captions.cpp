@@ -10,8 +10,6 @@
 #include "records/record_page.h"
 #include "records/record_tree_view.h"
 
-#include <QSet>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -108,12 +106,9 @@ private:
         }
     }
 
-    // By design: the hint line stands over the right of the tab bar (it lets
-    // the mouse through), and a canvas spreads over the page that holds it.
-    static bool exempt(const QWidget* w)
-    {
-        return w->objectName().endsWith(QStringLiteral("提示透明标签")) || w->inherits("wolan::AlignedCanvas");
-    }
+    // By design the hint line stands over the right of the tab bar (and
+    // lets the mouse through to it).
+    static bool exempt(const QWidget* w) { return w->objectName().endsWith(QStringLiteral("提示透明标签")); }
 
     QWidget* m_window;
     QString m_layout;
