@@ -7,9 +7,11 @@ const DiagnosisGeometry& diagnosisGeometry(Layout layout)
     // Left column: the video, the picture list, then the quick template.
     // Right column: the patient header, the three report boxes, then the
     // diagnosis picture. The video group is as wide as the video box and
-    // its bars need (see the capture geometry).
+    // its bars need (see the capture geometry). The small page's inside
+    // starts at x 6 of the window: the video group stands there, its
+    // title in sight, and ends beside the header group at 480.
     static const DiagnosisGeometry small{
-        QRect(3, 28, 474, 392),
+        QRect(6, 28, 474, 392),
         QRect(480, 30, 506, 94),
         QRect(480, 128, 460, 18), QRect(480, 146, 506, 176),
         QRect(480, 326, 460, 18), QRect(480, 344, 506, 80),

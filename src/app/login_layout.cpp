@@ -48,7 +48,14 @@ const PasswordGroupGeometry& passwordGroupGeometry(Layout layout)
 
 QFont interfaceFont()
 {
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    // Faces whose 12-pixel characters stand on 12-pixel lines, so that a
+    // caption broken in two fills a 24-pixel organ box and no more. The Hei
+    // face is drawn sharp at this size; the Song face is the next best; the
+    // last one (taller lines) only keeps the texts legible where neither
+    // is installed.
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei Sharp"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("Noto Sans CJK SC")});
     font.setPixelSize(12);
     return font;
 }

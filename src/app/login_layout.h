@@ -33,8 +33,8 @@ struct PasswordGroupGeometry {
 const LoginPageGeometry& loginPageGeometry(Layout layout);
 const PasswordGroupGeometry& passwordGroupGeometry(Layout layout);
 
-// The interface face at the size the forms were drawn for (12 pixels, so
-// that a two-character label is 26 pixels wide).
+// The interface face at the size the forms were drawn for: 12-pixel
+// characters on 12-pixel lines (a two-character label is 24 pixels wide).
 QFont interfaceFont();
 
 } // namespace wolan

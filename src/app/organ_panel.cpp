@@ -3,6 +3,7 @@
 #include "app/aligned_canvas.h"
 #include "app/hint_line.h"
 #include "app/layout_geometry.h"
+#include "app/wrapping_check_box.h"
 #include "compose/catalogue_layout.h"
 #include "compose/selection_hints.h"
 
@@ -135,7 +136,7 @@ void OrganPanel::buildLarge(QWidget* canvas)
 QCheckBox* OrganPanel::makeBox(Box b, QWidget* page)
 {
     const compose::Layout layout = catalogueLayout(m_layout);
-    auto* box = new QCheckBox(caption(b), page);
+    auto* box = new WrappingCheckBox(caption(b), page);
     box->setObjectName(controlName(b, layout));
     box->setGeometry(boxRect(layout, b));
     m_hints.attach(box, boxHint(b));

@@ -72,8 +72,10 @@ QRect buttonRect(CatalogueButton button, Layout layout)
 {
     const int order = int(button);
     if (layout == Layout::Small) {
+        // At x 7, clear of the tab control that starts at 67 (at x 14 the
+        // buttons would reach 7 pixels into it).
         static constexpr int kTops[] = {18, 51, 85, 119};
-        return QRect(14, kTops[order], 60, 26);
+        return QRect(7, kTops[order], 60, 26);
     }
     return QRect(327 + 72 * order, 243, 64, 28);
 }

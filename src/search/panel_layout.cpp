@@ -14,8 +14,9 @@ const SearchGroupGeometry& searchGroupGeometry(int layoutIndicator)
         g.referrerBox = QRect(190, 20, 80, 22);
         g.examinerLabel = QRect(6, 46, 50, 22);
         g.examinerBox = QRect(56, 46, 78, 22);
-        g.scopeLabel = QRect(140, 46, 34, 22);
-        g.spinner = QRect(174, 46, 16, 22);
+        // The scope label holds "关键字" (36 pixels) beside a narrow spinner.
+        g.scopeLabel = QRect(140, 46, 36, 22);
+        g.spinner = QRect(176, 46, 14, 22);
         g.keywordBox = QRect(190, 46, 80, 22);
         g.exclusionLabel = QRect(6, 72, 50, 22);
         g.exclusionBox = QRect(56, 72, 78, 22);

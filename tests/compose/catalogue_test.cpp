@@ -258,8 +258,8 @@ TEST(CatalogueLayout, CommandButtons)
     EXPECT_EQ(buttonControlName(CatalogueButton::ClearSelection, Layout::Small), QStringLiteral("小清空选择按钮"));
     EXPECT_EQ(buttonControlName(CatalogueButton::QuickConclusion, Layout::Large), QStringLiteral("大快速结论按钮"));
     EXPECT_EQ(buttonControlName(CatalogueButton::QuickRemark, Layout::Small), QStringLiteral("小快速备注按钮"));
-    EXPECT_EQ(buttonRect(CatalogueButton::QuickRemark, Layout::Small), QRect(14, 119, 60, 26));
-    EXPECT_EQ(buttonRect(CatalogueButton::QuickFindings, Layout::Small), QRect(14, 51, 60, 26));
+    EXPECT_EQ(buttonRect(CatalogueButton::QuickRemark, Layout::Small), QRect(7, 119, 60, 26));
+    EXPECT_EQ(buttonRect(CatalogueButton::QuickFindings, Layout::Small), QRect(7, 51, 60, 26));
     EXPECT_EQ(buttonRect(CatalogueButton::ClearSelection, Layout::Large), QRect(327, 243, 64, 28));
     EXPECT_EQ(buttonRect(CatalogueButton::QuickRemark, Layout::Large), QRect(543, 243, 64, 28));
     EXPECT_EQ(diseaseBoxNames(Layout::Large).confirmButton, QStringLiteral("大确认并退出按钮"));
