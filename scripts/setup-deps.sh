@@ -14,7 +14,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libgsf-1-dev libchm-dev fp-utils
-  fonts-noto-cjk fonts-arphic-uming
+  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei
   poppler-utils python3-xlrd
   libx11-dev libxcb1-dev libgl-dev
   xvfb xdotool
