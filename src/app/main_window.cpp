@@ -128,6 +128,8 @@ void MainWindow::buildPages()
          },
          [this](QWidget* control, std::function<QString()> hint) { m_hintLine->attach(control, std::move(hint)); }});
     connect(m_searchPanel, &search::SearchPanel::resultPicked, m_recordPage, &wolan::RecordPage::revealRecord);
+    connect(m_recordPage->tree(), &wolan::RecordTreeView::rowsDeleted, m_searchPanel,
+            &search::SearchPanel::rowsDeleted);
     m_exportPanel = new search::ExportPanel(
         page(RecordPage), recordGeometry.exportGroup, int(layout()), database,
         {[this](const QString& title, const QString& text) {
@@ -162,7 +164,7 @@ void MainWindow::buildPages()
     // Both "打印报告" buttons print through this window's print queue.
     m_printing = new ReportPrinting(this, m_workstation, *m_hintLine);
     buildPrintButtons(*m_printing, m_workstation, m_diagnosisPage->canvas(), *m_examSave, *pictures,
-                      page(RecordPage), *m_recordPage);
+                      page(RecordPage));
     connect(m_printing, &ReportPrinting::paperChosen, m_preferenceGroups, &ReportPreferenceGroups::showPaper);
 
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
