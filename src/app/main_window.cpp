@@ -139,7 +139,6 @@ void MainWindow::buildPages()
              return UserDialogs::current().saveFileName(this, title, folder, filter);
          },
          [this] { return m_recordPage->nameText(); }, [this] { return m_recordPage->sexText(); }});
-    m_exportPanel->setDepartments(m_workstation.settings.departments);
 
     settings::StartupValues& values = m_workstation.settings;
     m_referenceLists = new ReferenceListCombos(
@@ -147,6 +146,8 @@ void MainWindow::buildPages()
                        values.examiningDoctorsStored),
         this);
     m_diagnosisPage->header().connectLists(*m_referenceLists);
+    // The export filter lists the departments after its "所有科".
+    m_referenceLists->addDepartmentBox(m_exportPanel->departmentList(), 1);
     m_referenceListGroups = new ReferenceListGroups(m_workstation, settingsCanvas, *m_referenceLists);
     m_preferenceGroups = new ReportPreferenceGroups(m_workstation, settingsCanvas, m_diagnosisPage->reportBoxes(),
                                                     *m_hintLine);
