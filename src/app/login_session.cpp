@@ -43,13 +43,15 @@ bool passwordAccepted(const Workstation& ws, const QString& boxText)
     return password::matches(ws.settings.passwordValue, password::normalise(boxText));
 }
 
-void storePassword(Workstation& ws, const QString& plain)
+bool storePassword(Workstation& ws, const QString& plain)
 {
     const QString stored = plain.isEmpty() ? QString() : password::digest(plain);
     if (!plain.isEmpty() && stored.isEmpty())
-        return; // the digest could not be made: keep the password as it was
+        return false; // the digest could not be made: keep the password as it was
+    if (!ws.settingsFile.writeValue(settings::kDoctors, settings::kPassword, stored))
+        return false;
     ws.settings.passwordValue = stored;
-    ws.settingsFile.writeValue(settings::kDoctors, settings::kPassword, stored);
+    return true;
 }
 
 void closeExaminationDatabase(Workstation& ws)

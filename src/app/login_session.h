@@ -33,7 +33,10 @@ bool passwordAccepted(const Workstation& ws, const QString& boxText);
 
 // Stores the (already normalised) password as its digest in `dlmm`; an
 // empty password removes it. Takes effect at once for the next check.
-void storePassword(Workstation& ws, const QString& password);
+// False when the digest could not be made (libsodium refuses, e.g. for want
+// of the memory it works in) or the settings file could not be written:
+// the password stays as it was, on file and for the next check.
+bool storePassword(Workstation& ws, const QString& password);
 
 // Closes "超声库" if it is open and clears the logged-in flag.
 void closeExaminationDatabase(Workstation& ws);

@@ -128,6 +128,8 @@ void MainWindow::buildPages()
          },
          [this](QWidget* control, std::function<QString()> hint) { m_hintLine->attach(control, std::move(hint)); }});
     connect(m_searchPanel, &search::SearchPanel::resultPicked, m_recordPage, &wolan::RecordPage::revealRecord);
+    connect(m_recordPage->tree(), &wolan::RecordTreeView::rowsDeleted, m_searchPanel,
+            &search::SearchPanel::rowsDeleted);
     m_exportPanel = new search::ExportPanel(
         page(RecordPage), recordGeometry.exportGroup, int(layout()), database,
         {[this](const QString& title, const QString& text) {
@@ -137,7 +139,6 @@ void MainWindow::buildPages()
              return UserDialogs::current().saveFileName(this, title, folder, filter);
          },
          [this] { return m_recordPage->nameText(); }, [this] { return m_recordPage->sexText(); }});
-    m_exportPanel->setDepartments(m_workstation.settings.departments);
 
     settings::StartupValues& values = m_workstation.settings;
     m_referenceLists = new ReferenceListCombos(
@@ -145,6 +146,8 @@ void MainWindow::buildPages()
                        values.examiningDoctorsStored),
         this);
     m_diagnosisPage->header().connectLists(*m_referenceLists);
+    // The export filter lists the departments after its "所有科".
+    m_referenceLists->addDepartmentBox(m_exportPanel->departmentList(), 1);
     m_referenceListGroups = new ReferenceListGroups(m_workstation, settingsCanvas, *m_referenceLists);
     m_preferenceGroups = new ReportPreferenceGroups(m_workstation, settingsCanvas, m_diagnosisPage->reportBoxes(),
                                                     *m_hintLine);
@@ -162,7 +165,7 @@ void MainWindow::buildPages()
     // Both "打印报告" buttons print through this window's print queue.
     m_printing = new ReportPrinting(this, m_workstation, *m_hintLine);
     buildPrintButtons(*m_printing, m_workstation, m_diagnosisPage->canvas(), *m_examSave, *pictures,
-                      page(RecordPage), *m_recordPage);
+                      page(RecordPage));
     connect(m_printing, &ReportPrinting::paperChosen, m_preferenceGroups, &ReportPreferenceGroups::showPaper);
 
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);

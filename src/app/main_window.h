@@ -68,7 +68,7 @@ public:
     wolan::RecordPage* recordPage() const { return m_recordPage; }
     PasswordChangeGroup* passwordChangeGroup() const { return m_passwordChange; }
     // The record page's search group and export group; the export group's
-    // department list is refilled through setDepartments.
+    // department list follows the reference lists.
     search::SearchPanel* searchPanel() const { return m_searchPanel; }
     search::ExportPanel* exportPanel() const { return m_exportPanel; }
     // The template folder (large layout) and the personal template window.

@@ -77,7 +77,12 @@ void PasswordChangeGroup::change()
         m_new->setFocus(Qt::OtherFocusReason);
         return;
     }
-    login::storePassword(m_ws, fresh);
+    if (!login::storePassword(m_ws, fresh)) {
+        // The old password still holds; the boxes stay filled for another try.
+        UserDialogs::current().message(parent, kTitle, QStringLiteral("修改密码失败，原密码仍然有效。"),
+                                       UserDialogs::Icon::Warning);
+        return;
+    }
     UserDialogs::current().message(parent, kTitle, QStringLiteral("修改密码成功"), UserDialogs::Icon::None);
     m_old->clear();
     m_new->clear();

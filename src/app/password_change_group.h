@@ -2,7 +2,8 @@
 // The settings page's group "软件登录密码修改": old password, new password
 // and its confirmation. An empty new password removes the password; a
 // value stored by an older version is accepted as the old password and
-// replaced by a digest.
+// replaced by a digest. A new password that cannot be stored is reported as
+// a failure and the old one stays.
 #include "app/startup.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "app/exam_save.h"
 #include "app/layout_geometry.h"
 #include "app/report_printing.h"
-#include "records/record_page.h"
+#include "records/record_page_content.h"
 #include "report/report_image.h"
 
 #include <QLabel>
@@ -46,30 +46,10 @@ report::ReportFields fieldsOf(const Examination& exam)
     return f;
 }
 
-report::ReportFields fieldsOf(const RecordPage& page)
-{
-    report::ReportFields f;
-    f.name = page.nameText();
-    f.sex = page.sexText();
-    f.age = page.ageText();
-    f.ageUnit = page.ageUnitText();
-    f.addressCaption = page.addressCaption();
-    f.address = page.addressText();
-    f.department = page.departmentText();
-    f.findings = page.findingsText();
-    f.conclusion = page.conclusionText();
-    f.remark = page.remarkText();
-    f.referrer = page.referrerText();
-    f.examiner = page.examinerText();
-    f.date = page.dateTime().date();
-    return f;
-}
-
 } // namespace
 
 PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstation, QWidget* diagnosisCanvas,
-                               const ExamSave& save, const PicturePanel& pictures, QWidget* recordPage,
-                               const RecordPage& records)
+                               const ExamSave& save, const PicturePanel& pictures, QWidget* recordPage)
 {
     PrintButtons buttons;
     buttons.diagnosis = new QPushButton(QStringLiteral("打印报告"), diagnosisCanvas);
@@ -94,14 +74,18 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
     buttons.record = new QPushButton(QStringLiteral("打印报告"), recordPage);
     buttons.record->setObjectName(controlName(workstation.layout, QStringLiteral("打印记录报告按钮")));
     buttons.record->setGeometry(recordButtonRect(workstation.layout));
-    printing.attachRecordButton(buttons.record, [&printing, &workstation, &records]()
-                                                    -> std::optional<report::ReportValues> {
-        if (!workstation.shownRecord.valid() || !workstation.examinationDatabase)
+    // The shown record's own row, texts and picture together, found by its
+    // key: a deletion that renumbered the rows cannot slip another
+    // examination in, and a row that went prints nothing.
+    printing.attachRecordButton(buttons.record, [&printing, &workstation]() -> std::optional<report::ReportValues> {
+        const ShownRecord& shown = workstation.shownRecord;
+        RecordStore* store = workstation.examinationDatabase.get();
+        if (!shown.valid() || !store)
             return std::nullopt;
-        return report::ReportValues::fromRecord(
-            fieldsOf(records),
-            report::readStoredPicture(*workstation.examinationDatabase, workstation.shownRecord.recordNumber),
-            printing.preferences());
+        const RowPlace place = placeOfRow(*store, shown.rowKey);
+        if (place.itemIndex < 0)
+            return std::nullopt;
+        return report::ReportValues::fromStoredRow(*store, place.itemIndex, printing.preferences());
     });
     return buttons;
 }

@@ -10,7 +10,6 @@ namespace wolan {
 
 class ExamSave;
 class PicturePanel;
-class RecordPage;
 class ReportPrinting;
 
 struct PrintButtons {
@@ -19,7 +18,6 @@ struct PrintButtons {
 };
 
 PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstation, QWidget* diagnosisCanvas,
-                               const ExamSave& save, const PicturePanel& pictures, QWidget* recordPage,
-                               const RecordPage& records);
+                               const ExamSave& save, const PicturePanel& pictures, QWidget* recordPage);
 
 } // namespace wolan

@@ -31,6 +31,7 @@ RecordPage::RecordPage(QWidget* page, int layoutIndicator, std::function<RecordS
     m_tree = new RecordTreeView(prefix, m_database, page);
     m_tree->setGeometry(g.tree);
     connect(m_tree, &RecordTreeView::showRecordRequested, this, &RecordPage::showRecord);
+    connect(m_tree, &RecordTreeView::rowsDeleted, this, &RecordPage::followShownRecord);
 
     auto* form = new QFrame(page);
     form->setObjectName(prefix + QStringLiteral("记录表单"));
@@ -113,6 +114,16 @@ void RecordPage::clearTree()
     m_tree->clear();
 }
 
+void RecordPage::followShownRecord()
+{
+    RecordStore* store = m_database();
+    const RowPlace place = store && m_shown.valid() ? placeOfRow(*store, m_shown.rowKey) : RowPlace();
+    if (place.recordNumber > 0)
+        m_shown.recordNumber = place.recordNumber;
+    else
+        m_shown.clear();
+}
+
 void RecordPage::setTreeVisible(bool visible)
 {
     m_tree->setVisible(visible);
@@ -165,6 +176,7 @@ void RecordPage::showPatient(const RecordPageContent& c)
 {
     m_shown.recordNumber = c.recordNumber;
     m_shown.itemName = c.itemName;
+    m_shown.rowKey = c.rowKey;
 
     m_name->setText(c.name);
     if (c.sex == schema::Male || c.sex == schema::Female)

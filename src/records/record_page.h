@@ -45,6 +45,9 @@ public:
     void revealRecord(int itemIndex);
 
     const ShownRecord& shownRecord() const { return m_shown; }
+    // After rows were deleted: the shown record takes its row's new record
+    // number, or is cleared when its row went.
+    void followShownRecord();
     // What the page shows now, for printing and export.
     QString nameText() const;
     QString sexText() const;

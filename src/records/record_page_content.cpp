@@ -40,6 +40,7 @@ RecordPageContent readRecordPageContent(const RecordStore& store, int itemIndex)
     if (key.id == 0)
         return content;
     content.found = true;
+    content.rowKey = key.id;
     content.image = key.image;
     content.itemName = key.itemName;
     if (!isPatientImage(key.image))
@@ -82,6 +83,21 @@ int lastRowItemIndex(const RecordStore& store)
                    .arg(quoteField(kItemIndex), QLatin1String(RecordStore::kMainTable)),
                {}, [&](const QVariantList& row) { item = row[0].toInt(); });
     return item;
+}
+
+RowPlace placeOfRow(const RecordStore& store, qint64 rowKey)
+{
+    RowPlace place;
+    if (rowKey <= 0)
+        return place;
+    const QString table = QLatin1String(RecordStore::kMainTable);
+    store.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(quoteField(kItemIndex), table), {rowKey},
+               [&](const QVariantList& row) { place.itemIndex = row[0].toInt(); });
+    if (place.itemIndex < 0)
+        return place;
+    store.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id <= ?").arg(table), {rowKey},
+               [&](const QVariantList& row) { place.recordNumber = row[0].toInt(); });
+    return place;
 }
 
 NodeImages writeNodeExpanded(RecordStore& store, int itemIndex, bool expanded, int shownImage)

@@ -14,6 +14,7 @@ struct RecordPageContent {
     bool found = false;   // a row has this 项目索引
     bool patient = false; // a patient row; the examination fields are read only then
     int recordNumber = 0; // from 1
+    qint64 rowKey = 0;    // the row's key in the table, which renumbering leaves alone
     int image = -1;       // 图片索引
     QString itemName;     // 项目名称
 
@@ -39,6 +40,14 @@ RecordPageContent readRecordPageContent(const RecordStore& store, int itemIndex)
 
 // 项目索引 of the last row of the table, -1 when it is empty.
 int lastRowItemIndex(const RecordStore& store);
+
+// Where the row with this key stands now: its record number (from 1) and
+// its 项目索引; both 0 and -1 when the row is gone.
+struct RowPlace {
+    int recordNumber = 0;
+    int itemIndex = -1;
+};
+RowPlace placeOfRow(const RecordStore& store, qint64 rowKey);
 
 struct NodeImages {
     bool written = false;

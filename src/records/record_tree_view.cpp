@@ -195,15 +195,17 @@ void RecordTreeView::deleteCurrent()
     }
 
     int next = -1;
+    SubtreeDeletion deletion;
     {
         WaitCursor wait;
-        const SubtreeDeletion deletion = deleteSubtree(*store, item);
+        deletion = deleteSubtree(*store, item);
         if (!deletion.ok)
             return;
         m_model->removeSubtree(deletion.first, deletion.last);
         next = deletion.nextCurrent;
         setCurrentItem(next);
     }
+    emit rowsDeleted(deletion.first, deletion.last);
     emit showRecordRequested(next);
 }
 

@@ -53,6 +53,8 @@ public:
 signals:
     // Show the record of this item on the record page (-1: nothing left).
     void showRecordRequested(int itemIndex);
+    // The rows first..last (项目索引) went and the rows after them moved up.
+    void rowsDeleted(int first, int last);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

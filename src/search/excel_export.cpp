@@ -30,6 +30,13 @@ Condition candidateRows(const ExportFilter& filter)
 
 } // namespace
 
+QString exportedMessage(const ExportOutcome& outcome)
+{
+    if (outcome.sheets > 1)
+        return QStringLiteral("导出完成，共导出%1条记录，分在%2个工作表中。").arg(outcome.written).arg(outcome.sheets);
+    return QStringLiteral("导出完成，共导出%1条记录。").arg(outcome.written);
+}
+
 QString withXlsExtension(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
@@ -50,19 +57,26 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
 
     XlsWorkbook book;
     book.setDefaultFont(QStringLiteral("宋体"), 10);
-    book.addSheet(QStringLiteral("sheet1"));
-    const int sheet = book.sheetIndex(QStringLiteral("sheet1"));
     const int font = book.addFont();
     book.setFontSize(font, 10);
     const int format = book.addFormat();
     book.setFormatWrap(format, true);
     book.setFormatFont(format, font);
 
+    // "sheet1", then "sheet2", ... each opening with the headings in row 0.
     const QStringList& headings = exportHeadings();
-    for (int column = 0; column < headings.size(); ++column) {
-        slices.tick();
-        book.writeText(sheet, 0, column, headings[column], format);
-    }
+    const auto addSheet = [&] {
+        const QString name = QStringLiteral("sheet%1").arg(book.sheetCount() + 1);
+        book.addSheet(name);
+        const int added = book.sheetIndex(name);
+        for (int column = 0; column < headings.size(); ++column) {
+            slices.tick();
+            book.writeText(added, 0, column, headings[column], format);
+        }
+        return added;
+    };
+    int sheet = addSheet();
+    int row = 0; // on the current sheet
 
     RecordStore* const store = m_database();
     const Condition candidates = candidateRows(filter);
@@ -72,25 +86,26 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
     while (more) {
         QList<QPair<qint64, ExamRow>> batch;
         if (!readRows(*store, RowColumns::All, lastId, kBatchRows,
-                      [&](qint64 id, const ExamRow& row) { batch.append({id, row}); }, candidates)) {
+                      [&](qint64 id, const ExamRow& read) { batch.append({id, read}); }, candidates)) {
             outcome.failed = true;
             break;
         }
         more = batch.size() == kBatchRows;
-        for (const auto& [id, row] : batch) {
+        for (const auto& [id, exam] : batch) {
             lastId = id;
-            if (!exportMatches(filter, row))
+            if (!exportMatches(filter, exam))
                 continue;
-            if (outcome.written + 1 >= XlsWorkbook::kMaxRows) {
-                // A sheet ends at row 65535; what fits is written.
-                more = false;
-                break;
+            if (row == kRowsPerSheet) {
+                sheet = addSheet();
+                row = 0;
             }
+            ++row;
             ++outcome.written;
-            const QStringList cells = exportCells(row);
+            const QStringList cells = exportCells(exam);
             for (int column = 0; column < cells.size(); ++column) {
-                book.writeText(sheet, outcome.written, column, cells[column], format);
-                if (slices.tick() && m_database() != store) {
+                // A cell the sheet cannot take fails the export rather than go missing.
+                if (!book.writeText(sheet, row, column, cells[column], format)
+                    || (slices.tick() && m_database() != store)) {
                     outcome.failed = true;
                     more = false;
                     break;
@@ -101,6 +116,7 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
         }
     }
 
+    outcome.sheets = book.sheetCount();
     if (outcome.written > 0 && !outcome.failed) {
         outcome.saved = book.save(path, &outcome.error);
         outcome.failed = !outcome.saved;

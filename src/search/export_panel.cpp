@@ -28,7 +28,7 @@ ExportPanel::ExportPanel(QWidget* page, const QRect& rect, int layoutIndicator,
     m_departments->setGeometry(g.department);
     m_departments->setEditable(true);
     m_departments->setInsertPolicy(QComboBox::NoInsert);
-    setDepartments({});
+    m_departments->addItem(kAllDepartments);
     m_departments->setCurrentText(kAllDepartments);
 
     // A month's list is the usual request: from the first of this month
@@ -60,15 +60,6 @@ ExportPanel::ExportPanel(QWidget* page, const QRect& rect, int layoutIndicator,
     connect(m_personButton, &QPushButton::clicked, this, &ExportPanel::exportPerson);
 }
 
-void ExportPanel::setDepartments(const QStringList& departments)
-{
-    const QString shown = m_departments->currentText();
-    m_departments->clear();
-    m_departments->addItem(kAllDepartments);
-    m_departments->addItems(departments);
-    m_departments->setCurrentText(shown);
-}
-
 void ExportPanel::exportAll()
 {
     runExport(std::nullopt);
@@ -96,8 +87,13 @@ void ExportPanel::runExport(std::optional<ExportPerson> person)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportOutcome outcome = m_export.run(filter, withXlsExtension(chosen));
     QApplication::restoreOverrideCursor();
-    // A file that cannot be written gets no message of its own.
-    if (outcome.written == 0 && !outcome.failed && m_hooks.message)
+    // A file that cannot be written gets no message of its own; a saved one
+    // says how many examinations it holds, under the same title.
+    if (!m_hooks.message)
+        return;
+    if (outcome.saved)
+        m_hooks.message(kNothingToExportTitle, exportedMessage(outcome));
+    else if (outcome.written == 0 && !outcome.failed)
         m_hooks.message(kNothingToExportTitle, kNothingToExport);
 }
 

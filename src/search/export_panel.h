@@ -1,6 +1,7 @@
 #pragma once
 // The export group of the record page: the department list ("所有科" and
-// the referring departments), the two date boxes and "导出全员" /
+// the referring departments, which the window keeps in step with the
+// reference list), the two date boxes and "导出全员" /
 // "导出此人". The export runs on the interface thread, lets events run
 // while it writes, and ignores a second click meanwhile.
 #include "search/excel_export.h"
@@ -34,10 +35,6 @@ public:
 
     QGroupBox* group() const { return m_group; }
     QComboBox* departmentList() const { return m_departments; }
-
-    // Refills the department list: "所有科" first, then `departments` in
-    // their order. The text shown stays as it was.
-    void setDepartments(const QStringList& departments);
 
     void exportAll();
     void exportPerson();

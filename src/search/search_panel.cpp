@@ -221,6 +221,30 @@ void SearchPanel::clearOrStop()
         m_results->clear();
 }
 
+void SearchPanel::rowsDeleted(int first, int last)
+{
+    const int removed = last - first + 1;
+    if (first < 0 || removed <= 0)
+        return;
+    // False when the item's row went; otherwise its 项目索引 follows the row.
+    const auto follow = [&](QTreeWidgetItem* item) {
+        const int index = item->data(0, kItemIndexRole).toInt();
+        if (index >= first && index <= last)
+            return false;
+        if (index > last)
+            item->setData(0, kItemIndexRole, index - removed);
+        return true;
+    };
+    for (int i = m_results->topLevelItemCount() - 1; i >= 0; --i) {
+        if (!follow(m_results->topLevelItem(i)))
+            delete m_results->takeTopLevelItem(i);
+    }
+    for (qsizetype i = m_pending.size() - 1; i >= 0; --i) {
+        if (!follow(m_pending[i]))
+            delete m_pending.takeAt(i);
+    }
+}
+
 void SearchPanel::addResult(const SearchResult& r)
 {
     auto* item = new QTreeWidgetItem({r.text, r.sexText, r.path, QString::number(r.number)});

@@ -45,6 +45,10 @@ public:
 
     void search();
     void clearOrStop();
+    // The rows first..last (项目索引) were deleted and the later ones moved
+    // up: their results go and the later results follow their rows, so
+    // that a pick never shows another examination.
+    void rowsDeleted(int first, int last);
 
     // Hints that name the scope.
     QString keywordHint() const;

@@ -1,8 +1,8 @@
 // wolanws-tool export-xls FILE.edb OUT.xls --from YYYY-MM-DD --to YYYY-MM-DD
 // [--department D] [--person NAME --sex 男|女]: writes the workbook that
 // "导出全员" (or, with --person, "导出此人") writes for that range and
-// department. When nothing matches it prints the export's message, writes
-// no file and exits 3.
+// department, and prints "examinations N sheets S". When nothing matches it
+// prints the export's message, writes no file and exits 3.
 #include "search/excel_export.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
@@ -68,7 +68,7 @@ int runExportXls(const QStringList& args)
                         .arg(paths[1], outcome.error.isEmpty() ? database->lastError() : outcome.error));
     if (outcome.written == 0)
         return fail(search::kNothingToExport, 3);
-    print(QStringLiteral("rows %1\n").arg(outcome.written));
+    print(QStringLiteral("examinations %1 sheets %2\n").arg(outcome.written).arg(outcome.sheets));
     return 0;
 }
 

@@ -28,6 +28,7 @@ struct PatientSpec {
     QString unit;    // "岁", "月", "天"
     QString addressCaption;
     QString address;
+    QColor picture = QColor(40, 120, 200); // the stored picture's one colour
 };
 
 inline Examination examinationOf(const PatientSpec& p)
@@ -46,7 +47,7 @@ inline Examination examinationOf(const PatientSpec& p)
     e.findings = p.name + QStringLiteral("：肝脏大小正常。\r\n胆囊壁光滑。");
     e.conclusion = p.name + QStringLiteral("：肝胆未见明显异常");
     e.remark = p.name + QStringLiteral("的备注");
-    e.pictureJpeg = samplePicture();
+    e.pictureJpeg = samplePicture(p.picture);
     return e;
 }
 
@@ -58,9 +59,18 @@ inline QDateTime at(int year, int month, int day, int hour = 9, int minute = 30)
 // Rows, in tree order:
 //  0 2023年, 1 3月, 2 1—张三, 3 1—李四, 4 10—王五, 5 4月, 6 2—赵六,
 //  7 2024年, 8 1月, 9 5—钱七, 10 6—孙八
+// Each picture has a colour of its own (samplePictureColours), so that a
+// printed page shows whose picture it holds.
+inline const QList<QColor>& samplePictureColours()
+{
+    static const QList<QColor> colours = {QColor(200, 40, 40), QColor(40, 160, 40), QColor(40, 40, 200),
+                                          QColor(210, 170, 0), QColor(160, 0, 160), QColor(0, 160, 160)};
+    return colours;
+}
+
 inline QList<PatientSpec> samplePatients()
 {
-    return {
+    QList<PatientSpec> patients = {
         {at(2023, 3, 1), QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("岁"), QStringLiteral("住院号"), QStringLiteral("A123")},
         {at(2023, 3, 1, 10), QStringLiteral("李四"), QStringLiteral("女"), QStringLiteral("岁"), QStringLiteral("地址"), QStringLiteral("北京路8号")},
         {at(2023, 3, 10), QStringLiteral("王五"), QStringLiteral("女"), QStringLiteral("岁"), QStringLiteral("门诊号"), QStringLiteral("M77")},
@@ -68,6 +78,9 @@ inline QList<PatientSpec> samplePatients()
         {at(2024, 1, 5), QStringLiteral("钱七"), QStringLiteral("女"), QStringLiteral("天"), QStringLiteral("床号"), QStringLiteral("12床")},
         {at(2024, 1, 6), QStringLiteral("孙八"), QStringLiteral("男"), QStringLiteral("岁"), QStringLiteral("地址"), QStringLiteral("南京路1号")},
     };
+    for (int i = 0; i < patients.size(); ++i)
+        patients[i].picture = samplePictureColours()[i];
+    return patients;
 }
 
 inline bool makeDatabase(const QString& path, const QList<PatientSpec>& patients)

@@ -1,10 +1,10 @@
 // The export group in the real window: the save dialog's title, folder and
-// filter; the workbook read back with xlrd; "导出此人" for the shown person;
-// the department list; the message and no file when nothing matches; a
-// cancelled dialog.
+// filter; the workbook read back with xlrd and the count said; "导出此人"
+// for the shown person; the department list following the settings page
+// and saves; the message and no file when nothing matches; a cancelled
+// dialog.
 #include "app/settings.h"
-#include "gui/record_fixtures.h"
-#include "gui/window_fixture.h"
+#include "gui/save_window.h"
 #include "platform/folders.h"
 #include "records/record_page.h"
 #include "search/export_panel.h"
@@ -19,14 +19,9 @@ using Icon = UserDialogs::Icon;
 
 namespace {
 
-struct ExportWindow : WindowFixture {
-    ExportWindow() : WindowFixture(kSmallScreen)
+struct ExportWindow : DiagnosisWindow {
+    explicit ExportWindow(int screenHeight = kSmallScreen) : DiagnosisWindow(screenHeight, true)
     {
-        const QString path = dir.root() + QStringLiteral("/记录库.edb");
-        makeDatabase(path, samplePatients());
-        setSetting(settings::kDatabase, settings::kDatabasePath, path);
-        start();
-        click(QStringLiteral("登录"));
         clickTab(MainWindow::RecordPage);
         find<QDateEdit>(QStringLiteral("甲日期框"))->setDate(QDate(2023, 3, 10));
         find<QDateEdit>(QStringLiteral("乙日期框"))->setDate(QDate(2023, 3, 1));
@@ -35,6 +30,10 @@ struct ExportWindow : WindowFixture {
     ShownDialog saveDialog() const
     {
         return fileDialog(ShownDialog::SaveFile, QStringLiteral("导出EXCEL"), folders::desktop(), QStringLiteral("EXCEL(*.xls)|*.xls"));
+    }
+    static ShownDialog exported(int count)
+    {
+        return message(QStringLiteral("提示"), QStringLiteral("导出完成，共导出%1条记录。").arg(count), Icon::Information);
     }
     QStringList exportedNames()
     {
@@ -52,7 +51,7 @@ TEST(ExportWindow, ExportAllOfTheRange)
     ExportWindow w;
     w.dialogs.saveAs(w.out());
     w.click(QStringLiteral("导出全员按钮"));
-    EXPECT_EQ(w.dialogs.take(), QList<ShownDialog>{w.saveDialog()});
+    EXPECT_EQ(w.dialogs.take(), (QList<ShownDialog>{w.saveDialog(), ExportWindow::exported(3)}));
     EXPECT_EQ(w.exportedNames(), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
     const XlsContents read = readXls(w.out() + QStringLiteral(".xls"));
     EXPECT_EQ(read.cells[3], (QStringList{QStringLiteral("2023年3月10日9时30分"), QStringLiteral("王五"), QStringLiteral("女"),
@@ -61,21 +60,56 @@ TEST(ExportWindow, ExportAllOfTheRange)
                                           QStringLiteral("送检王五"), QStringLiteral("检查王五")}));
 }
 
-TEST(ExportWindow, DepartmentListAndFilter)
+class ExportDepartments : public ::testing::TestWithParam<int> {};
+
+// The export group's own department box follows every change of the
+// department list, like the other department boxes, behind its "所有科".
+TEST_P(ExportDepartments, TheListFollowsTheSettingsPageAndSaves)
 {
-    ExportWindow w;
+    ExportWindow w(GetParam());
     auto* list = w.find<QComboBox>(QStringLiteral("导出科组合框"));
-    EXPECT_EQ(list->currentText(), QStringLiteral("所有科"));
-    w.window->exportPanel()->setDepartments({QStringLiteral("李四的科室"), QStringLiteral("外科")});
-    ASSERT_EQ(list->count(), 3);
-    EXPECT_EQ(list->itemText(0), QStringLiteral("所有科"));
-    EXPECT_EQ(list->itemText(2), QStringLiteral("外科"));
+    ASSERT_TRUE(list);
+    const QString all = QStringLiteral("所有科");
+    const auto expectListed = [&](const QStringList& departments, const char* when) {
+        EXPECT_EQ(w.items(QStringLiteral("导出科组合框")), QStringList{all} + departments) << when;
+        EXPECT_EQ(w.items(QStringLiteral("送检科室组合框")), departments) << when;
+        EXPECT_EQ(list->currentText(), all) << when;
+    };
+    expectListed({}, "at start");
+
+    // Added and deleted on the settings page.
+    w.clickTab(MainWindow::SettingsPage);
+    const auto act = [&](const QString& name, int action) {
+        w.typeInCombo(QStringLiteral("送检科室设置组合框"), name);
+        w.combo(QStringLiteral("送检科室增删组合框"))->setCurrentIndex(action);
+        w.click(QStringLiteral("送检科室确定按钮"));
+        EXPECT_EQ(w.dialogs.take().size(), 1);
+    };
+    act(QStringLiteral("外科"), 0);
+    act(QStringLiteral("李四的科室"), 0);
+    expectListed({QStringLiteral("外科"), QStringLiteral("李四的科室")}, "after adding");
+    act(QStringLiteral("外科"), 1);
+    expectListed({QStringLiteral("李四的科室")}, "after deleting");
+
+    // Learned from a save.
+    w.clickTab(MainWindow::DiagnosisPage);
+    w.replaceText(QStringLiteral("姓名编辑框"), QStringLiteral("周九"));
+    w.typeInCombo(QStringLiteral("送检科室组合框"), QStringLiteral("眼科"));
+    w.click(QStringLiteral("记录备案按钮"));
+    EXPECT_GT(w.ws->examinationDatabase->recordCount(), 11);
+    expectListed({QStringLiteral("李四的科室"), QStringLiteral("眼科")}, "after a save");
+
+    // A department chosen in the box filters the export.
+    w.clickTab(MainWindow::RecordPage);
     list->setCurrentIndex(1);
     w.dialogs.saveAs(w.out());
     w.click(QStringLiteral("导出全员按钮"));
-    w.dialogs.take();
+    EXPECT_EQ(w.dialogs.take(), (QList<ShownDialog>{w.saveDialog(), ExportWindow::exported(1)}));
     EXPECT_EQ(w.exportedNames(), QStringList{QStringLiteral("李四")});
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ExportDepartments, ::testing::Values(kSmallScreen, kLargeScreen),
+                         [](const auto& info) { return info.param == kSmallScreen ? "Small" : "Large"; });
 
 TEST(ExportWindow, ExportThisPerson)
 {
@@ -86,7 +120,7 @@ TEST(ExportWindow, ExportThisPerson)
     w.window->recordPage()->showRecord(3); // 李四
     w.dialogs.saveAs(w.out());
     w.click(QStringLiteral("导出此人按钮"));
-    EXPECT_EQ(w.dialogs.take(), QList<ShownDialog>{w.saveDialog()});
+    EXPECT_EQ(w.dialogs.take(), (QList<ShownDialog>{w.saveDialog(), ExportWindow::exported(1)}));
     EXPECT_EQ(w.exportedNames(), QStringList{QStringLiteral("李四")});
 }
 

@@ -1,6 +1,8 @@
 // The settings page's group "软件登录密码修改": the old password checked
 // (an older version's stored value included), the two new boxes compared,
-// the new digest stored, and an empty new password removing the password.
+// the new digest stored, an empty new password removing the password, and
+// a digest that cannot be made (no memory for it) reported as a failure.
+#include "app/login_session.h"
 #include "app/password.h"
 #include "app/settings.h"
 #include "gui/record_fixtures.h"
@@ -8,6 +10,9 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace wolan;
 using namespace wolan::test;
@@ -101,4 +106,73 @@ TEST(PasswordChange, FromAnOlderVersionsValueToADigestAndToNone)
     EXPECT_EQ(loginBox->echoMode(), QLineEdit::Normal);
     f.click(QStringLiteral("登录"));
     EXPECT_TRUE(f.ws->loggedIn);
+}
+
+namespace {
+
+// Holds the process's address space to what it maps now and a little
+// more, as an administrator's limit or a machine short of memory does: the
+// small allocations of a click still succeed, the 64 MiB that Argon2 works
+// in do not. The old limit is back when the holder goes.
+class AddressSpaceLimit {
+public:
+    AddressSpaceLimit()
+    {
+        getrlimit(RLIMIT_AS, &m_old);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit tight = m_old;
+        tight.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (16u << 20);
+        m_set = pages > 0 && setrlimit(RLIMIT_AS, &tight) == 0;
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_old); }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old {};
+    bool m_set = false;
+};
+
+} // namespace
+
+// The old password is an older version's value, which is checked without
+// Argon2; the new digest then needs Argon2's memory, which is not there.
+TEST(PasswordChange, ADigestThatCannotBeMadeKeepsTheOldPasswordAndSaysSo)
+{
+    for (int screen : {kSmallScreen, kLargeScreen}) {
+        SCOPED_TRACE(screen);
+        WindowFixture f(screen);
+        const QString path = f.dir.root() + QStringLiteral("/库.edb");
+        makeDatabase(path, samplePatients());
+        f.setSetting(settings::kDatabase, settings::kDatabasePath, path);
+        const QString old = password::legacyEncode(QStringLiteral("7788"));
+        f.setSetting(settings::kDoctors, settings::kPassword, old);
+        f.start();
+        f.typeInto(QStringLiteral("登陆码编辑框"), QStringLiteral("7788"));
+        f.click(QStringLiteral("登录"));
+        ASSERT_TRUE(f.ws->loggedIn);
+        f.clickTab(MainWindow::SettingsPage);
+        f.typeInto(QStringLiteral("原密码编辑框"), QStringLiteral("7788"));
+        f.typeInto(QStringLiteral("新密码编辑框"), QStringLiteral("1234"));
+        f.typeInto(QStringLiteral("再确认编辑框"), QStringLiteral("1234"));
+
+        {
+            AddressSpaceLimit limit;
+            ASSERT_TRUE(limit.set());
+            f.click(QStringLiteral("密码修改确定按钮"));
+        }
+        EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{message(QStringLiteral("提示"),
+                                                               QStringLiteral("修改密码失败，原密码仍然有效。"), Icon::Warning)});
+        EXPECT_EQ(f.setting(settings::kDoctors, settings::kPassword), old);
+        EXPECT_EQ(f.ws->settings.passwordValue, old);
+        EXPECT_EQ(f.find<QLineEdit>(QStringLiteral("新密码编辑框"))->text(), QStringLiteral("1234"));
+        // The old password still opens the database, the new one does not.
+        EXPECT_TRUE(login::passwordAccepted(*f.ws, QStringLiteral("7788")));
+        EXPECT_FALSE(login::passwordAccepted(*f.ws, QStringLiteral("1234")));
+
+        // With its memory back the same change goes through.
+        f.click(QStringLiteral("密码修改确定按钮"));
+        EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{message(QStringLiteral("提示"), QStringLiteral("修改密码成功"), Icon::None)});
+        EXPECT_TRUE(password::matches(f.setting(settings::kDoctors, settings::kPassword), QStringLiteral("1234")));
+    }
 }

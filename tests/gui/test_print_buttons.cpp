@@ -6,10 +6,12 @@
 #include "app/exam_save.h"
 #include "app/report_boxes.h"
 #include "app/report_printing.h"
+#include "gui/record_tree_driver.h"
 #include "gui/save_window.h"
 #include "report/print_menu.h"
 #include "report/report_printer.h"
 #include "report/pdf_words.h"
+#include "report/report_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +25,7 @@ using namespace wolan::test;
 namespace {
 
 struct PrintWindow : DiagnosisWindow {
-    explicit PrintWindow(int screenHeight) : DiagnosisWindow(screenHeight)
+    explicit PrintWindow(int screenHeight, bool withPatients = false) : DiagnosisWindow(screenHeight, withPatients)
     {
         // Every job goes to its own PDF file, in queue order.
         window->printing()->printer().setSource([this](report::PaperFormat paper) -> std::unique_ptr<QPrinter> {
@@ -109,6 +111,65 @@ TEST_P(PrintButtons, TheRecordPagePrintsTheStoredExaminationOnly)
     EXPECT_FALSE(pdf.find(QStringLiteral("钱七")).isEmpty()) << pdf.pageText(1).toStdString();
     EXPECT_FALSE(pdf.find(QStringLiteral("双肾大小正常")).isEmpty());
     EXPECT_TRUE(pdf.find(QStringLiteral("孙八")).isEmpty());
+}
+
+// Pixels of the printed page within a small distance of the colour.
+int pixelsOf(const QImage& page, QColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue()) < 60)
+                ++n;
+        }
+    }
+    return n;
+}
+
+TEST_P(PrintButtons, AfterAnEarlierMonthIsDeletedTheShownExaminationIsPrinted)
+{
+    // Items of the sample patients: 2023年 0, 3月 1 (张三, 李四, 王五),
+    // 4月 5, 赵六 6, 2024年 7, 1月 8, 钱七 9, 孙八 10.
+    constexpr int kMarch = 1, kZhaoLiu = 6;
+    PrintWindow w(GetParam(), true);
+    w.window->setCurrentPage(MainWindow::RecordPage);
+    RecordTreeDriver tree(w.find<RecordTreeView>(QStringLiteral("记录树型框")));
+    tree.expandPathTo(kZhaoLiu);
+    tree.clickItem(kZhaoLiu);
+    ASSERT_EQ(w.ws->shownRecord.recordNumber, 7);
+
+    // March's four rows go; 赵六's row moves up to record 3, and record 7
+    // is now 孙八's.
+    w.dialogs.answer(true);
+    tree.choose(kMarch, QStringLiteral("删除此月全部记录"));
+    ASSERT_EQ(w.dialogs.take().size(), 1);
+    ASSERT_EQ(w.ws->examinationDatabase->recordCount(), 7);
+    EXPECT_EQ(w.ws->shownRecord.recordNumber, 3);
+    EXPECT_EQ(w.ws->shownRecord.itemName, QStringLiteral("2—赵六"));
+
+    QTest::mouseClick(w.recordButton(), Qt::LeftButton);
+    ASSERT_TRUE(w.idle());
+    ASSERT_EQ(w.papers.size(), 1);
+    const PdfText pdf = readPdfText(w.jobFile(1));
+    EXPECT_FALSE(pdf.find(QStringLiteral("赵六")).isEmpty()) << pdf.pageText(1).toStdString();
+    EXPECT_TRUE(pdf.find(QStringLiteral("孙八")).isEmpty()) << pdf.pageText(1).toStdString();
+    const QImage page = rasterPage(w.jobFile(1), 1, 50);
+    ASSERT_FALSE(page.isNull());
+    const QList<QColor>& colours = samplePictureColours();
+    EXPECT_GT(pixelsOf(page, colours[3]), 2000) << "赵六's picture";
+    EXPECT_EQ(pixelsOf(page, colours[5]), 0) << "孙八's picture";
+
+    // Once 赵六's own month goes, there is nothing to print.
+    constexpr int kAprilNow = 1;
+    w.dialogs.answer(true);
+    tree.choose(kAprilNow, QStringLiteral("删除此月全部记录"));
+    ASSERT_EQ(w.dialogs.take().size(), 1);
+    EXPECT_FALSE(w.ws->shownRecord.valid());
+    QTest::mouseClick(w.recordButton(), Qt::LeftButton);
+    ASSERT_TRUE(w.idle());
+    EXPECT_EQ(w.papers.size(), 1);
 }
 
 TEST_P(PrintButtons, TheMenuChoosesThePaperAndOffersTheImageOnTheDiagnosisPageOnly)

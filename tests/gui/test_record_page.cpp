@@ -4,6 +4,7 @@
 // right-click menu with its counts and deletions.
 #include "app/settings.h"
 #include "gui/record_fixtures.h"
+#include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"
 #include "records/record_page.h"
 #include "records/record_tree_model.h"
@@ -60,72 +61,14 @@ struct RecordWindow : WindowFixture {
         return {};
     }
 
-    QRect itemRect(int item)
-    {
-        const QModelIndex index = model()->indexOfItem(item);
-        tree()->scrollTo(index);
-        return tree()->visualRect(index);
-    }
-    void clickItem(int item, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(tree()->viewport(), button, {}, itemRect(item).center());
-    }
-    // A click on the folder's expand/collapse mark.
-    void toggle(int item)
-    {
-        const QRect r = itemRect(item);
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                          QPoint(r.left() - tree()->indentation() / 2, r.center().y()));
-    }
-    void expandPathTo(int item)
-    {
-        QList<int> folders;
-        for (int at = model()->parentItemOf(item); at >= 0; at = model()->parentItemOf(at))
-            folders.prepend(at);
-        for (int folder : folders) {
-            if (!tree()->isExpanded(model()->indexOfItem(folder)))
-                toggle(folder);
-        }
-    }
-    bool expanded(int item) { return tree()->isExpanded(model()->indexOfItem(item)); }
-
-    // Right-clicks the item and hands the menu that opens to `handle`.
-    void rightClick(int item, const std::function<void(QMenu*)>& handle)
-    {
-        expandPathTo(item);
-        const QPoint at = itemRect(item).center();
-        QTest::mouseClick(tree()->viewport(), Qt::RightButton, {}, at);
-        bool ran = false;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (!menu || !menu->isVisible())
-                return;
-            watch.stop();
-            ran = true;
-            handle(menu);
-            if (menu->isVisible())
-                menu->close();
-        });
-        watch.start();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree()->viewport(), &event);
-        EXPECT_TRUE(ran) << "no menu for item " << item;
-    }
-    void choose(int item, const QString& action)
-    {
-        rightClick(item, [&](QMenu* menu) {
-            for (QAction* a : menu->actions()) {
-                if (a->text() == action && a->isVisible()) {
-                    menu->setActiveAction(a);
-                    QTest::keyClick(menu, Qt::Key_Return);
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no visible action " << action.toStdString();
-        });
-    }
+    RecordTreeDriver driver() { return RecordTreeDriver(tree()); }
+    QRect itemRect(int item) { return driver().itemRect(item); }
+    void clickItem(int item, Qt::MouseButton button = Qt::LeftButton) { driver().clickItem(item, button); }
+    void toggle(int item) { driver().toggle(item); }
+    void expandPathTo(int item) { driver().expandPathTo(item); }
+    bool expanded(int item) { return driver().expanded(item); }
+    void rightClick(int item, const std::function<void(QMenu*)>& handle) { driver().rightClick(item, handle); }
+    void choose(int item, const QString& action) { driver().choose(item, action); }
 
     // The tree as a rebuild from the table would make it: texts and parents.
     void expectTreeMatchesTable()
@@ -499,4 +442,31 @@ TEST(RecordPage, DeletingAYearAsksFirst)
     EXPECT_EQ(f.dialogs.take().size(), 1);
     EXPECT_EQ(f.store().recordCount(), 0);
     EXPECT_EQ(f.model()->nodeCount(), 0);
+}
+
+TEST(RecordPage, TheShownRecordFollowsItsRowThroughDeletions)
+{
+    RecordWindow f;
+    f.expandPathTo(QianQi);
+    f.clickItem(QianQi);
+    ASSERT_EQ(f.ws->shownRecord.recordNumber, 10);
+
+    // An earlier month goes: the shown row moves up with its examination.
+    f.dialogs.answer(true);
+    f.choose(March, QStringLiteral("删除此月全部记录"));
+    EXPECT_EQ(f.dialogs.take().size(), 1);
+    EXPECT_EQ(f.ws->shownRecord.recordNumber, 6);
+    EXPECT_EQ(f.ws->shownRecord.itemName, QStringLiteral("5—钱七"));
+    EXPECT_EQ(f.model()->textOf(QianQi - 4), QStringLiteral("5—钱七"));
+
+    // Its own row goes: the next patient takes its place and is shown; when
+    // that one goes too and the month is shown, no examination is left shown.
+    f.choose(QianQi - 4, QStringLiteral("删除此项"));
+    ASSERT_EQ(f.tree()->currentItem(), SunBa - 5);
+    EXPECT_EQ(f.text(QStringLiteral("记录姓名编辑框")), QStringLiteral("孙八"));
+    EXPECT_EQ(f.ws->shownRecord.itemName, QStringLiteral("6—孙八"));
+    f.choose(SunBa - 5, QStringLiteral("删除此项"));
+    EXPECT_EQ(f.tree()->currentItem(), January - 4);
+    EXPECT_TRUE(f.text(QStringLiteral("记录姓名编辑框")).isEmpty());
+    EXPECT_FALSE(f.ws->shownRecord.valid());
 }

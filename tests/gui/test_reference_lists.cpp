@@ -1,7 +1,6 @@
 // The settings page's list groups in the real window: each action with its
-// message, and every combo box that shows a list kept in step (the export
-// filter's "所有科" offset through the registration hook).
-#include "app/reference_list_combos.h"
+// message, and every combo box that shows a list kept in step (the record
+// page's export filter with its "所有科" before the departments included).
 #include "gui/save_window.h"
 
 using namespace wolan;
@@ -18,10 +17,6 @@ struct ListsWindow : DiagnosisWindow {
                            {settings::kDepartments, QStringLiteral("眼科"), QStringLiteral("丙§")},
                            {settings::kDoctors, settings::kExaminingDoctors, QStringLiteral("王§李§")}})
     {
-        // A box of another page with "所有科" before the departments.
-        exportBox = new QComboBox(window->page(MainWindow::RecordPage));
-        exportBox->addItem(QStringLiteral("所有科"));
-        window->referenceLists()->addDepartmentBox(exportBox, 1);
         clickTab(MainWindow::SettingsPage);
     }
 
@@ -31,15 +26,8 @@ struct ListsWindow : DiagnosisWindow {
         combo(actionBox)->setCurrentIndex(action);
         click(button);
     }
-    QStringList exportItems()
-    {
-        QStringList list;
-        for (int i = 0; i < exportBox->count(); ++i)
-            list << exportBox->itemText(i);
-        return list;
-    }
-
-    QComboBox* exportBox = nullptr;
+    // The record page's export filter, "所有科" first.
+    QStringList exportItems() { return items(QStringLiteral("导出科组合框")); }
 };
 
 ShownDialog refusal(const QString& text)

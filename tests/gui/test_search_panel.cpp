@@ -1,9 +1,10 @@
 // The search group in the real window: results with their columns, item
 // data and pictures; the refusals; double click empties a box; the scope
 // spinner and the hints; "停止搜索" during a scan; a click on a result
-// shows it through the record tree.
+// shows it through the record tree, also after rows were deleted.
 #include "app/settings.h"
 #include "gui/record_fixtures.h"
+#include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"
 #include "records/record_page.h"
 #include "records/record_tree_view.h"
@@ -199,6 +200,30 @@ TEST(SearchWindow, PickingAResultShowsItThroughTheTree)
     EXPECT_EQ(tree->currentItem(), 5);
     EXPECT_TRUE(tree->isExpanded(tree->treeModel()->indexOfItem(5)));
     EXPECT_EQ(w.find<QLineEdit>(QStringLiteral("记录姓名编辑框"))->text(), QString());
+}
+
+TEST(SearchWindow, ResultsFollowTheirRowsThroughADeletion)
+{
+    for (int height : {kSmallScreen, kLargeScreen}) {
+        SCOPED_TRACE(height);
+        SearchWindow w(height);
+        w.typeInto(QStringLiteral("关键字编辑框"), QStringLiteral("男"));
+        w.click(QStringLiteral("搜索按钮"));
+        ASSERT_EQ(w.results()->topLevelItemCount(), 3); // 张三, 赵六, 孙八
+
+        // March (张三's month) goes: his result goes too, the others move up with their rows.
+        RecordTreeDriver tree(w.find<RecordTreeView>(QStringLiteral("记录树型框")));
+        w.dialogs.answer(true);
+        tree.choose(1, QStringLiteral("删除此月全部记录"));
+        ASSERT_EQ(w.dialogs.take().size(), 1);
+        QTreeWidget* list = w.results();
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        const QStringList names = {QStringLiteral("赵六"), QStringLiteral("孙八")};
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(i)).center());
+            EXPECT_EQ(w.find<QLineEdit>(QStringLiteral("记录姓名编辑框"))->text(), names[i]);
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a written ".xls" back with an independent reader (python3-xlrd):
 // sheet names, the default font, and for every cell of the first sheet its
-// text, its kind and its format's font and wrapping. Warnings of the
+// text, its kind and its format's font and wrapping; or, for a large
+// workbook, one column of every sheet. Warnings of the
 // reader are kept, so that a test sees a file it had to repair.
 #include <QFile>
 #include <QJsonArray>
@@ -96,6 +97,51 @@ sys.stdout.write(json.dumps(out, ensure_ascii=True))
     }
     result.ok = true;
     return result;
+}
+
+// Every sheet of a workbook, in order, read back by xlrd: its name, its
+// row count, its first row (the headings) and one column of the rows below.
+struct XlsSheetColumn {
+    QString name;
+    int rows = 0;
+    QStringList headings;
+    QStringList column; // rows 1 onwards
+};
+
+inline QList<XlsSheetColumn> readXlsColumn(const QString& path, int column)
+{
+    static const char* kScript = R"PY(
+import sys, json, xlrd
+book = xlrd.open_workbook(sys.argv[1], logfile=sys.stderr)
+column = int(sys.argv[2])
+out = []
+for sh in book.sheets():
+    out.append({"name": sh.name, "rows": sh.nrows,
+                "headings": [sh.cell_value(0, c) for c in range(sh.row_len(0))] if sh.nrows else [],
+                "column": [sh.cell_value(r, column) for r in range(1, sh.nrows)]})
+sys.stdout.write(json.dumps(out, ensure_ascii=True))
+)PY";
+    QList<XlsSheetColumn> sheets;
+    QProcess reader;
+    reader.start(python3(), {QStringLiteral("-c"), QString::fromUtf8(kScript), path, QString::number(column)});
+    if (!reader.waitForFinished(300000) || reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+        ADD_FAILURE() << "xlrd failed: " << reader.readAllStandardError().toStdString();
+        return sheets;
+    }
+    const QByteArray complaints = reader.readAllStandardError();
+    EXPECT_TRUE(complaints.isEmpty()) << complaints.toStdString();
+    for (const QJsonValue& v : QJsonDocument::fromJson(reader.readAllStandardOutput()).array()) {
+        const QJsonObject o = v.toObject();
+        XlsSheetColumn sheet;
+        sheet.name = o[QStringLiteral("name")].toString();
+        sheet.rows = o[QStringLiteral("rows")].toInt();
+        for (const QJsonValue& h : o[QStringLiteral("headings")].toArray())
+            sheet.headings << h.toString();
+        for (const QJsonValue& c : o[QStringLiteral("column")].toArray())
+            sheet.column << c.toString();
+        sheets << sheet;
+    }
+    return sheets;
 }
 
 inline std::ostream& operator<<(std::ostream& out, const XlsCellFormat& f)

@@ -1,6 +1,9 @@
 // search and export-xls through the real wolanws-tool program: the result
 // lines in table order, the refusals with their messages and exit codes,
-// the workbook read back with xlrd, and no file when nothing matches.
+// the workbook read back with xlrd, further sheets past a sheet's last row,
+// and no file when nothing matches.
+#include "platform/record_store.h"
+#include "records/schema.h"
 #include "search/excel_export.h"
 #include "search/search_fixture.h"
 #include "search/xls_reader.h"
@@ -83,6 +86,7 @@ TEST_F(SearchToolsTest, ExportWritesTheWorkbook)
     const ToolRun run = runTool({QStringLiteral("export-xls"), db.path(), out(), QStringLiteral("--from"), QStringLiteral("2015-03-10"),
                                  QStringLiteral("--to"), QStringLiteral("2015-03-01")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("examinations 3 sheets 1\n"));
     const XlsContents read = readXls(out());
     ASSERT_TRUE(read.ok);
     EXPECT_EQ(read.readerOutput, QString());
@@ -118,6 +122,50 @@ TEST_F(SearchToolsTest, ExportFilters)
     EXPECT_EQ(namesIn({QStringLiteral("--department"), QStringLiteral("所有科")}).size(), 4);
     EXPECT_EQ(namesIn({QStringLiteral("--person"), QStringLiteral("张三"), QStringLiteral("--sex"), QStringLiteral("女")}),
               QStringList{QStringLiteral("张三女")});
+}
+
+// Just over what one sheet holds below its headings (65,535): the rest goes
+// on "sheet2", every examination once, in table order.
+TEST(ExportTool, ExaminationsPastASheetsLastRowGoOnTheNextSheet)
+{
+    constexpr int kExams = search::ExcelExport::kRowsPerSheet + 65;
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("大库.edb"));
+    const QString workbook = dir.filePath(QStringLiteral("全部.xls"));
+    const ToolRun made = runTool({QStringLiteral("db-gen"), database, QStringLiteral("--exams"), QString::number(kExams)});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    // The names of the patient rows in table order, straight from the file.
+    QStringList stored;
+    {
+        auto store = RecordStore::open(database, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
+        ASSERT_TRUE(store);
+        store->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 < %4 ORDER BY id")
+                        .arg(quoteField(schema::kName), QLatin1String(RecordStore::kView),
+                             quoteField(schema::kImageIndex))
+                        .arg(int(schema::FolderImage)),
+                    {}, [&](const QVariantList& row) { stored << row[0].toString(); });
+    }
+    ASSERT_EQ(stored.size(), kExams);
+
+    const ToolRun run = runTool({QStringLiteral("export-xls"), database, workbook, QStringLiteral("--from"),
+                                 QStringLiteral("2000-01-01"), QStringLiteral("--to"), QStringLiteral("2099-12-31")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("examinations %1 sheets 2\n").arg(kExams));
+
+    const QList<XlsSheetColumn> sheets = readXlsColumn(workbook, 1);
+    ASSERT_EQ(sheets.size(), 2);
+    QStringList exported;
+    for (int i = 0; i < sheets.size(); ++i) {
+        EXPECT_EQ(sheets[i].name, QStringLiteral("sheet%1").arg(i + 1));
+        EXPECT_EQ(sheets[i].headings, search::exportHeadings());
+        EXPECT_EQ(sheets[i].rows, sheets[i].column.size() + 1);
+        exported += sheets[i].column;
+    }
+    EXPECT_EQ(sheets[0].column.size(), search::ExcelExport::kRowsPerSheet);
+    EXPECT_EQ(sheets[1].column.size(), 65);
+    ASSERT_EQ(exported.size(), kExams);
+    EXPECT_TRUE(exported == stored) << "the exported names differ from the stored ones";
 }
 
 TEST_F(SearchToolsTest, NothingToExport)
