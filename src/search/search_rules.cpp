@@ -73,9 +73,9 @@ QString foldedByCodePoint(const QString& text)
     return out;
 }
 
-bool containsFolded(const QString& field, const QString& part)
+bool containsFolded(const QString& field, const QString& part, Folding folding)
 {
-    switch (foldingFor(part)) {
+    switch (folding) {
     case Folding::None:
         return field.contains(part, Qt::CaseSensitive);
     case Folding::Units:
@@ -99,7 +99,9 @@ bool anyItem(const ExamRow& row, F&& test)
 
 bool anyItemContains(const ExamRow& row, const QString& part)
 {
-    return anyItem(row, [&](const QString& field) { return containsFolded(field, part); });
+    // How to fold is decided once for the row, not once per field.
+    const Folding folding = foldingFor(part);
+    return anyItem(row, [&](const QString& field) { return containsFolded(field, part, folding); });
 }
 
 bool isSex(const QString& text, const ExamRow& row)
@@ -110,9 +112,9 @@ bool isSex(const QString& text, const ExamRow& row)
 
 bool singleFieldTest(const QString& field, const SearchInput& in)
 {
-    if (!in.keyword.isEmpty() && !containsFolded(field, in.keyword))
+    if (!in.keyword.isEmpty() && !containsFolded(field, in.keyword, foldingFor(in.keyword)))
         return false;
-    if (!in.exclusion.isEmpty() && containsFolded(field, in.exclusion))
+    if (!in.exclusion.isEmpty() && containsFolded(field, in.exclusion, foldingFor(in.exclusion)))
         return false;
     return true;
 }
