@@ -135,6 +135,9 @@ int main(int argc, char** argv)
         VideoPanel& video = window.diagnosisPage()->video();
         PicturePanel& pictures = window.diagnosisPage()->pictures();
         capture::VideoSource& source = video.session().source();
+        // The video connects in the background: at most ten more seconds.
+        for (int i = 0; i < 100 && video.session().connecting(); ++i)
+            wait(100);
         if (!video.session().running() || source.frameSize() != QSize(1920, 1080)) {
             std::fprintf(stderr, "the test pattern did not start at 1920 by 1080\n");
             return 1;

@@ -99,7 +99,10 @@ PicturePanel::PicturePanel(QWidget* canvas, Workstation& ws, HintLine& hints, ca
     m_listWidget->setSpacing(2);
     m_listWidget->setContextMenuPolicy(Qt::NoContextMenu);
     m_listWidget->viewport()->installEventFilter(this);
-    m_hints.attach(m_listWidget->viewport(), QString());
+    // The list's hint comes when an item is chosen and stays while the
+    // pointer moves over the list, until another control's hint replaces it.
+    m_hints.keep(m_listWidget);
+    m_hints.keep(m_listWidget->viewport());
     connect(m_listWidget, &QListWidget::currentRowChanged, this, [this] { m_hints.setHint(kListHint); });
     connect(m_listWidget, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { viewItem(m_listWidget->row(item)); });

@@ -135,6 +135,7 @@ VideoPanel::VideoPanel(QWidget* canvas, Workstation& ws, HintLine& hints, QObjec
 
     m_session->setBoxGrabber([this] { return grabBox(); });
     connect(m_session, &capture::CaptureSession::videoLost, this, &VideoPanel::showState);
+    connect(m_session, &capture::CaptureSession::connectFinished, this, &VideoPanel::showState);
 }
 
 VideoPanel::~VideoPanel()
@@ -151,12 +152,11 @@ void VideoPanel::activate()
     connectVideo();
 }
 
-bool VideoPanel::connectVideo()
+void VideoPanel::connectVideo()
 {
     m_stopped = false;
-    const bool ok = m_session->connectVideo();
+    m_session->connectVideo();
     showState();
-    return ok;
 }
 
 void VideoPanel::stopVideo()
@@ -178,10 +178,14 @@ void VideoPanel::shutdown()
 
 void VideoPanel::showState()
 {
+    // While connecting the box says so and the caption keeps telling the
+    // last outcome until the new one is known.
+    const bool connecting = m_session->connecting();
     const bool running = m_session->running();
-    const bool failed = !running && !m_stopped;
-    m_group->setTitle(running ? QStringLiteral("视频") : m_stopped ? QStringLiteral("视频已停止")
-                                                                 : QStringLiteral("视频未启动"));
+    const bool failed = !running && !m_stopped && !connecting;
+    if (!connecting)
+        m_group->setTitle(running ? QStringLiteral("视频") : m_stopped ? QStringLiteral("视频已停止")
+                                                                     : QStringLiteral("视频未启动"));
     m_box->setVisible(!failed);
     if (m_backdrop)
         m_backdrop->setVisible(!failed);

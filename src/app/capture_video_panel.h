@@ -44,8 +44,9 @@ public:
     // The window's first activation: the video box gets its source and the
     // video is connected.
     void activate();
-    // Left click on "启动/停止"; right click.
-    bool connectVideo();
+    // Left click on "启动/停止": starts connecting and returns; the group
+    // shows the outcome when it comes. Right click: stop.
+    void connectVideo();
     void stopVideo();
     // Shutdown: the device is released.
     void shutdown();

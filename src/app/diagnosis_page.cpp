@@ -4,6 +4,7 @@
 #include "app/capture_picture_panel.h"
 #include "app/capture_video_panel.h"
 #include "app/exam_header.h"
+#include "app/hint_line.h"
 #include "app/organ_panel.h"
 #include "app/report_boxes.h"
 #include "app/settings.h"
@@ -33,6 +34,8 @@ DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workst
     // button again (when it shows only on demand).
     m_canvas->setMouseTracking(true);
     m_canvas->installEventFilter(this);
+    // The page's empty background clears the hint line.
+    hints.attach(m_canvas, QString());
     connect(m_organs, &OrganPanel::quickConclusion, this, &DiagnosisPage::composeConclusion);
     connect(m_organs, &OrganPanel::quickFindings, this, &DiagnosisPage::composeFindings);
     connect(m_organs, &OrganPanel::quickRemark, this, &DiagnosisPage::composeRemark);

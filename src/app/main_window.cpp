@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
@@ -80,6 +81,12 @@ MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
     m_hintLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_hintLabel->raise();
     m_hintLine = new HintLine(m_hintLabel, this);
+    // While "诊断" is current, the pointer over the page control itself (its
+    // tabs and the room beside them) clears the line; on the other pages it
+    // leaves the line as it is.
+    const auto pageControlHint = [this] { return currentPage() == DiagnosisPage ? QString() : m_hintLine->text(); };
+    m_hintLine->attach(m_pages, pageControlHint);
+    m_hintLine->attach(m_pages->tabBar(), pageControlHint);
 
     setCurrentPage(LoginPage);
     setPagesUnlocked(false);

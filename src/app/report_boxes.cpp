@@ -82,7 +82,10 @@ ReportBoxes::ReportBoxes(QWidget* canvas, Workstation& workstation, HintLine& hi
             m_hints.attach(m_labels[i], QString::fromUtf16(kBoxTexts[i].labelHint));
         m_hints.attach(m_edits[i]->viewport(), QString::fromUtf16(kBoxTexts[i].boxHint));
     }
+    // The findings label writes its own hint (findingsLabelHover); the page
+    // behind it must not clear it.
     m_labels[Findings]->setMouseTracking(true);
+    m_hints.keep(m_labels[Findings]);
 
     // The personal-template button at the right end of the findings label.
     m_templateButton = new QToolButton(canvas);

@@ -10,24 +10,31 @@ namespace wolan::capture {
 CaptureSession::CaptureSession(QString tempBitmap, QSize diagnosisCanvas, QObject* parent)
     : QObject(parent), m_tempBitmap(std::move(tempBitmap)), m_diagnosisCanvas(diagnosisCanvas)
 {
+    connect(&m_source, &VideoSource::opened, this, &CaptureSession::onSourceOpened);
     connect(&m_source, &VideoSource::failed, this, &CaptureSession::onSourceFailed);
 }
 
-bool CaptureSession::connectVideo()
+void CaptureSession::connectVideo()
 {
-    m_running = m_source.start(m_choice);
+    m_running = false;
+    m_source.open(m_choice);
+}
+
+void CaptureSession::onSourceOpened(bool ok)
+{
+    m_running = ok;
     if (m_running && m_cardMode)
         probeFrameSize();
     else
         m_raw = kVideoBoxSize;
     recompute();
     emit runningChanged(m_running);
-    return m_running;
+    emit connectFinished(m_running);
 }
 
 bool CaptureSession::stopVideo()
 {
-    if (!m_running)
+    if (!m_running && !m_source.connecting())
         return false;
     m_source.stop();
     m_running = false;
@@ -53,9 +60,10 @@ void CaptureSession::onSourceFailed()
 bool CaptureSession::setChoice(const SourceChoice& choice)
 {
     m_choice = choice;
-    if (!m_running)
+    if (!m_running && !m_source.connecting())
         return false;
-    return connectVideo();
+    connectVideo();
+    return true;
 }
 
 void CaptureSession::setCardMode(bool card)

@@ -25,18 +25,23 @@ public:
     // the order the grabs came.
     PictureWriter& writer() { return m_writer; }
 
-    // Connect: starts the chosen source; then the raw size is probed (card
-    // mode) or set to the box, and the canvases recomputed. Also while the
-    // video runs.
-    bool connectVideo();
-    // Stop: only while the video runs; false when nothing ran.
+    // Connect: starts the chosen source and returns without waiting for it
+    // (also while the video runs). When the outcome is known the raw size is
+    // probed (card mode, connected) or set to the box, the canvases are
+    // recomputed, and connectFinished tells it.
+    void connectVideo();
+    // Between connectVideo() and its outcome.
+    bool connecting() const { return m_source.connecting(); }
+    // Stop: while the video runs or is connecting (the connect is then
+    // dropped); false when nothing ran.
     bool stopVideo();
     // Shutdown's disconnect.
     void disconnectVideo();
     bool running() const { return m_running; }
 
     const SourceChoice& choice() const { return m_choice; }
-    // A new source or format; takes effect at once when the video runs.
+    // A new source or format. When the video runs or is connecting it is
+    // connected again at once with it, and the result is true.
     bool setChoice(const SourceChoice& choice);
 
     bool cardMode() const { return m_cardMode; }
@@ -61,11 +66,14 @@ public:
 
 signals:
     void runningChanged(bool running);
+    // The outcome of connectVideo(): whether the video runs now.
+    void connectFinished(bool running);
     void canvasSizesChanged(const CanvasSizes& sizes);
     // The running source failed (device gone); the video is stopped.
     void videoLost();
 
 private:
+    void onSourceOpened(bool ok);
     void onSourceFailed();
 
     VideoSource m_source;

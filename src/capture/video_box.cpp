@@ -37,12 +37,22 @@ void VideoBox::frameArrived()
     });
 }
 
+QString VideoBox::shownText() const
+{
+    return m_source && m_source->connecting() ? kConnectingText : QString();
+}
+
 void VideoBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QImage frame = m_source && m_source->running() ? m_source->lastFrame() : QImage();
     if (frame.isNull()) {
         painter.fillRect(rect(), Qt::black);
+        const QString text = shownText();
+        if (!text.isEmpty()) {
+            painter.setPen(Qt::white);
+            painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, text);
+        }
         return;
     }
     // Scaled to fill the box, like the capture window's scale mode.

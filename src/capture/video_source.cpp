@@ -5,9 +5,7 @@
 #include "capture/picture_folder.h"
 #include "platform/folders.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QThread>
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -50,16 +48,49 @@ QString resolveDevice(const SourceChoice& choice)
     return devices.isEmpty() ? QString() : devices.first().path;
 }
 
-VideoSource::VideoSource(QObject* parent) : QObject(parent) {}
+VideoSource::VideoSource(QObject* parent) : QObject(parent), m_firstFrameTimer(new QTimer(this))
+{
+    m_firstFrameTimer->setSingleShot(true);
+}
 
 VideoSource::~VideoSource()
 {
     stop();
 }
 
-bool VideoSource::start(const SourceChoice& choice, int firstFrameMs)
+void VideoSource::open(const SourceChoice& choice, int firstFrameMs)
 {
     stop();
+    m_connecting = true;
+    const quint64 generation = m_generation.load();
+    if (!launch(choice)) {
+        // Told from the event loop all the same, so every caller sees one order.
+        QMetaObject::invokeMethod(this, [this, generation] { finishOpen(generation, false); }, Qt::QueuedConnection);
+        return;
+    }
+    // Connected means frames flow: the first one (or a failure, or the
+    // end of the wait) decides.
+    m_firstFrameTimer->disconnect();
+    connect(m_firstFrameTimer, &QTimer::timeout, this, [this, generation] { finishOpen(generation, false); });
+    m_firstFrameTimer->start(firstFrameMs);
+}
+
+void VideoSource::finishOpen(quint64 generation, bool ok)
+{
+    if (!m_connecting || generation != m_generation.load())
+        return; // decided already, or dropped by stop() or a newer open()
+    m_connecting = false;
+    m_firstFrameTimer->stop();
+    if (!ok || m_broken.load() || !m_pipeline) {
+        stop();
+        emit opened(false);
+        return;
+    }
+    emit opened(true);
+}
+
+bool VideoSource::launch(const SourceChoice& choice)
+{
     if (!ensureGstreamer())
         return false;
 
@@ -120,7 +151,6 @@ bool VideoSource::start(const SourceChoice& choice, int firstFrameMs)
         return false;
     }
 
-    const quint64 generation = ++m_generation;
     m_broken = false;
     m_frames = 0;
     {
@@ -137,16 +167,7 @@ bool VideoSource::start(const SourceChoice& choice, int firstFrameMs)
     m_pipeline = pipeline;
     m_devicePath = device;
     if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        stop();
-        return false;
-    }
-    // Connected means frames flow: wait for the first one (or a failure).
-    QElapsedTimer clock;
-    clock.start();
-    while (m_frames.load() == 0 && !m_broken.load() && clock.elapsed() < firstFrameMs)
-        QThread::msleep(2);
-    if (m_frames.load() == 0 || m_broken.load() || generation != m_generation.load()) {
-        stop();
+        stopPipeline();
         return false;
     }
     return true;
@@ -154,11 +175,20 @@ bool VideoSource::start(const SourceChoice& choice, int firstFrameMs)
 
 void VideoSource::stop()
 {
+    // Whatever is still on its way for the pipeline so far (its first
+    // frame, its failure, the end of the wait) is old news from here on.
+    ++m_generation;
+    m_connecting = false;
+    m_firstFrameTimer->stop();
+    stopPipeline();
+}
+
+void VideoSource::stopPipeline()
+{
     if (!m_pipeline)
         return;
     GstElement* pipeline = m_pipeline;
     m_pipeline = nullptr;
-    ++m_generation;
     gst_element_set_state(pipeline, GST_STATE_NULL);
     GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(pipeline));
     gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
@@ -193,7 +223,11 @@ void VideoSource::takeSample(GstAppSink* sink)
             QMutexLocker lock(&m_mutex);
             m_frame = std::move(image);
         }
-        ++m_frames;
+        if (++m_frames == 1) {
+            const quint64 generation = m_generation.load();
+            QMetaObject::invokeMethod(this, [this, generation] { finishOpen(generation, true); },
+                                      Qt::QueuedConnection);
+        }
         if (!m_notifyPending.exchange(true)) {
             QMetaObject::invokeMethod(this, [this] {
                 m_notifyPending = false;
@@ -222,6 +256,10 @@ void VideoSource::reportFailure(quint64 generation)
     // A failure of a pipeline already replaced or stopped is old news.
     if (generation != m_generation.load() || !m_pipeline)
         return;
+    if (m_connecting) {
+        finishOpen(generation, false);
+        return;
+    }
     stop();
     emit failed();
 }

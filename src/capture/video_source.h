@@ -5,11 +5,16 @@
 // size and the interface thread is told, at most once per pending frame, so
 // a busy window never piles up work. A device that fails while running
 // (unplugged, taken away) ends the video and reports it.
+//
+// Opening does not wait on the interface thread: the pipeline is started
+// and the outcome is signalled once the first frame came, the pipeline
+// failed, or no frame came in time. The window stays live meanwhile.
 #include "capture/source_choice.h"
 
 #include <QImage>
 #include <QMutex>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 
@@ -26,12 +31,18 @@ public:
     explicit VideoSource(QObject* parent = nullptr);
     ~VideoSource() override;
 
-    // Starts the source (stopping any running one) and waits until the
-    // first frame arrives. False, with nothing running, when the device is
-    // missing, busy or sends no frame within `firstFrameMs`.
-    bool start(const SourceChoice& choice, int firstFrameMs = 4000);
+    // Starts the source (stopping any running one) and returns at once,
+    // before the outcome. `opened` then tells it, once for this open unless
+    // stop() or another open() comes first: true when the first frame
+    // arrived; false, with nothing running, when the device is missing or
+    // busy or sends no frame within `firstFrameMs`.
+    void open(const SourceChoice& choice, int firstFrameMs = 4000);
+    // Also drops an open still waiting for its outcome.
     void stop();
-    bool running() const { return m_pipeline != nullptr; }
+    // Between open() and its outcome.
+    bool connecting() const { return m_connecting; }
+    // Opened, with frames flowing.
+    bool running() const { return m_pipeline != nullptr && !m_connecting; }
     // The device path in use ("" for the test pattern).
     QString devicePath() const { return m_devicePath; }
 
@@ -44,6 +55,8 @@ public:
     bool saveFrame(const QString& path) const;
 
 signals:
+    // The outcome of open().
+    void opened(bool ok);
     void frameArrived();
     // The running source broke down; it has been stopped.
     void failed();
@@ -53,8 +66,15 @@ private:
     static int onBusMessage(GstBus* bus, GstMessage* message, void* self);
     void takeSample(GstAppSink* sink);
     void reportFailure(quint64 generation);
+    // Builds and starts the pipeline; false, with nothing running, when it
+    // cannot.
+    bool launch(const SourceChoice& choice);
+    void stopPipeline();
+    void finishOpen(quint64 generation, bool ok);
 
     GstElement* m_pipeline = nullptr;
+    bool m_connecting = false;
+    QTimer* m_firstFrameTimer = nullptr;
     QString m_devicePath;
     mutable QMutex m_mutex;
     QImage m_frame;

@@ -176,4 +176,12 @@ int byteLength(const QString& text)
     return int(fromUnicode(text).size());
 }
 
+QByteArray fileTextAsGbk(const QByteArray& bytes)
+{
+    static const QByteArray utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+    if (!bytes.startsWith(utf8Mark))
+        return bytes;
+    return fromUnicode(QString::fromUtf8(bytes.constData() + utf8Mark.size(), bytes.size() - utf8Mark.size()));
+}
+
 } // namespace wolan::gbk

@@ -20,4 +20,11 @@ QString toUnicode(const QByteArray& bytes);
 // report line breaking count in these units.
 int byteLength(const QString& text);
 
+// A working file's bytes as GBK, ready for the line readers. A file saved
+// by another editor may come back as UTF-8 with a byte-order mark; it is
+// decoded as UTF-8 and re-encoded, so its first line is not hidden behind
+// the mark and its text is not misread. Any other file is taken as GBK,
+// unchanged. Writes then store GBK again.
+QByteArray fileTextAsGbk(const QByteArray& bytes);
+
 } // namespace wolan::gbk

@@ -176,7 +176,7 @@ std::optional<QByteArray> readFile(const QString& path)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return bytes;
+    return gbk::fileTextAsGbk(bytes);
 }
 
 // Reads see a missing and an unreadable file alike: as empty.

@@ -2,7 +2,9 @@
 // INI file by section and key, as the settings file and the template file
 // use it: GBK text, CR LF line ends, section and key names compared without
 // letter case, a value being the text after the first "=" without
-// surrounding blanks. Nothing is cached: every read parses the file as it is
+// surrounding blanks. A file that another editor saved as UTF-8 with a
+// byte-order mark reads the same, and the next write stores it as GBK
+// (gbk::fileTextAsGbk). Nothing is cached: every read parses the file as it is
 // on disk and every write replaces the whole file atomically (temporary
 // file, flush, rename), so a crash never leaves half a file behind.
 //

@@ -6,29 +6,84 @@ namespace wolan::search {
 
 namespace {
 
-// A part without cased letters (Chinese, digits, punctuation) matches the
-// same with or without folding, and the plain search is much faster.
-bool hasCase(const QString& part)
+// A part in which no character has a case partner (Chinese, digits,
+// punctuation) matches the same with or without folding, and the plain
+// search is much faster. Whether a character has a partner is read from its
+// case mappings as well as its category: Roman numerals (Ⅱ/ⅱ, category Nl)
+// and circled letters (Ⓐ/ⓐ, So) fold as ordinary letters do, and ß, which
+// maps to nothing itself, is what ẞ folds to.
+bool hasCasePartner(char32_t c)
 {
-    for (QChar c : part) {
-        switch (c.category()) {
-        case QChar::Letter_Uppercase:
-        case QChar::Letter_Lowercase:
-        case QChar::Letter_Titlecase:
-        case QChar::Mark_NonSpacing:
-            return true;
-        default:
-            break;
-        }
-        if (c.isSurrogate())
-            return true;
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+        return true;
+    default:
+        break;
     }
-    return false;
+    return QChar::toCaseFolded(c) != c || QChar::toLower(c) != c || QChar::toUpper(c) != c
+        || QChar::toTitleCase(c) != c;
 }
 
-bool containsFolded(const QString& field, const QString& part)
+// None: compare as typed. Units: Qt's case-insensitive search, which folds
+// UTF-16 units. CodePoints: letters beyond the basic plane (Deseret, Osage,
+// Adlam and the like), which that search leaves unfolded.
+enum class Folding { None, Units, CodePoints };
+
+template <typename F>
+void forEachCodePoint(const QString& text, F&& f)
 {
-    return field.contains(part, hasCase(part) ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        f(c);
+    }
+}
+
+Folding foldingFor(const QString& part)
+{
+    Folding folding = Folding::None;
+    forEachCodePoint(part, [&](char32_t c) {
+        if (folding != Folding::CodePoints && hasCasePartner(c))
+            folding = QChar::requiresSurrogates(c) ? Folding::CodePoints : Folding::Units;
+    });
+    return folding;
+}
+
+// Simple case folding, one code point at a time: the same folding as Qt's
+// case-insensitive search, extended beyond the basic plane.
+QString foldedByCodePoint(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    forEachCodePoint(text, [&](char32_t c) {
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(folded)) {
+            out.append(QChar(QChar::highSurrogate(folded)));
+            out.append(QChar(QChar::lowSurrogate(folded)));
+        } else {
+            out.append(QChar(char16_t(folded)));
+        }
+    });
+    return out;
+}
+
+bool containsFolded(const QString& field, const QString& part, Folding folding)
+{
+    switch (folding) {
+    case Folding::None:
+        return field.contains(part, Qt::CaseSensitive);
+    case Folding::Units:
+        return field.contains(part, Qt::CaseInsensitive);
+    case Folding::CodePoints:
+        break;
+    }
+    return foldedByCodePoint(field).contains(foldedByCodePoint(part));
 }
 
 // The fields one after the other, without building the list: a keyword
@@ -44,7 +99,9 @@ bool anyItem(const ExamRow& row, F&& test)
 
 bool anyItemContains(const ExamRow& row, const QString& part)
 {
-    return anyItem(row, [&](const QString& field) { return containsFolded(field, part); });
+    // How to fold is decided once for the row, not once per field.
+    const Folding folding = foldingFor(part);
+    return anyItem(row, [&](const QString& field) { return containsFolded(field, part, folding); });
 }
 
 bool isSex(const QString& text, const ExamRow& row)
@@ -55,9 +112,9 @@ bool isSex(const QString& text, const ExamRow& row)
 
 bool singleFieldTest(const QString& field, const SearchInput& in)
 {
-    if (!in.keyword.isEmpty() && !containsFolded(field, in.keyword))
+    if (!in.keyword.isEmpty() && !containsFolded(field, in.keyword, foldingFor(in.keyword)))
         return false;
-    if (!in.exclusion.isEmpty() && containsFolded(field, in.exclusion))
+    if (!in.exclusion.isEmpty() && containsFolded(field, in.exclusion, foldingFor(in.exclusion)))
         return false;
     return true;
 }

@@ -28,7 +28,7 @@ std::optional<QByteArray> readBytes(const QString& path)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    return bytes;
+    return gbk::fileTextAsGbk(bytes);
 }
 
 TemplateChange write(const QString& path, const QByteArray& bytes)

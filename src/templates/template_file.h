@@ -1,7 +1,8 @@
 #pragma once
 // The personal template file "个人模板.txt": sections are organs, keys are
 // diseases, a value is description + "★◎◆" + conclusion (template_value.h).
-// GBK, CR LF.
+// GBK, CR LF; a copy saved elsewhere as UTF-8 with a byte-order mark reads
+// the same and is written back as GBK.
 //
 // Every change reads the file once, builds the whole new text in memory
 // and replaces the file in one atomic write, so a crash, a full disk or an

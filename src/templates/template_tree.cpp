@@ -1,6 +1,7 @@
 #include "templates/template_tree.h"
 
 #include "platform/builtin_pictures.h"
+#include "platform/gbk.h"
 #include "templates/template_document.h"
 #include "templates/template_file.h"
 
@@ -33,7 +34,7 @@ QStringList TemplateTree::loadTemplateTree(const TemplateFile& file)
 {
     // One read of the file for the whole tree.
     QFile source(file.path());
-    const TemplateDocument doc(source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray());
+    const TemplateDocument doc(gbk::fileTextAsGbk(source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray()));
     const QStringList organs = doc.sections();
 
     setUpdatesEnabled(false);

@@ -1,7 +1,8 @@
 // The live video through the real pipeline: the test pattern at several
 // sizes, frames that keep coming, "save current frame", the capture
-// session's connect, stop, probe and take-a-frame in both modes, format
-// changes while running, and the failed connect without any device.
+// session's connect (which never waits for its outcome), stop, probe and
+// take-a-frame in both modes, format changes while running, and the failed
+// connect without any device.
 #include "capture/capture_session.h"
 #include "capture/device_catalogue.h"
 #include "capture/source_choice.h"
@@ -29,6 +30,21 @@ SourceChoice pattern(QSize size, int rate = 25)
     return c;
 }
 
+// Opens and lets the interface thread run until the outcome comes.
+bool openAndWait(VideoSource& source, const SourceChoice& choice)
+{
+    QSignalSpy opened(&source, &VideoSource::opened);
+    source.open(choice);
+    return opened.wait(10000) && opened.size() == 1 && opened.first().at(0).toBool();
+}
+
+bool connectAndWait(CaptureSession& session)
+{
+    QSignalSpy finished(&session, &CaptureSession::connectFinished);
+    session.connectVideo();
+    return finished.wait(10000) && finished.size() == 1 && finished.first().at(0).toBool();
+}
+
 // Lets the interface thread run until `count` frames more arrived.
 bool waitFrames(VideoSource& source, quint64 count)
 {
@@ -44,7 +60,7 @@ TEST(VideoSource, TestPatternRunsAtTheChosenSizes)
         SCOPED_TRACE(size.width());
         VideoSource source;
         QSignalSpy arrived(&source, &VideoSource::frameArrived);
-        ASSERT_TRUE(source.start(pattern(size)));
+        ASSERT_TRUE(openAndWait(source, pattern(size)));
         EXPECT_TRUE(source.running());
         EXPECT_EQ(source.frameSize(), size);
         EXPECT_TRUE(waitFrames(source, 3));
@@ -69,20 +85,65 @@ TEST(VideoSource, NoDeviceFailsCleanly)
 {
     ASSERT_TRUE(listDevices().isEmpty()) << "this test expects a machine without capture devices";
     VideoSource source;
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(source.start(SourceChoice{}));
+    EXPECT_FALSE(openAndWait(source, SourceChoice{}));
     EXPECT_FALSE(source.running());
+    EXPECT_FALSE(source.connecting());
     EXPECT_TRUE(source.lastFrame().isNull());
     // A remembered device that is gone falls back to the first device:
     // there is none either.
     SourceChoice gone;
     gone.device = QStringLiteral("/dev/video7");
     EXPECT_EQ(resolveDevice(gone), QString());
-    EXPECT_FALSE(source.start(gone));
+    EXPECT_FALSE(openAndWait(source, gone));
     QTemporaryDir dir;
     EXPECT_FALSE(source.saveFrame(dir.filePath(QStringLiteral("x.bmp"))));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.bmp"))));
+}
+
+TEST(VideoSource, OpenReturnsBeforeItsOutcome)
+{
+    // With frames: the call returns while connecting; the outcome, once,
+    // comes through the event loop.
+    VideoSource source;
+    QSignalSpy opened(&source, &VideoSource::opened);
+    source.open(pattern(QSize(640, 480)));
+    EXPECT_TRUE(source.connecting());
+    EXPECT_FALSE(source.running());
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(opened.wait(10000));
+    EXPECT_EQ(opened.first().at(0).toBool(), true);
+    EXPECT_FALSE(source.connecting());
+    EXPECT_TRUE(source.running());
+    EXPECT_EQ(source.frameSize(), QSize(640, 480));
+
+    // Without a device the failure is told the same way, after the call.
+    opened.clear();
+    source.open(SourceChoice{});
+    EXPECT_TRUE(source.connecting());
+    EXPECT_FALSE(source.running());
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(opened.wait(10000));
+    EXPECT_EQ(opened.first().at(0).toBool(), false);
+    EXPECT_FALSE(source.connecting());
+
+    // A second open before the first outcome: one outcome, the second's.
+    opened.clear();
+    source.open(pattern(QSize(320, 240)));
+    source.open(pattern(QSize(720, 576)));
+    ASSERT_TRUE(opened.wait(10000));
+    QTest::qWait(200);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().at(0).toBool(), true);
+    EXPECT_EQ(source.frameSize(), QSize(720, 576));
+
+    // Stopped while connecting: no outcome at all, nothing running.
+    opened.clear();
+    source.open(pattern(QSize(640, 480)));
+    source.stop();
+    EXPECT_FALSE(source.connecting());
+    QTest::qWait(300);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(source.running());
 }
 
 TEST(SourceChoice, RememberedInTheSettings)
@@ -125,13 +186,13 @@ TEST_F(SessionTest, ConnectAndStopStates)
     EXPECT_TRUE(changed.isEmpty());
 
     // No device: failed, and the raw canvas takes the box's size.
-    EXPECT_FALSE(session.connectVideo());
+    EXPECT_FALSE(connectAndWait(session));
     EXPECT_FALSE(session.running());
     EXPECT_EQ(session.rawSize(), kVideoBoxSize);
     EXPECT_TRUE(session.takeFrame().isNull());
 
     session.setChoice(pattern(QSize(720, 576)));
-    ASSERT_TRUE(session.connectVideo());
+    ASSERT_TRUE(connectAndWait(session));
     EXPECT_TRUE(session.running());
     // Card mode probes the frame size through the temporary picture.
     EXPECT_EQ(session.rawSize(), QSize(720, 576));
@@ -139,8 +200,19 @@ TEST_F(SessionTest, ConnectAndStopStates)
     EXPECT_EQ(session.canvasSizes().screenshot, QSize(720, 576));
 
     // A left click while running connects again and keeps running.
-    EXPECT_TRUE(session.connectVideo());
+    EXPECT_TRUE(connectAndWait(session));
     EXPECT_TRUE(session.running());
+
+    // Stopping while connecting drops the connect.
+    QSignalSpy finished(&session, &CaptureSession::connectFinished);
+    session.connectVideo();
+    EXPECT_TRUE(session.connecting());
+    EXPECT_TRUE(session.stopVideo());
+    EXPECT_FALSE(session.connecting());
+    QTest::qWait(300);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_FALSE(session.running());
+    ASSERT_TRUE(connectAndWait(session));
 
     EXPECT_TRUE(session.stopVideo());
     EXPECT_FALSE(session.running());
@@ -153,7 +225,7 @@ TEST_F(SessionTest, ConnectAndStopStates)
 TEST_F(SessionTest, TakeAFrameInBothModes)
 {
     session.setChoice(pattern(QSize(720, 576)));
-    ASSERT_TRUE(session.connectVideo());
+    ASSERT_TRUE(connectAndWait(session));
     // Card mode, default area: the whole frame at the card's size.
     EXPECT_EQ(session.takeFrame().size(), QSize(720, 576));
 
@@ -187,8 +259,10 @@ TEST_F(SessionTest, TakeAFrameInBothModes)
 TEST_F(SessionTest, AFormatChangeWhileRunningTakesEffectAtOnce)
 {
     session.setChoice(pattern(QSize(720, 576)));
-    ASSERT_TRUE(session.connectVideo());
+    ASSERT_TRUE(connectAndWait(session));
+    QSignalSpy finished(&session, &CaptureSession::connectFinished);
     EXPECT_TRUE(session.setChoice(pattern(QSize(1280, 720))));
+    ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(session.running());
     EXPECT_EQ(session.rawSize(), QSize(1280, 720));
     EXPECT_EQ(session.takeFrame().size(), QSize(1280, 720));
@@ -196,7 +270,7 @@ TEST_F(SessionTest, AFormatChangeWhileRunningTakesEffectAtOnce)
     session.stopVideo();
     EXPECT_FALSE(session.setChoice(pattern(QSize(640, 480))));
     EXPECT_FALSE(session.running());
-    ASSERT_TRUE(session.connectVideo());
+    ASSERT_TRUE(connectAndWait(session));
     EXPECT_EQ(session.rawSize(), QSize(640, 480));
 }
 

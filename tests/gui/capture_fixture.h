@@ -1,6 +1,6 @@
 #pragma once
 // The real main window with the test pattern as its video source, logged
-// in far enough that the diagnosis page can be used.
+// in far enough that the diagnosis page can be used, its video connected.
 #include "app/capture_picture_panel.h"
 #include "app/capture_video_panel.h"
 #include "app/diagnosis_page.h"
@@ -27,6 +27,13 @@ public:
         window->setPagesUnlocked(true);
         window->setCurrentPage(MainWindow::DiagnosisPage);
         QApplication::processEvents();
+        EXPECT_TRUE(waitForVideo());
+    }
+    // The video connects in the background after the window's first
+    // activation or a click: lets the window run until the outcome is shown.
+    bool waitForVideo() const
+    {
+        return QTest::qWaitFor([this] { return !video().session().connecting(); }, 10000);
     }
 
     VideoPanel& video() const { return window->diagnosisPage()->video(); }

@@ -1,7 +1,7 @@
 // The video group on the real main window: the failed connect without a
-// device, connect and stop with the test pattern, the capture area's bars
-// and toggle, and the capture mode kept in step between the settings page
-// and the menu.
+// device, connect and stop with the test pattern (the connect never holding
+// up the window), the capture area's bars and toggle, and the capture mode
+// kept in step between the settings page and the menu.
 #include "app/settings.h"
 #include "capture/video_box.h"
 #include "gui/capture_fixture.h"
@@ -9,6 +9,8 @@
 
 #include <QMenu>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
 
 using namespace wolan;
 using namespace wolan::test;
@@ -47,8 +49,23 @@ TEST(CaptureVideo, WithoutADeviceTheReasonsShow)
         // A right click does nothing; a left click tries again and fails again.
         rightClick(w.find(QStringLiteral("启动视频按钮")));
         EXPECT_EQ(w.caption(), QStringLiteral("视频未启动"));
+        QSignalSpy finished(&w.video().session(), &capture::CaptureSession::connectFinished);
         w.click(QStringLiteral("启动视频按钮"));
+        // The click returns before the outcome; the box says it is connecting.
+        EXPECT_TRUE(finished.isEmpty());
+        EXPECT_TRUE(w.video().session().connecting());
         EXPECT_EQ(w.caption(), QStringLiteral("视频未启动"));
+        EXPECT_TRUE(w.find(QStringLiteral("视频标签"))->isVisible());
+        EXPECT_EQ(w.find<capture::VideoBox>(QStringLiteral("视频标签"))->shownText(), capture::kConnectingText);
+        EXPECT_FALSE(reasons->isVisible());
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(finished.first().at(0).toBool(), false);
+        EXPECT_EQ(w.caption(), QStringLiteral("视频未启动"));
+        expectButtons(w, false);
+        EXPECT_FALSE(w.find(QStringLiteral("视频标签"))->isVisible());
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(reasons->isVisible());
+        EXPECT_EQ(hint->text(), QStringLiteral("      无法连接视频设备哦"));
         // Grabbing without video does nothing.
         w.pictures().grab(true);
         EXPECT_EQ(w.pictures().list().count(), 0);
@@ -84,13 +101,50 @@ TEST(CaptureVideo, StartAndStopWithTheTestPattern)
     EXPECT_FALSE(w.find(QStringLiteral("无法连接提示标签"))->isVisible());
     EXPECT_FALSE(w.find(QStringLiteral("无法连接原因标签"))->isVisible());
 
+    // Connecting does not hold up the window: the click returns before the
+    // outcome, the window's event loop runs on while the source starts, and
+    // the outcome is shown when it comes.
+    QSignalSpy finished(&w.video().session(), &capture::CaptureSession::connectFinished);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
     w.click(QStringLiteral("启动视频按钮"));
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(w.video().session().connecting());
+    EXPECT_FALSE(w.video().session().running());
+    EXPECT_EQ(w.caption(), QStringLiteral("视频已停止"));
+    EXPECT_EQ(box->shownText(), capture::kConnectingText);
+    expectButtons(w, false);
+    EXPECT_FALSE(w.find(QStringLiteral("无法连接原因标签"))->isVisible());
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(finished.first().at(0).toBool(), true);
     EXPECT_EQ(w.caption(), QStringLiteral("视频"));
+    EXPECT_EQ(box->shownText(), QString());
     expectButtons(w, true);
-    // Again while running: still running.
+    EXPECT_EQ(w.video().session().rawSize(), QSize(720, 576));
+
+    // Again while running: connected again, still running.
     w.click(QStringLiteral("启动视频按钮"));
+    ASSERT_TRUE(w.waitForVideo());
     EXPECT_EQ(w.caption(), QStringLiteral("视频"));
     EXPECT_TRUE(w.video().session().running());
+
+    // A right click while connecting stops: the connect's outcome is
+    // dropped and the video stays stopped.
+    finished.clear();
+    w.click(QStringLiteral("启动视频按钮"));
+    ASSERT_TRUE(w.video().session().connecting());
+    rightClick(w.find(QStringLiteral("启动视频按钮")));
+    EXPECT_FALSE(w.video().session().connecting());
+    EXPECT_EQ(w.caption(), QStringLiteral("视频已停止"));
+    QTest::qWait(300);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_FALSE(w.video().session().running());
+    EXPECT_EQ(w.caption(), QStringLiteral("视频已停止"));
+    expectButtons(w, false);
 }
 
 TEST(CaptureVideo, DraggingTheBarsSetsTheArea)

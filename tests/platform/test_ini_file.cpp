@@ -95,7 +95,14 @@ TEST_F(IniFileTest, ReadsValues)
         {"key of a repeated section", g("[a]\r\nx=1\r\n[b]\r\n[A]\r\nk=2\r\n"), "a", "k", "", "2"},
         {"first section of a repeated one wins", g("[a]\r\nk=1\r\n[a]\r\nk=2\r\n"), "a", "k", "", "1"},
         {"NUL bytes; a line starting with NUL is no header",
-         QByteArray("[a]\r\nx=\0\0\0\r\n\0\0[b]\r\nk=7\r\n", 24), "a", "k", "d", "7"},
+         QByteArray("[a]\r\nx=\0\0\0\r\n\0\0[b]\r\nk=7\r\n", 24), "a", "k", "d", "7"},        // Saved by another editor as UTF-8 with a byte-order mark: the first
+        // section is still a section and the text is read as UTF-8.
+        {"UTF-8 with byte-order mark, first section",
+         "\xEF\xBB\xBF" + QByteArray("[set]\r\nbgdbt=超声科\r\n[jcys]\r\njcysxm=张三§\r\n"), "set", "bgdbt", "",
+         "超声科"},
+        {"UTF-8 with byte-order mark, later section",
+         "\xEF\xBB\xBF" + QByteArray("[set]\r\nbgdbt=超声科\r\n[jcys]\r\njcysxm=张三§\r\n"), "jcys", "jcysxm", "",
+         "张三§"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +110,24 @@ TEST_F(IniFileTest, ReadsValues)
         EXPECT_EQ(IniFile(path()).readValue(u(c.section), u(c.key), u(c.defaultValue)),
                   u(c.expected));
     }
+}
+
+TEST_F(IniFileTest, UtfEightFileWithByteOrderMarkIsWrittenBackAsGbk)
+{
+    const QByteArray utf8 = "\xEF\xBB\xBF" + QByteArray("[set]\r\nbgdbt=超声科\r\nztdx=12\r\n[jcys]\r\njcysxm=张三§\r\n");
+    put(utf8);
+    IniFile ini(path());
+    EXPECT_EQ(ini.sections(), QStringList({u("set"), u("jcys")}));
+    EXPECT_EQ(ini.readInt(u("set"), u("ztdx"), 0), 12);
+    // Writing the value it already holds leaves the file alone.
+    ASSERT_TRUE(ini.writeValue(u("set"), u("bgdbt"), u("超声科")));
+    EXPECT_EQ(content(), utf8);
+    // A real change stores the whole file as GBK, every line kept.
+    ASSERT_TRUE(ini.writeValue(u("set"), u("ztdx"), u("14")));
+    EXPECT_EQ(content(), g("[set]\r\nbgdbt=超声科\r\nztdx=14\r\n[jcys]\r\njcysxm=张三§\r\n"));
+    put(utf8);
+    ASSERT_TRUE(ini.deleteKey(u("set"), u("ztdx")));
+    EXPECT_EQ(content(), g("[set]\r\nbgdbt=超声科\r\n[jcys]\r\njcysxm=张三§\r\n"));
 }
 
 TEST_F(IniFileTest, MissingFileGivesDefaultsAndEmptyLists)

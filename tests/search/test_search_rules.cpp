@@ -1,6 +1,7 @@
 // The search rules over single rows: the scope spinner, the refusals, the
 // field texts of the scope "关键字", the name and doctor tests (letter case
-// counts) and the keyword test in its three scopes with the 男/女 rules.
+// counts) and the keyword test in its three scopes with the 男/女 rules, and
+// its letter case folding beyond the ordinary letters.
 #include "search/search_fixture.h"
 #include "search/search_rules.h"
 
@@ -153,6 +154,60 @@ TEST(SearchMatch, NameDoctorsAndKeywordRules)
         c.change(row);
         EXPECT_EQ(rowMatches(c.input, row), c.matches) << c.what;
     }
+}
+
+// The keyword test ignores letter case for every character that has a case
+// partner, whatever its Unicode category; a keyword without any such
+// character is compared as it stands.
+TEST(SearchMatch, KeywordFoldsEveryCharacterWithACasePartner)
+{
+    struct Case {
+        const char* what;
+        QString keyword, exclusion, conclusion;
+        bool matches;
+    };
+    const QString none;
+    const QList<Case> cases = {
+        {"Roman numeral, upper finds lower", QStringLiteral("Ⅱ级"), none, QStringLiteral("TI-RADS ⅱ级"), true},
+        {"Roman numeral, lower finds upper", QStringLiteral("ⅱ级"), none, QStringLiteral("TI-RADS Ⅱ级"), true},
+        {"Roman numeral Ⅻ", QStringLiteral("ⅻ"), none, QStringLiteral("Ⅻ"), true},
+        {"another numeral is no match", QStringLiteral("Ⅱ级"), none, QStringLiteral("ⅲ级"), false},
+        {"circled letter, upper finds lower", QStringLiteral("Ⓐ型"), none, QStringLiteral("ⓐ型"), true},
+        {"circled letter, lower finds upper", QStringLiteral("ⓐ"), none, QStringLiteral("Ⓐ型"), true},
+        {"Greek", QStringLiteral("Δ"), none, QStringLiteral("δ波"), true},
+        {"Cyrillic", QStringLiteral("Д"), none, QStringLiteral("д"), true},
+        {"full-width Latin", QStringLiteral("ＣＤＦＩ"), none, QStringLiteral("ｃｄｆｉ"), true},
+        {"letter outside the basic plane", QStringLiteral("\U00010400"), none, QStringLiteral("\U00010428"), true},
+        {"letter outside the basic plane, other letter", QStringLiteral("\U00010400"), none, QStringLiteral("\U00010429"), false},
+        {"Chinese as typed", QStringLiteral("结节"), none, QStringLiteral("甲状腺结节"), true},
+        {"Chinese, other form", QStringLiteral("结节"), none, QStringLiteral("甲状腺結節"), false},
+        {"full-width digit is not an ASCII digit", QStringLiteral("２"), none, QStringLiteral("2级"), false},
+        {"exclusion folds the numeral too", QStringLiteral("结节"), QStringLiteral("ⅱ级"), QStringLiteral("结节Ⅱ级"), false},
+        {"exclusion of another numeral", QStringLiteral("结节"), QStringLiteral("ⅱ级"), QStringLiteral("结节Ⅲ级"), true},
+    };
+    for (const Case& c : cases) {
+        ExamRow row = patientRow();
+        row.conclusion = c.conclusion;
+        for (Scope scope : {Scope::Conclusion, Scope::AllItems})
+            EXPECT_EQ(keywordTestPasses(in({}, {}, {}, c.keyword, c.exclusion, scope), row), c.matches)
+                << c.what << (scope == Scope::Conclusion ? " (诊断)" : " (关键字)");
+    }
+
+    // Every character with a folded form finds it and is found by it.
+    ExamRow row = patientRow();
+    int pairs = 0;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        const char32_t folded = QChar::toCaseFolded(c);
+        if (folded == c || QChar::requiresSurrogates(c) != QChar::requiresSurrogates(folded))
+            continue;
+        const QString original = QString::fromUcs4(&c, 1), fold = QString::fromUcs4(&folded, 1);
+        row.conclusion = fold;
+        EXPECT_TRUE(keywordTestPasses(in({}, {}, {}, original, {}, Scope::Conclusion), row)) << unsigned(c);
+        row.conclusion = original;
+        EXPECT_TRUE(keywordTestPasses(in({}, {}, {}, fold, {}, Scope::Conclusion), row)) << unsigned(folded);
+        ++pairs;
+    }
+    EXPECT_GT(pairs, 1000);
 }
 
 } // namespace

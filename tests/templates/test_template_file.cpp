@@ -1,6 +1,6 @@
 // The template file's reads and changes on a temporary file: the default
-// content, hand-written files, save, rename, delete, and the failures that
-// must leave the file as it was.
+// content, hand-written files, a copy saved elsewhere as UTF-8, save,
+// rename, delete, and the failures that must leave the file as it was.
 #include "templates/default_template.h"
 #include "templates/template_file.h"
 #include "templates/template_file_fixture.h"
@@ -77,6 +77,41 @@ TEST_F(TemplateFileTest, HandWrittenFileReadsAsWritten)
     EXPECT_EQ(f.readTemplate(u"甲状腺"_qs, u"结节"_qs), (TemplateText{u"探及结节"_qs, u"结节"_qs}));
     EXPECT_EQ(f.readTemplate(u"甲状腺"_qs, u"未写结论"_qs), (TemplateText{u"只有描述"_qs, {}}));
     EXPECT_EQ(f.readTemplate(u"乳腺"_qs, u"增生"_qs), (TemplateText{u"C:\\路径\\照抄"_qs, {}}));
+}
+
+TEST_F(TemplateFileTest, UtfEightCopyWithByteOrderMarkReadsWholeAndIsWrittenBackAsGbk)
+{
+    // The file as another editor saves it: UTF-8 behind a byte-order mark.
+    QFile fixture(QStringLiteral(WOLAN_SOURCE_DIR "/tests/templates/files/个人模板_UTF8带签名.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray saved = fixture.readAll();
+    ASSERT_TRUE(saved.startsWith("\xEF\xBB\xBF"));
+    put(saved);
+    const TemplateContent expected = {
+        {u"肝脏"_qs, {{u"正常"_qs, u"肝脏大小形态正常，包膜光滑。★◎◆肝脏未见明显异常。"_qs},
+                      {u"脂肪肝"_qs, u"肝脏体积增大，实质回声细密增强。★◎◆脂肪肝。"_qs}}},
+        {u"胆囊"_qs, {{u"结石"_qs, u"胆囊内探及强回声团，后伴声影。★◎◆胆囊结石。"_qs}}},
+        {u"甲状腺"_qs, {{u"结节Ⅱ级"_qs, u"甲状腺内探及低回声结节。★◎◆甲状腺结节（TI-RADS Ⅱ级）。"_qs}}},
+    };
+    EXPECT_EQ(content(), expected);
+    EXPECT_EQ(file().readTemplate(u"肝脏"_qs, u"正常"_qs),
+              (TemplateText{u"肝脏大小形态正常，包膜光滑。"_qs, u"肝脏未见明显异常。"_qs}));
+
+    // A change that rewrites lines by their bytes (rename), then one through
+    // the INI writer (save): the file is GBK again, nothing lost.
+    ASSERT_EQ(file().renameOrgan(u"肝脏"_qs, u"肝"_qs), TemplateChange::Done);
+    EXPECT_FALSE(bytes().startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(bytes(), gbk::fromUnicode(QString::fromUtf8(saved.mid(3)).replace(u"[肝脏]"_qs, u"[肝]"_qs)));
+    ASSERT_EQ(file().saveTemplate(u"胆囊"_qs, u"息肉"_qs, u"附壁隆起"_qs, u"胆囊息肉"_qs), TemplateChange::Done);
+    EXPECT_EQ(file().organs(), QStringList({u"肝"_qs, u"胆囊"_qs, u"甲状腺"_qs}));
+    EXPECT_EQ(file().diseases(u"胆囊"_qs), QStringList({u"结石"_qs, u"息肉"_qs}));
+    EXPECT_TRUE(text().startsWith(u"[肝]\r\n正常=肝脏大小形态正常"_qs));
+
+    // Moving straight out of the UTF-8 copy works the same.
+    put(saved);
+    ASSERT_EQ(file().move({u"甲状腺"_qs, {}}, {u"肝脏"_qs, {}}, Placement::Before), TemplateChange::Done);
+    EXPECT_EQ(file().organs(), QStringList({u"甲状腺"_qs, u"肝脏"_qs, u"胆囊"_qs}));
+    EXPECT_EQ(file().readTemplate(u"甲状腺"_qs, u"结节Ⅱ级"_qs).conclusion, u"甲状腺结节（TI-RADS Ⅱ级）。"_qs);
 }
 
 TEST_F(TemplateFileTest, DamagedFileReadsAsFarAsItGoes)

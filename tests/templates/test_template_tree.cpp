@@ -105,3 +105,15 @@ TEST_F(TemplateFileTest, TreeAgreesWithTheIniReader)
         EXPECT_EQ(shown, file().diseases(organs[o])) << organs[o].toStdString();
     }
 }
+
+TEST_F(TemplateFileTest, TreeOfAUtfEightCopyWithByteOrderMarkShowsTheFirstOrgan)
+{
+    QFile fixture(QStringLiteral(WOLAN_SOURCE_DIR "/tests/templates/files/个人模板_UTF8带签名.txt"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    put(fixture.readAll());
+    TemplateTree tree;
+    EXPECT_EQ(tree.loadTemplateTree(file()), QStringList({u"肝脏"_qs, u"胆囊"_qs, u"甲状腺"_qs}));
+    ASSERT_EQ(tree.topLevelItemCount(), 3);
+    EXPECT_EQ(tree.topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(2)->child(0)->text(0), u"结节Ⅱ级"_qs);
+}
