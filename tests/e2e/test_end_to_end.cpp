@@ -218,8 +218,14 @@ TEST_F(EndToEnd, OneExaminationFromNewDatabaseToPrintAndExport)
     EXPECT_TRUE(waitFor([&] { return QFileInfo(exported = findBelow(dir.root(), kExportFile)).size() > 0; }, 15000))
         << "no workbook below " << qPrintable(dir.root());
     std::printf("desktop folder: %s, workbook: %s\n", qPrintable(desktop), qPrintable(exported));
-    ASSERT_TRUE(x.focus(window));
+    // The export says how many examinations it wrote; the doctor closes that.
+    const unsigned long done = x.waitForWindow(QStringLiteral("提示"));
+    ASSERT_NE(done, 0u) << "no message after the export";
     shot(QStringLiteral("exported"));
+    ASSERT_TRUE(x.focus(done));
+    ASSERT_TRUE(x.key(QStringLiteral("Return")));
+    ASSERT_TRUE(x.waitForWindowGone(QStringLiteral("提示")));
+    ASSERT_TRUE(x.focus(window));
 
     // Closed as a window manager closes it; the database is released.
     ASSERT_TRUE(requestWindowClose(m_xvfb->name(), window));
