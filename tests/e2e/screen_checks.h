@@ -24,11 +24,17 @@ inline int coloursIn(const QImage& screen, const QRect& area)
     return int(colours.size());
 }
 
-// The first file matching `pattern` anywhere below `folder`.
-inline QString findBelow(const QString& folder, const QString& pattern)
+// The first file matching `pattern` anywhere below `folder`; with
+// `inFolderNamed`, only in a folder of that name.
+inline QString findBelow(const QString& folder, const QString& pattern, const QString& inFolderNamed = {})
 {
     QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (inFolderNamed.isEmpty() || QFileInfo(path).dir().dirName() == inFolderNamed)
+            return path;
+    }
+    return {};
 }
 
 // build/test-artefacts/<name>

@@ -168,8 +168,12 @@ TEST_F(EndToEnd, OneExaminationFromNewDatabaseToPrintAndExport)
     // The desktop folder is the one the isolated home gives the program.
     ASSERT_TRUE(x.click(window, at[QStringLiteral("采集图像按钮")]));
     QString grabbed;
-    ASSERT_TRUE(waitFor([&] { return !(grabbed = findBelow(dir.root(), QStringLiteral("*.bmp"))).isEmpty(); }))
-        << "no grabbed picture below " << qPrintable(dir.root());
+    // Only the picture folder counts: the working folder holds pictures of
+    // its own (the logo), found first or not as the directory order falls.
+    ASSERT_TRUE(waitFor([&] {
+        grabbed = findBelow(dir.root(), QStringLiteral("*.bmp"), QStringLiteral("超声检查图片"));
+        return !grabbed.isEmpty();
+    })) << "no grabbed picture below " << qPrintable(dir.root());
     const QDir pictureFolder = QFileInfo(grabbed).dir();
     EXPECT_EQ(pictureFolder.dirName(), QStringLiteral("超声检查图片"));
     EXPECT_TRUE(pictureFolder.exists(QStringLiteral("说明.txt")));
