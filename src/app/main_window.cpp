@@ -122,6 +122,9 @@ void MainWindow::buildPages()
         [this](const QString& title, const QString& text) {
             UserDialogs::current().message(this, title, text, UserDialogs::Icon::None);
         },
+        [this](const QString& title, const QString& text) {
+            UserDialogs::current().message(this, title, text, UserDialogs::Icon::Warning);
+        },
     });
 
     // The search and export groups on the right of the record page.

@@ -8,7 +8,8 @@
 // on disk and every write replaces the whole file atomically (temporary
 // file, flush, rename), so a crash never leaves half a file behind.
 //
-// Line format. A line ends at LF, a CR before it belongs to the line end.
+// Line format (parsed by platform/ini_lines.h, which the template file's
+// rewrites share). A line ends at LF, a CR before it belongs to the line end.
 // Blanks are space and tab only; the full-width space is text. A line whose
 // first non-blank character is "[" and that holds a "]" opens the section
 // named by the text between the "[" and the last "]". Any other line holding

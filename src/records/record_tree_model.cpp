@@ -34,7 +34,7 @@ QString RecordTreeModel::textOfNode(const Node* node) const
     return m_texts.mid(node->textStart, node->textLength);
 }
 
-void RecordTreeModel::build(const RecordStore& store)
+bool RecordTreeModel::build(const RecordStore& store)
 {
     beginResetModel();
     m_nodes.clear();
@@ -50,10 +50,12 @@ void RecordTreeModel::build(const RecordStore& store)
                                     QLatin1String(RecordStore::kMainTable))
                                .toUtf8();
     sqlite3_stmt* stmt = nullptr;
+    bool read = false;
     if (store.handle() && sqlite3_prepare_v2(store.handle(), sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK) {
         std::vector<std::pair<int, Node*>> ancestors; // (row position, node)
         int position = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
             const int parentIndex = sqlite3_column_int(stmt, 0);
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
             Node* node = newNode(QString::fromUtf8(text, sqlite3_column_bytes(stmt, 1)));
@@ -82,9 +84,11 @@ void RecordTreeModel::build(const RecordStore& store)
             m_nodes.push_back(node);
             ++position;
         }
+        read = step == SQLITE_DONE;
     }
     sqlite3_finalize(stmt);
     endResetModel();
+    return read;
 }
 
 QModelIndex RecordTreeModel::indexOfItem(int itemIndex) const

@@ -23,8 +23,9 @@ public:
     // Empties the model and builds it from the rows in table order. Each
     // row hangs under the nearest preceding row named by its 父项索引 on the
     // current ancestor chain (a row whose parent is not there goes to the
-    // root).
-    void build(const RecordStore& store);
+    // root). False when the table could not be read to its end (a damaged
+    // file, a failing disk): the model then holds the rows read before.
+    bool build(const RecordStore& store);
     void clear();
 
     int nodeCount() const { return int(m_nodes.size()); }

@@ -63,13 +63,22 @@ void RecordTreeView::build()
 {
     m_building = true;
     setUpdatesEnabled(false);
+    bool read = true;
     if (RecordStore* store = m_database())
-        m_model->build(*store);
+        read = m_model->build(*store);
     else
         m_model->clear();
     collapseAll();
     setUpdatesEnabled(true);
     m_building = false;
+    if (!read)
+        warn(kTreeReadFailed);
+}
+
+void RecordTreeView::warn(const QString& text)
+{
+    if (m_dialogs.warn)
+        m_dialogs.warn(QStringLiteral("提示"), text);
 }
 
 void RecordTreeView::clear()
@@ -199,11 +208,16 @@ void RecordTreeView::deleteCurrent()
     {
         WaitCursor wait;
         deletion = deleteSubtree(*store, item);
-        if (!deletion.ok)
-            return;
-        m_model->removeSubtree(deletion.first, deletion.last);
-        next = deletion.nextCurrent;
-        setCurrentItem(next);
+        if (deletion.ok) {
+            m_model->removeSubtree(deletion.first, deletion.last);
+            next = deletion.nextCurrent;
+            setCurrentItem(next);
+        }
+    }
+    // Told once the wait cursor is gone; the deletion rolled back whole.
+    if (!deletion.ok) {
+        warn(kDeletionFailed);
+        return;
     }
     emit rowsDeleted(deletion.first, deletion.last);
     emit showRecordRequested(next);

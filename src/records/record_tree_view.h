@@ -19,13 +19,19 @@ namespace wolan {
 // of the tree, 22 pixels below the top of the row the pointer is in.
 QPoint treeMenuPosition(const QPoint& pointer, int treeTop);
 
+// What the doctor is told, under the title "提示", when the database fails.
+inline const QString kTreeReadFailed = QStringLiteral("读取数据库失败，记录树中的记录可能不全。");
+inline const QString kDeletionFailed = QStringLiteral("删除失败，数据库未作任何改动。");
+
 class RecordTreeView : public QTreeView {
     Q_OBJECT
 public:
     // How the view asks and tells; the window passes its message boxes.
+    // `warn` reports a failure of the database.
     struct Dialogs {
         std::function<bool(const QString& title, const QString& text)> ask;
         std::function<void(const QString& title, const QString& text)> inform;
+        std::function<void(const QString& title, const QString& text)> warn;
     };
 
     RecordTreeView(const QString& prefix, std::function<RecordStore*()> database, QWidget* parent = nullptr);
@@ -35,7 +41,8 @@ public:
     void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // Builds the tree from the database, every folder collapsed; empty when
-    // there is none.
+    // there is none. When the table cannot be read to its end the tree holds
+    // the rows read before, and the doctor is told (kTreeReadFailed).
     void build();
     void clear();
     bool building() const { return m_building; }
@@ -46,7 +53,9 @@ public:
     // follow; -1 leaves no item current.
     void setCurrentItem(int itemIndex);
 
-    // The menu's actions on the current item.
+    // The menu's actions on the current item. A deletion that fails changes
+    // nothing, in the table and in the tree, and the doctor is told
+    // (kDeletionFailed).
     void deleteCurrent();
     void countCurrent();
 
@@ -65,6 +74,7 @@ protected:
 
 private:
     void onExpansion(const QModelIndex& index, bool expanded);
+    void warn(const QString& text);
     bool isAncestorOrSelf(int ancestor, int item) const;
     NodeKind kindOf(int itemIndex) const;
 

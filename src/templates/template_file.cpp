@@ -5,8 +5,6 @@
 #include "platform/ini_file.h"
 #include "templates/template_document.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <optional>
 
@@ -15,21 +13,6 @@ namespace wolan::templates {
 namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
-
-// The file's bytes, empty when it does not exist; nullopt when it exists
-// but cannot be read, so that a change never replaces what it could not see.
-std::optional<QByteArray> readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return gbk::fileTextAsGbk(bytes);
-}
 
 TemplateChange write(const QString& path, const QByteArray& bytes)
 {
@@ -128,7 +111,7 @@ TemplateChange TemplateFile::renameOrgan(const QString& organ, const QString& ne
     const QString name = withoutBlanks(newName);
     if (name.isEmpty())
         return TemplateChange::EmptyOrgan;
-    const auto bytes = readBytes(m_path);
+    const auto bytes = ini::readFileBytes(m_path);
     if (!bytes)
         return TemplateChange::NotSaved;
     const TemplateDocument doc(*bytes);
@@ -160,7 +143,7 @@ TemplateChange TemplateFile::renameDisease(const QString& organ, const QString& 
         return TemplateChange::EmptyDisease;
     if (!isStorableDiseaseName(name))
         return TemplateChange::BadDiseaseName;
-    const auto bytes = readBytes(m_path);
+    const auto bytes = ini::readFileBytes(m_path);
     if (!bytes)
         return TemplateChange::NotSaved;
     const TemplateDocument doc(*bytes);
@@ -200,7 +183,7 @@ TemplateChange TemplateFile::move(const TemplateItem& cut, const TemplateItem& t
 
 TemplateChange TemplateFile::moveOrgan(const QString& organ, const QString& target, Placement placement)
 {
-    const auto bytes = readBytes(m_path);
+    const auto bytes = ini::readFileBytes(m_path);
     if (!bytes)
         return TemplateChange::NotSaved;
     const TemplateDocument doc(*bytes);
@@ -225,7 +208,7 @@ TemplateChange TemplateFile::moveOrgan(const QString& organ, const QString& targ
 
 TemplateChange TemplateFile::moveDisease(const TemplateItem& cut, const TemplateItem& target, Placement placement)
 {
-    const auto bytes = readBytes(m_path);
+    const auto bytes = ini::readFileBytes(m_path);
     if (!bytes)
         return TemplateChange::NotSaved;
     const TemplateDocument doc(*bytes);

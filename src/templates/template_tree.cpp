@@ -1,11 +1,10 @@
 #include "templates/template_tree.h"
 
 #include "platform/builtin_pictures.h"
-#include "platform/gbk.h"
+#include "platform/ini_lines.h"
 #include "templates/template_document.h"
 #include "templates/template_file.h"
 
-#include <QFile>
 #include <QFocusEvent>
 
 namespace wolan::templates {
@@ -33,8 +32,7 @@ TemplateTree::TemplateTree(QWidget* parent) : QTreeWidget(parent)
 QStringList TemplateTree::loadTemplateTree(const TemplateFile& file)
 {
     // One read of the file for the whole tree.
-    QFile source(file.path());
-    const TemplateDocument doc(gbk::fileTextAsGbk(source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray()));
+    const TemplateDocument doc(ini::readFileBytes(file.path()).value_or(QByteArray()));
     const QStringList organs = doc.sections();
 
     setUpdatesEnabled(false);

@@ -9,6 +9,7 @@
 // without the exclusion rules of the boxes, so that any selection state
 // can be composed.
 #include "tool/command.h"
+#include "tool/flags.h"
 
 #include "compose/catalogue.h"
 #include "compose/conclusion_composer.h"
@@ -23,29 +24,40 @@ namespace {
 using compose::Box;
 using compose::Selection;
 
-// Ticks the boxes named by the arguments. On a bad argument returns false
-// with the reason in `error`.
-bool parseSelection(const QStringList& args, Selection& selection, QString& error)
+// Ticks the box named by one argument; the reason when it cannot.
+QString tickBox(const QString& arg, Selection& selection)
 {
-    for (const QString& arg : args) {
-        const qsizetype equals = arg.indexOf(QLatin1Char('='));
-        const QString name = equals < 0 ? arg : arg.left(equals);
-        const QString codes = equals < 0 ? QString() : arg.mid(equals + 1);
-        const std::optional<Box> box = compose::boxByCaption(name);
-        if (!box) {
-            error = QStringLiteral("compose: no organ box is captioned \"%1\"").arg(name);
-            return false;
-        }
-        selection.setTicked(*box, true);
-        for (const QChar code : codes) {
-            if (compose::listPosition(*box, code) == 0) {
-                error = QStringLiteral("compose: \"%1\" is not a disease code of %2").arg(code).arg(name);
-                return false;
-            }
-            selection.addCode(*box, code);
-        }
+    const qsizetype equals = arg.indexOf(QLatin1Char('='));
+    const QString name = equals < 0 ? arg : arg.left(equals);
+    const QString codes = equals < 0 ? QString() : arg.mid(equals + 1);
+    const std::optional<Box> box = compose::boxByCaption(name);
+    if (!box)
+        return QStringLiteral("compose: no organ box is captioned \"%1\"").arg(name);
+    selection.setTicked(*box, true);
+    for (const QChar code : codes) {
+        if (compose::listPosition(*box, code) == 0)
+            return QStringLiteral("compose: \"%1\" is not a disease code of %2").arg(code).arg(name);
+        selection.addCode(*box, code);
     }
-    return true;
+    return {};
+}
+
+// Ticks the boxes named by the arguments and, when `bmode` is given, reads
+// the --bmode switch among them. On a bad argument returns false with the
+// reason in `error`.
+bool parseSelection(const QStringList& args, Selection& selection, QString& error, bool* bmode = nullptr)
+{
+    Flags flags;
+    flags.plain([&](const QString& arg) { return tickBox(arg, selection); });
+    if (bmode)
+        flags.toggle(QStringLiteral("--bmode"), bmode);
+    const auto wrong = flags.parse(args);
+    if (!wrong)
+        return true;
+    // Any other flag is read as the organ caption it is not.
+    Selection unused;
+    error = wrong->kind == FlagError::Refused ? wrong->message : tickBox(wrong->argument, unused);
+    return false;
 }
 
 int composeConclusionText(const QStringList& args)
@@ -60,14 +72,12 @@ int composeConclusionText(const QStringList& args)
 
 int composeFindingsText(const QStringList& args)
 {
-    QStringList organs = args;
-    const qsizetype bmodeFlags = organs.removeAll(QStringLiteral("--bmode"));
-    const compose::ReportType type = bmodeFlags > 0 ? compose::ReportType::BMode : compose::ReportType::ColourDoppler;
     Selection selection;
     QString error;
-    if (!parseSelection(organs, selection, error))
+    bool bmode = false;
+    if (!parseSelection(args, selection, error, &bmode))
         return fail(error, 2);
-    print(compose::composeFindings(selection, type));
+    print(compose::composeFindings(selection, bmode ? compose::ReportType::BMode : compose::ReportType::ColourDoppler));
     return 0;
 }
 

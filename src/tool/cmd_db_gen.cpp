@@ -4,6 +4,7 @@
 #include "records/sample_generator.h"
 #include "records/schema.h"
 #include "tool/command.h"
+#include "tool/flags.h"
 
 namespace wolan::tool {
 
@@ -15,23 +16,26 @@ int runDbGen(const QStringList& args)
     QString path;
     int exams = -1;
     quint32 seed = 1;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        bool ok = false;
-        if (arg == QLatin1String("--exams") && i + 1 < args.size()) {
-            exams = args[++i].toInt(&ok);
-            if (!ok || exams < 0)
-                return fail(QStringLiteral("--exams needs a whole number of 0 or more"), 2);
-        } else if (arg == QLatin1String("--seed") && i + 1 < args.size()) {
-            seed = args[++i].toUInt(&ok);
-            if (!ok)
-                return fail(QStringLiteral("--seed needs a whole number from 0 to 4294967295"), 2);
-        } else if (!arg.startsWith(QLatin1String("--")) && path.isEmpty()) {
+    const auto wrong = Flags()
+        .value(QStringLiteral("--exams"), [&](const QString& value) {
+            bool ok = false;
+            exams = value.toInt(&ok);
+            return ok && exams >= 0 ? QString() : QStringLiteral("--exams needs a whole number of 0 or more");
+        })
+        .value(QStringLiteral("--seed"), [&](const QString& value) {
+            bool ok = false;
+            seed = value.toUInt(&ok);
+            return ok ? QString() : QStringLiteral("--seed needs a whole number from 0 to 4294967295");
+        })
+        .plain([&](const QString& arg) {
+            if (!path.isEmpty())
+                return usage;
             path = arg;
-        } else {
-            return fail(usage, 2);
-        }
-    }
+            return QString();
+        })
+        .parse(args);
+    if (wrong)
+        return fail(wrong->kind == FlagError::Refused ? wrong->message : usage, 2);
     if (path.isEmpty() || exams < 0)
         return fail(usage, 2);
 

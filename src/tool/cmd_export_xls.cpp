@@ -6,6 +6,7 @@
 #include "search/excel_export.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
+#include "tool/flags.h"
 
 #include <QDate>
 
@@ -23,28 +24,32 @@ int runExportXls(const QStringList& args)
     QString department = search::kAllDepartments;
     QString person, sex;
     bool hasPerson = false, hasSex = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if ((arg == QLatin1String("--from") || arg == QLatin1String("--to")) && hasValue) {
-            const QDate date = QDate::fromString(args[++i], Qt::ISODate);
-            if (!date.isValid())
-                return fail(QStringLiteral("%1 needs a date YYYY-MM-DD").arg(arg), 2);
-            (arg == QLatin1String("--from") ? from : to) = date;
-        } else if (arg == QLatin1String("--department") && hasValue) {
-            department = args[++i];
-        } else if (arg == QLatin1String("--person") && hasValue) {
-            person = args[++i];
-            hasPerson = true;
-        } else if (arg == QLatin1String("--sex") && hasValue) {
-            sex = args[++i];
-            hasSex = true;
-        } else if (!arg.startsWith(QLatin1String("--"))) {
+    const auto date = [](const QString& flag, QDate* target) {
+        return [flag, target](const QString& value) {
+            *target = QDate::fromString(value, Qt::ISODate);
+            return target->isValid() ? QString() : QStringLiteral("%1 needs a date YYYY-MM-DD").arg(flag);
+        };
+    };
+    const auto given = [](QString* target, bool* seen) {
+        return [target, seen](const QString& value) {
+            *target = value;
+            *seen = true;
+            return QString();
+        };
+    };
+    const auto wrong = Flags()
+        .value(QStringLiteral("--from"), date(QStringLiteral("--from"), &from))
+        .value(QStringLiteral("--to"), date(QStringLiteral("--to"), &to))
+        .value(QStringLiteral("--department"), &department)
+        .value(QStringLiteral("--person"), given(&person, &hasPerson))
+        .value(QStringLiteral("--sex"), given(&sex, &hasSex))
+        .plain([&](const QString& arg) {
             paths << arg;
-        } else {
-            return fail(usage, 2);
-        }
-    }
+            return QString();
+        })
+        .parse(args);
+    if (wrong)
+        return fail(wrong->kind == FlagError::Refused ? wrong->message : usage, 2);
     if (paths.size() != 2 || !from.isValid() || !to.isValid() || hasPerson != hasSex)
         return fail(usage, 2);
     std::optional<search::ExportPerson> who;

@@ -18,6 +18,7 @@
 #include "report/report_values.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
+#include "tool/flags.h"
 
 #include <QFileInfo>
 #include <QPageSize>
@@ -52,25 +53,18 @@ bool parseOptions(const QStringList& args, Options& options, QString& error)
         error = QStringLiteral("render-report: INDEX must be a whole number of 0 or more, not \"%1\"").arg(args[1]);
         return false;
     }
-    for (qsizetype i = 2; i < args.size(); i += 2) {
-        const QString& flag = args[i];
-        if (i + 1 >= args.size()) {
-            error = QStringLiteral("render-report: %1 needs a value").arg(flag);
-            return false;
-        }
-        const QString& value = args[i + 1];
-        if (flag == QLatin1String("--pdf"))
-            options.pdf = value;
-        else if (flag == QLatin1String("--image"))
-            options.image = value;
-        else if (flag == QLatin1String("--paper"))
-            options.paper = value;
-        else if (flag == QLatin1String("--settings"))
-            options.settings = value;
-        else {
-            error = QStringLiteral("render-report: unknown option %1").arg(flag);
-            return false;
-        }
+    // After the two plain arguments everything is a flag with its value.
+    const auto wrong = Flags()
+        .value(QStringLiteral("--pdf"), &options.pdf)
+        .value(QStringLiteral("--image"), &options.image)
+        .value(QStringLiteral("--paper"), &options.paper)
+        .value(QStringLiteral("--settings"), &options.settings)
+        .parse(args.mid(2));
+    if (wrong) {
+        error = wrong->kind == FlagError::MissingValue
+            ? QStringLiteral("render-report: %1 needs a value").arg(wrong->argument)
+            : QStringLiteral("render-report: unknown option %1").arg(wrong->argument);
+        return false;
     }
     if (options.pdf.isEmpty() == options.image.isEmpty()) {
         error = QStringLiteral("render-report: give either --pdf OUT.pdf or --image OUT.jpg");

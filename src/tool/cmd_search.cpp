@@ -7,6 +7,7 @@
 #include "search/record_search.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
+#include "tool/flags.h"
 
 namespace wolan::tool {
 
@@ -19,28 +20,25 @@ int runSearch(const QStringList& args)
         "[--exclude X] [--scope 关键字|诊断|描述]");
     QString path, name, referrer, examiner, keyword, exclusion;
     search::Scope scope = search::Scope::AllItems;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == QLatin1String("--name") && hasValue)
-            name = args[++i];
-        else if (arg == QLatin1String("--referrer") && hasValue)
-            referrer = args[++i];
-        else if (arg == QLatin1String("--examiner") && hasValue)
-            examiner = args[++i];
-        else if (arg == QLatin1String("--keyword") && hasValue)
-            keyword = args[++i];
-        else if (arg == QLatin1String("--exclude") && hasValue)
-            exclusion = args[++i];
-        else if (arg == QLatin1String("--scope") && hasValue) {
-            scope = search::scopeFromCaption(args[++i]);
-            if (scope == search::Scope::Other)
-                return fail(QStringLiteral("--scope is one of 关键字, 诊断, 描述"), 2);
-        } else if (!arg.startsWith(QLatin1String("--")) && path.isEmpty())
+    const auto wrong = Flags()
+        .value(QStringLiteral("--name"), &name)
+        .value(QStringLiteral("--referrer"), &referrer)
+        .value(QStringLiteral("--examiner"), &examiner)
+        .value(QStringLiteral("--keyword"), &keyword)
+        .value(QStringLiteral("--exclude"), &exclusion)
+        .value(QStringLiteral("--scope"), [&](const QString& value) {
+            scope = search::scopeFromCaption(value);
+            return scope == search::Scope::Other ? QStringLiteral("--scope is one of 关键字, 诊断, 描述") : QString();
+        })
+        .plain([&](const QString& arg) {
+            if (!path.isEmpty())
+                return usage;
             path = arg;
-        else
-            return fail(usage, 2);
-    }
+            return QString();
+        })
+        .parse(args);
+    if (wrong)
+        return fail(wrong->kind == FlagError::Refused ? wrong->message : usage, 2);
     if (path.isEmpty())
         return fail(usage, 2);
 
