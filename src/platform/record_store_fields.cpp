@@ -7,6 +7,7 @@
 #include "platform/record_store_values.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace wolan {
 
@@ -15,10 +16,11 @@ using namespace detail;
 namespace {
 
 // The given values by field position, the last value given for a field
-// winning, and the positions in the order first given. False, with the
-// name in `unknown`, when a name is not one of the fields.
+// winning, and the positions of the main table's and of the long-field
+// table's fields in the order first given. False, with the name in
+// `unknown`, when a name is not one of the fields.
 bool gatherValues(const QList<FieldDef>& fields, const QList<QPair<QString, QVariant>>& values,
-                  QList<int>* order, QHash<int, QVariant>* byField, QString* unknown)
+                  QList<int>* small, QList<int>* large, QHash<int, QVariant>* byField, QString* unknown)
 {
     for (const auto& [name, value] : values) {
         const int index = indexOfField(fields, name);
@@ -27,17 +29,10 @@ bool gatherValues(const QList<FieldDef>& fields, const QList<QPair<QString, QVar
             return false;
         }
         if (!byField->contains(index))
-            *order << index;
+            (isLarge(fields[index].kind) ? *large : *small) << index;
         (*byField)[index] = value;
     }
     return true;
-}
-
-// Field positions split by the table holding the field, order kept.
-void splitByTable(const QList<FieldDef>& fields, const QList<int>& order, QList<int>* small, QList<int>* large)
-{
-    for (int index : order)
-        (isLarge(fields[index].kind) ? *large : *small) << index;
 }
 
 QStringList quotedNames(const QList<FieldDef>& fields, const QList<int>& positions)
@@ -76,14 +71,14 @@ bool RecordStore::insertRecord(const QList<QPair<QString, QVariant>>& values)
 {
     if (!m_db)
         return fail(QStringLiteral("the database is not open"));
-    QList<int> order;
+    QList<int> smallFields, largeFields;
     QHash<int, QVariant> byField;
     QString unknown;
-    if (!gatherValues(m_fields, values, &order, &byField, &unknown))
+    if (!gatherValues(m_fields, values, &smallFields, &largeFields, &byField, &unknown))
         return fail(QStringLiteral("no field \"%1\"").arg(unknown));
-    std::sort(order.begin(), order.end());
-    QList<int> smallFields, largeFields;
-    splitByTable(m_fields, order, &smallFields, &largeFields);
+    // Columns in field order.
+    std::sort(smallFields.begin(), smallFields.end());
+    std::sort(largeFields.begin(), largeFields.end());
     const QString smallSql = insertSql(kMainTable, nullptr, quotedNames(m_fields, smallFields));
     const QString largeSql = insertSql(kLargeTable, "rid", quotedNames(m_fields, largeFields));
 
@@ -179,17 +174,15 @@ bool RecordStore::write(const QList<QPair<QString, QVariant>>& values)
 
 bool RecordStore::writeFields(qint64 id, const QList<QPair<QString, QVariant>>& values)
 {
-    QList<int> order;
+    QList<int> smallFields, largeFields;
     QHash<int, QVariant> byField;
     QString unknown;
-    if (!gatherValues(m_fields, values, &order, &byField, &unknown))
+    if (!gatherValues(m_fields, values, &smallFields, &largeFields, &byField, &unknown))
         return fail(QStringLiteral("no field \"%1\"").arg(unknown));
-    QList<int> smallFields, largeFields;
-    splitByTable(m_fields, order, &smallFields, &largeFields);
     QStringList assignments, largeUpdates;
-    for (const QString& quoted : quotedNames(m_fields, smallFields))
-        assignments << quoted + QStringLiteral(" = ?");
-    const QStringList largeNames = quotedNames(m_fields, largeFields);
+    for (int index : smallFields)
+        assignments << quoteField(m_fields[index].name) + QStringLiteral(" = ?");
+    QStringList largeNames = quotedNames(m_fields, largeFields);
     for (const QString& quoted : largeNames)
         largeUpdates << QStringLiteral("%1 = excluded.%1").arg(quoted);
 
@@ -216,7 +209,7 @@ bool RecordStore::writeFields(qint64 id, const QList<QPair<QString, QVariant>>& 
         return false;
     // Upsert: a record appended by plain SQL may lack its long row.
     if (!largeFields.isEmpty()
-        && !runBound(insertSql(kLargeTable, "rid", largeNames)
+        && !runBound(insertSql(kLargeTable, "rid", std::move(largeNames))
                          + QStringLiteral(" ON CONFLICT(rid) DO UPDATE SET %1").arg(largeUpdates.join(QLatin1String(", "))),
                      largeFields, 2))
         return false;

@@ -58,17 +58,11 @@ QString viewSql(const QList<FieldDef>& fields)
         .arg(RecordStore::kView, columns, RecordStore::kMainTable, RecordStore::kLargeTable);
 }
 
-QString insertSql(const char* table, const char* key, const QStringList& quotedNames)
+QString insertSql(const char* table, const char* key, QStringList names)
 {
-    QStringList names, marks;
-    if (key) {
-        names << QLatin1String(key);
-        marks << QStringLiteral("?");
-    }
-    for (const QString& name : quotedNames) {
-        names << name;
-        marks << QStringLiteral("?");
-    }
+    if (key)
+        names.prepend(QLatin1String(key));
+    const QStringList marks(names.size(), QStringLiteral("?"));
     if (names.isEmpty())
         return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QLatin1String(table));
     return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")

@@ -22,7 +22,7 @@ bool isReservedName(const QString& name);
 QString viewSql(const QList<FieldDef>& fields);
 // The statement appending one row to `table`, with a placeholder for the
 // key column `key` (none when null) and for each of the quoted columns.
-QString insertSql(const char* table, const char* key, const QStringList& quotedNames);
+QString insertSql(const char* table, const char* key, QStringList quotedNames);
 
 // The position of the field named `name` (letter case ignored), -1 when
 // there is none.

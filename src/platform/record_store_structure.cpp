@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace wolan {
 
 using namespace detail;
@@ -64,7 +66,7 @@ bool RecordStore::appendFrom(const RecordStore& other)
         QStringList names;
         for (const auto& pair : pairs)
             names << quoteField(m_fields[pair.first].name);
-        return insertSql(table, key, names);
+        return insertSql(table, key, std::move(names));
     };
 
     sqlite3_stmt* reader = nullptr;
