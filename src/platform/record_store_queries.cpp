@@ -1,0 +1,105 @@
+// Queries over a record store's records by condition: finding the next
+// match, extremes and counts, deletion, and giving deleted space back.
+#include "platform/record_store.h"
+
+#include <sqlite3.h>
+
+namespace wolan {
+
+namespace {
+
+// " WHERE (condition)", or nothing when the condition matches every record.
+QString whereClause(const Condition& condition)
+{
+    return condition.sql.trimmed().isEmpty() ? QString() : QStringLiteral(" WHERE (%1)").arg(condition.sql);
+}
+
+} // namespace
+
+bool RecordStore::find(const Condition& condition)
+{
+    settleCursor();
+    if (m_currentId == 0)
+        return false;
+    QString sql = QStringLiteral("SELECT id FROM %1 WHERE id >= ?").arg(sourceFor(condition.sql));
+    if (!condition.sql.trimmed().isEmpty())
+        sql += QStringLiteral(" AND (%1)").arg(condition.sql);
+    sql += QStringLiteral(" ORDER BY id LIMIT 1");
+    qint64 id = 0;
+    if (!queryId(sql, QVariantList {m_currentId} + condition.values, &id))
+        return false;
+    if (id != m_currentId)
+        setCurrent(id, -1);
+    return true;
+}
+
+QVariant RecordStore::extreme(const char* function, const QString& expression, const Condition& condition)
+{
+    settleCursor();
+    const QString source = sourceFor(expression + QLatin1Char(' ') + condition.sql);
+    const bool filtered = !condition.sql.trimmed().isEmpty();
+    const QString where = whereClause(condition);
+    QVariant value;
+    if (!exec(QStringLiteral("SELECT %1(%2) FROM %3%4").arg(QLatin1String(function), expression, source, where),
+              condition.values, [&](const QVariantList& row) { value = row.value(0); }))
+        return QVariant(0);
+    if (value.isNull())
+        return QVariant(0);
+    qint64 id = 0;
+    const QString locate = QStringLiteral("SELECT id FROM %1 WHERE %2(%3) = ? ORDER BY id LIMIT 1")
+        .arg(source, filtered ? QStringLiteral("(%1) AND ").arg(condition.sql) : QString(), expression);
+    if (queryId(locate, condition.values + QVariantList {value}, &id) && id != m_currentId)
+        setCurrent(id, -1);
+    return value;
+}
+
+QVariant RecordStore::maximum(const QString& expression, const Condition& condition)
+{
+    return extreme("max", expression, condition);
+}
+
+QVariant RecordStore::minimum(const QString& expression, const Condition& condition)
+{
+    return extreme("min", expression, condition);
+}
+
+int RecordStore::count(const Condition& condition) const
+{
+    const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(sourceFor(condition.sql)) + whereClause(condition);
+    qint64 count = 0;
+    return queryId(sql, condition.values, &count) ? int(count) : 0;
+}
+
+int RecordStore::deleteWhere(const Condition& condition)
+{
+    const QString select = QStringLiteral("SELECT id FROM %1").arg(sourceFor(condition.sql)) + whereClause(condition);
+    Transaction transaction(*this);
+    if (!transaction.active())
+        return -1;
+    // The doomed ids are gathered first: the condition may read long fields,
+    // which go before the records do.
+    if (!run(QStringLiteral("DELETE FROM temp.doomed"))
+        || !run(QStringLiteral("INSERT INTO temp.doomed(id) ") + select, condition.values))
+        return -1;
+    const int removed = sqlite3_changes(m_db);
+    if (!run(QStringLiteral("DELETE FROM %1 WHERE rid IN (SELECT id FROM temp.doomed)").arg(QLatin1String(kLargeTable)))
+        || !run(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM temp.doomed)").arg(QLatin1String(kMainTable)))
+        || !run(QStringLiteral("DELETE FROM temp.doomed")))
+        return -1;
+    if (!transaction.commit())
+        return -1;
+    forgetPositions();
+    return removed;
+}
+
+bool RecordStore::purge()
+{
+    if (!run(QStringLiteral("PRAGMA incremental_vacuum")))
+        return false;
+    // Outside a transaction the log can be folded back so the file shrinks now.
+    if (m_transactionDepth == 0)
+        run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return true;
+}
+
+} // namespace wolan
