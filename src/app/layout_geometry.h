@@ -1,7 +1,7 @@
 #pragma once
 // Where the shell's controls stand in each layout. Both layouts run the same
 // code; only this table and the control name prefix (小 or 大) differ.
-#include "app/startup.h"
+#include "platform/window_layout.h"
 
 #include <QRect>
 #include <QSize>
@@ -23,7 +23,7 @@ const ShellGeometry& shellGeometry(Layout layout);
 // A control's objectName in the layout: the prefix and the shared name.
 inline QString controlName(Layout layout, const QString& name)
 {
-    return shellGeometry(layout).prefix + name;
+    return prefixedName(layout, name);
 }
 
 } // namespace wolan

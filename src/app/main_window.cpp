@@ -115,7 +115,7 @@ void MainWindow::buildPages()
     settingsCanvas->setObjectName(controlName(QStringLiteral("设置画布")));
     m_passwordChange = new PasswordChangeGroup(m_workstation, settingsCanvas);
     Workstation* ws = &m_workstation;
-    m_recordPage = new wolan::RecordPage(page(RecordPage), int(layout()),
+    m_recordPage = new wolan::RecordPage(page(RecordPage), layout(),
                                          [ws] { return ws->examinationDatabase.get(); }, ws->shownRecord);
     m_recordPage->tree()->setDialogs({
         [this](const QString& title, const QString& text) { return UserDialogs::current().ask(this, title, text); },
@@ -128,10 +128,10 @@ void MainWindow::buildPages()
     });
 
     // The search and export groups on the right of the record page.
-    const RecordPageGeometry& recordGeometry = recordPageGeometry(int(layout()));
+    const RecordPageGeometry& recordGeometry = recordPageGeometry(layout());
     const auto database = [ws] { return ws->examinationDatabase.get(); };
     m_searchPanel = new search::SearchPanel(
-        page(RecordPage), recordGeometry.searchGroup, int(layout()), database,
+        page(RecordPage), recordGeometry.searchGroup, layout(), database,
         {[this](const QString& title, const QString& text, bool warning) {
              UserDialogs::current().message(this, title, text,
                                             warning ? UserDialogs::Icon::Warning : UserDialogs::Icon::Information);
@@ -141,7 +141,7 @@ void MainWindow::buildPages()
     connect(m_recordPage->tree(), &wolan::RecordTreeView::rowsDeleted, m_searchPanel,
             &search::SearchPanel::rowsDeleted);
     m_exportPanel = new search::ExportPanel(
-        page(RecordPage), recordGeometry.exportGroup, int(layout()), database,
+        page(RecordPage), recordGeometry.exportGroup, layout(), database,
         {[this](const QString& title, const QString& text) {
              UserDialogs::current().message(this, title, text, UserDialogs::Icon::Information);
          },
@@ -191,7 +191,7 @@ void MainWindow::buildPages()
     // "知识" and "帮助": topics of the help file in the run directory, which
     // is written back when missing or altered each time either page shows.
     m_helpPages = new help::HelpPages(new AlignedCanvas(page(KnowledgePage), this),
-                                      new AlignedCanvas(page(HelpPage), this), int(layout()),
+                                      new AlignedCanvas(page(HelpPage), this), layout(),
                                       m_workstation.paths.runDir, this);
     connect(this, &MainWindow::pageSwitched, m_helpPages, [this](int index) {
         if (index == KnowledgePage)

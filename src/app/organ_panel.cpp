@@ -21,11 +21,6 @@ using namespace compose;
 
 namespace {
 
-compose::Layout catalogueLayout(wolan::Layout layout)
-{
-    return layout == wolan::Layout::Small ? compose::Layout::Small : compose::Layout::Large;
-}
-
 QColor captionColour(quint32 bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
@@ -43,7 +38,7 @@ OrganPanel::OrganPanel(QWidget* canvas, wolan::Layout layout, SelectionWorkflow&
         buildLarge(canvas);
 
     // The disease box floats over the page, above the quick template.
-    const DiseaseBoxNames names = diseaseBoxNames(catalogueLayout(layout));
+    const DiseaseBoxNames names = diseaseBoxNames(layout);
     m_frame = new QFrame(canvas);
     m_frame->setObjectName(names.frame);
     m_frame->setFrameShape(QFrame::Box);
@@ -74,7 +69,7 @@ OrganPanel::OrganPanel(QWidget* canvas, wolan::Layout layout, SelectionWorkflow&
 
 void OrganPanel::buildSmall(QWidget* canvas)
 {
-    const compose::Layout layout = compose::Layout::Small;
+    const Layout layout = Layout::Small;
     auto* group = new QGroupBox(QStringLiteral("快捷"), canvas);
     group->setObjectName(QStringLiteral("小快捷分组框"));
     group->setGeometry(quickGroupRect());
@@ -114,7 +109,7 @@ void OrganPanel::buildSmall(QWidget* canvas)
 
 void OrganPanel::buildLarge(QWidget* canvas)
 {
-    const compose::Layout layout = compose::Layout::Large;
+    const Layout layout = Layout::Large;
     m_templateTabs = new QTabWidget(canvas);
     m_templateTabs->setObjectName(QStringLiteral("大模板高级选择夹"));
     m_templateTabs->setGeometry(templateTabRect(layout));
@@ -135,7 +130,7 @@ void OrganPanel::buildLarge(QWidget* canvas)
 
 QCheckBox* OrganPanel::makeBox(Box b, QWidget* page)
 {
-    const compose::Layout layout = catalogueLayout(m_layout);
+    const Layout layout = m_layout;
     auto* box = new WrappingCheckBox(caption(b), page);
     box->setObjectName(controlName(b, layout));
     box->setGeometry(boxRect(layout, b));
@@ -157,7 +152,7 @@ QCheckBox* OrganPanel::makeBox(Box b, QWidget* page)
 QPushButton* OrganPanel::makeButton(int index, QWidget* parent)
 {
     const auto which = CatalogueButton(index);
-    const compose::Layout layout = catalogueLayout(m_layout);
+    const Layout layout = m_layout;
     auto* button = new QPushButton(buttonCaption(which), parent);
     button->setObjectName(buttonControlName(which, layout));
     button->setGeometry(buttonRect(which, layout));
@@ -200,7 +195,7 @@ void OrganPanel::openDiseaseBox(Box b)
         item->setCheckState(Qt::Unchecked);
     }
     m_filling = false;
-    m_frame->move(diseaseFramePosition(catalogueLayout(m_layout), b));
+    m_frame->move(diseaseFramePosition(m_layout, b));
     refresh();
 }
 

@@ -9,14 +9,13 @@
 #include "compose/selection_workflow.h"
 #include "platform/ini_file.h"
 #include "platform/record_store.h"
+#include "platform/window_layout.h"
 #include "records/shown_record.h"
 
 #include <QImage>
 #include <memory>
 
 namespace wolan {
-
-enum class Layout { Small = 1, Large = 2 };
 
 struct StartupEnvironment {
     QString runDir;          // the program's folder

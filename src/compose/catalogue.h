@@ -3,6 +3,8 @@
 // its caption, its control in each window layout, its disease list and its
 // side. The catalogue is fixed data built into the program; the selection
 // state that refers to it lives in selection.h.
+#include "platform/window_layout.h"
+
 #include <QChar>
 #include <QList>
 #include <QString>
@@ -61,7 +63,8 @@ constexpr int kBoxCount = kLastBox;
 enum class Side { None, Right, Left, BothInOneList };
 enum class Pair { None, Eyes, Breasts, Kidneys, Testes, Adnexa, LegVessels };
 
-enum class Layout { Small = 1, Large = 2 };
+// The window layout the control names and places below are for.
+using wolan::Layout;
 
 bool isBox(int value);
 // True for the 32 organ indexes (测排卵 included, fluid boxes not).

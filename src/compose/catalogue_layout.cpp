@@ -64,8 +64,7 @@ QString buttonCaption(CatalogueButton button)
 
 QString buttonControlName(CatalogueButton button, Layout layout)
 {
-    const QString prefix = layout == Layout::Small ? QStringLiteral("小") : QStringLiteral("大");
-    return prefix + buttonCaption(button) + QStringLiteral("按钮");
+    return prefixedName(layout, buttonCaption(button) + QStringLiteral("按钮"));
 }
 
 QRect buttonRect(CatalogueButton button, Layout layout)
@@ -82,7 +81,7 @@ QRect buttonRect(CatalogueButton button, Layout layout)
 
 DiseaseBoxNames diseaseBoxNames(Layout layout)
 {
-    const QString prefix = layout == Layout::Small ? QStringLiteral("小") : QStringLiteral("大");
+    const QString prefix = layoutPrefix(layout);
     return {prefix + QStringLiteral("疾病选择外形框"), prefix + QStringLiteral("疾病选择列表框"),
             prefix + QStringLiteral("清空所有项按钮"), prefix + QStringLiteral("确认并退出按钮")};
 }

@@ -14,7 +14,7 @@ QList<QRect> radioRow(int y, int height, const QList<int>& xs, int width, int fi
 
 } // namespace
 
-const TopicGroupGeometry& topicGroupGeometry(Group group, int layout)
+const TopicGroupGeometry& topicGroupGeometry(Group group, Layout layout)
 {
     static const TopicGroupGeometry smallKnowledge{
         QRect(23, 44, 944, 56),
@@ -34,7 +34,7 @@ const TopicGroupGeometry& topicGroupGeometry(Group group, int layout)
         QRect(30, 40, 1208, 60),
         radioRow(22, 20, {46, 179, 312, 448, 586}, 92, 92),
         QRect(30, 120, 1208, 684)};
-    if (layout == 1)
+    if (layout == Layout::Small)
         return group == Group::Knowledge ? smallKnowledge : smallHelp;
     return group == Group::Knowledge ? largeKnowledge : largeHelp;
 }

@@ -2,6 +2,7 @@
 // Where the topic group and the browser box of the 知识 and 帮助 pages stand
 // in each layout, in window coordinates.
 #include "help/help_topics.h"
+#include "platform/window_layout.h"
 
 #include <QList>
 #include <QRect>
@@ -14,7 +15,6 @@ struct TopicGroupGeometry {
     QRect browser;
 };
 
-// `layout`: 1 small, 2 large.
-const TopicGroupGeometry& topicGroupGeometry(Group group, int layout);
+const TopicGroupGeometry& topicGroupGeometry(Group group, Layout layout);
 
 } // namespace wolan::help

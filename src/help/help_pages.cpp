@@ -10,26 +10,19 @@
 
 namespace wolan::help {
 
-namespace {
-QString prefix(int layout)
-{
-    return layout == 1 ? QStringLiteral("小") : QStringLiteral("大");
-}
-} // namespace
-
-TopicGroup::TopicGroup(Group group, QWidget* canvas, int layout, QString chmPath, QObject* parent)
+TopicGroup::TopicGroup(Group group, QWidget* canvas, Layout layout, QString chmPath, QObject* parent)
     : QObject(parent), m_group(group), m_chmPath(std::move(chmPath))
 {
     const GroupNames& names = groupNames(group);
     const TopicGroupGeometry& geometry = topicGroupGeometry(group, layout);
     m_box = new QGroupBox(names.caption, canvas);
-    m_box->setObjectName(prefix(layout) + names.groupBox);
+    m_box->setObjectName(prefixedName(layout, names.groupBox));
     m_box->setGeometry(geometry.groupBox);
     m_buttons = new QButtonGroup(this);
     const QList<Topic>& list = topics(group);
     for (int i = 0; i < list.size(); ++i) {
         auto* radio = new QRadioButton(list[i].caption, m_box);
-        radio->setObjectName(prefix(layout) + list[i].name);
+        radio->setObjectName(prefixedName(layout, list[i].name));
         radio->setGeometry(geometry.radios[i]);
         m_buttons->addButton(radio, i);
     }
@@ -37,7 +30,7 @@ TopicGroup::TopicGroup(Group group, QWidget* canvas, int layout, QString chmPath
     connect(m_buttons, &QButtonGroup::idClicked, this, &TopicGroup::showTopic);
 
     m_browser = new HelpBrowser(canvas);
-    m_browser->setObjectName(prefix(layout) + names.browser);
+    m_browser->setObjectName(prefixedName(layout, names.browser));
     m_browser->setGeometry(geometry.browser);
 }
 
@@ -58,7 +51,7 @@ void TopicGroup::showTopic(int topic)
     m_browser->showPage(m_chmPath, topics(m_group)[topic].page);
 }
 
-HelpPages::HelpPages(QWidget* knowledgeCanvas, QWidget* helpCanvas, int layout, const QString& runDir,
+HelpPages::HelpPages(QWidget* knowledgeCanvas, QWidget* helpCanvas, Layout layout, const QString& runDir,
                      QObject* parent)
     : QObject(parent), m_runDir(runDir)
 {

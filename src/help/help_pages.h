@@ -2,6 +2,7 @@
 // The 知识 and 帮助 pages: on each a group of radio buttons choosing a topic
 // and a browser box showing it from the help file in the run directory.
 #include "help/help_topics.h"
+#include "platform/window_layout.h"
 
 #include <QObject>
 
@@ -19,7 +20,7 @@ class TopicGroup : public QObject {
 public:
     // Builds the group box and the browser box on `canvas`, whose origin is
     // the window's; the first topic is marked.
-    TopicGroup(Group group, QWidget* canvas, int layout, QString chmPath, QObject* parent = nullptr);
+    TopicGroup(Group group, QWidget* canvas, Layout layout, QString chmPath, QObject* parent = nullptr);
 
     HelpBrowser* browser() const { return m_browser; }
     QRadioButton* radio(int topic) const;
@@ -40,7 +41,7 @@ private:
 class HelpPages : public QObject {
     Q_OBJECT
 public:
-    HelpPages(QWidget* knowledgeCanvas, QWidget* helpCanvas, int layout, const QString& runDir,
+    HelpPages(QWidget* knowledgeCanvas, QWidget* helpCanvas, Layout layout, const QString& runDir,
               QObject* parent = nullptr);
 
     TopicGroup& group(Group group) const { return group == Group::Knowledge ? *m_knowledge : *m_help; }

@@ -22,11 +22,11 @@ const QDateTime kNoDate(QDate(1900, 1, 1), QTime(0, 0));
 
 } // namespace
 
-RecordPage::RecordPage(QWidget* page, int layoutIndicator, std::function<RecordStore*()> database, ShownRecord& shown)
-    : QObject(page), m_layout(layoutIndicator), m_database(std::move(database)), m_shown(shown)
+RecordPage::RecordPage(QWidget* page, Layout layout, std::function<RecordStore*()> database, ShownRecord& shown)
+    : QObject(page), m_layout(layout), m_database(std::move(database)), m_shown(shown)
 {
-    const QString prefix = layoutIndicator == 1 ? QStringLiteral("小") : QStringLiteral("大");
-    const RecordPageGeometry& g = recordPageGeometry(layoutIndicator);
+    const QString prefix = layoutPrefix(layout);
+    const RecordPageGeometry& g = recordPageGeometry(layout);
 
     m_tree = new RecordTreeView(prefix, m_database, page);
     m_tree->setGeometry(g.tree);

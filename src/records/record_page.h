@@ -1,9 +1,10 @@
 #pragma once
 // The record page ("记录"): the record tree on the left and, beside it, the
 // stored examination of the patient node last clicked in read-only boxes.
-// Both layouts share this code; the layout indicator (1 small, 2 large)
-// chooses the geometry and the control name prefix.
+// Both layouts share this code; the layout chooses the geometry and the
+// control name prefix.
 #include "platform/record_store.h"
+#include "platform/window_layout.h"
 #include "records/record_page_content.h"
 #include "records/shown_record.h"
 
@@ -25,7 +26,7 @@ class RecordTreeView;
 class RecordPage : public QObject {
     Q_OBJECT
 public:
-    RecordPage(QWidget* page, int layoutIndicator, std::function<RecordStore*()> database, ShownRecord& shown);
+    RecordPage(QWidget* page, Layout layout, std::function<RecordStore*()> database, ShownRecord& shown);
 
     RecordTreeView* tree() const { return m_tree; }
     RecordTreeModel* treeModel() const;
@@ -69,7 +70,7 @@ private:
     void showEmpty();
     void placeAddress(int addressKind);
 
-    int m_layout;
+    Layout m_layout;
     std::function<RecordStore*()> m_database;
     ShownRecord& m_shown;
     RecordTreeView* m_tree = nullptr;

@@ -2,7 +2,7 @@
 
 namespace wolan {
 
-const RecordPageGeometry& recordPageGeometry(int layoutIndicator)
+const RecordPageGeometry& recordPageGeometry(Layout layout)
 {
     static const RecordPageGeometry small = [] {
         RecordPageGeometry g;
@@ -66,16 +66,16 @@ const RecordPageGeometry& recordPageGeometry(int layoutIndicator)
         g.exportGroup = QRect(862, 546, 388, 124);
         return g;
     }();
-    return layoutIndicator == 1 ? small : large;
+    return layout == Layout::Small ? small : large;
 }
 
-AddressLayout recordAddressLayout(int layoutIndicator, int addressKind)
+AddressLayout recordAddressLayout(Layout layout, int addressKind)
 {
     if (addressKind < 0 || addressKind > 4)
         return {};
     // "住院号" (1) and "门诊号" (2) are three characters long.
     const bool wide = addressKind == 1 || addressKind == 2;
-    if (layoutIndicator == 1)
+    if (layout == Layout::Small)
         return wide ? AddressLayout{36, 292, 94, 388, 414, 72} : AddressLayout{26, 282, 94, 378, 404, 82};
     return wide ? AddressLayout{36, 361, 96, 463, 491, 101} : AddressLayout{26, 351, 106, 463, 491, 101};
 }

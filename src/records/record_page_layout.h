@@ -1,8 +1,9 @@
 #pragma once
-// Where the record page's controls stand in each layout (layout indicator
-// 1 small, 2 large): the record tree on the left of the page and the boxes
+// Where the record page's controls stand in each layout: the record tree on the left of the page and the boxes
 // in a form beside it, laid out like the report. Form rectangles are
 // relative to the form.
+#include "platform/window_layout.h"
+
 #include <QRect>
 
 namespace wolan {
@@ -30,7 +31,7 @@ struct RecordPageGeometry {
     QRect exportGroup;
 };
 
-const RecordPageGeometry& recordPageGeometry(int layoutIndicator);
+const RecordPageGeometry& recordPageGeometry(Layout layout);
 
 // The header row around the address label, by 地址标识: the two-character
 // captions take a narrower label than "住院号" and "门诊号".
@@ -44,6 +45,6 @@ struct AddressLayout {
 };
 
 // Null (all zero) for a code outside 0..4.
-AddressLayout recordAddressLayout(int layoutIndicator, int addressKind);
+AddressLayout recordAddressLayout(Layout layout, int addressKind);
 
 } // namespace wolan

@@ -12,12 +12,12 @@
 
 namespace wolan::search {
 
-ExportPanel::ExportPanel(QWidget* page, const QRect& rect, int layoutIndicator,
+ExportPanel::ExportPanel(QWidget* page, const QRect& rect, Layout layout,
                          std::function<RecordStore*()> database, Hooks hooks)
     : QObject(page), m_hooks(std::move(hooks)), m_export(std::move(database), processPendingEvents)
 {
-    const QString prefix = layoutIndicator == 1 ? QStringLiteral("小") : QStringLiteral("大");
-    const ExportGroupGeometry& g = exportGroupGeometry(layoutIndicator);
+    const QString prefix = layoutPrefix(layout);
+    const ExportGroupGeometry& g = exportGroupGeometry(layout);
 
     m_group = new QGroupBox(QStringLiteral("导出EXCEL"), page);
     m_group->setObjectName(prefix + QStringLiteral("导出分组框"));

@@ -5,6 +5,7 @@
 // "导出此人". The export runs on the interface thread, lets events run
 // while it writes, and ignores a second click meanwhile.
 #include "search/excel_export.h"
+#include "platform/window_layout.h"
 
 #include <QObject>
 #include <functional>
@@ -30,7 +31,7 @@ public:
         std::function<QString()> shownSex;
     };
 
-    ExportPanel(QWidget* page, const QRect& rect, int layoutIndicator, std::function<RecordStore*()> database,
+    ExportPanel(QWidget* page, const QRect& rect, Layout layout, std::function<RecordStore*()> database,
                 Hooks hooks);
 
     QGroupBox* group() const { return m_group; }

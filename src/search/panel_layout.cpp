@@ -2,7 +2,7 @@
 
 namespace wolan::search {
 
-const SearchGroupGeometry& searchGroupGeometry(int layoutIndicator)
+const SearchGroupGeometry& searchGroupGeometry(Layout layout)
 {
     // Two boxes a row: name and referrer, examiner and keyword, then the
     // exclusion with the buttons, and the results below.
@@ -45,10 +45,10 @@ const SearchGroupGeometry& searchGroupGeometry(int layoutIndicator)
         g.columnWidths[0] = 80; g.columnWidths[1] = 40; g.columnWidths[2] = 190; g.columnWidths[3] = 50;
         return g;
     }();
-    return layoutIndicator == 1 ? small : large;
+    return layout == Layout::Small ? small : large;
 }
 
-const ExportGroupGeometry& exportGroupGeometry(int layoutIndicator)
+const ExportGroupGeometry& exportGroupGeometry(Layout layout)
 {
     static const ExportGroupGeometry small{
         QRect(6, 20, 264, 22),
@@ -58,7 +58,7 @@ const ExportGroupGeometry& exportGroupGeometry(int layoutIndicator)
         QRect(8, 24, 370, 24),
         QRect(8, 54, 170, 24), QRect(182, 54, 20, 24), QRect(208, 54, 170, 24),
         QRect(8, 86, 180, 28), QRect(198, 86, 180, 28)};
-    return layoutIndicator == 1 ? small : large;
+    return layout == Layout::Small ? small : large;
 }
 
 } // namespace wolan::search

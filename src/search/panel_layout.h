@@ -1,7 +1,9 @@
 #pragma once
 // Where the controls of the search group and the export group stand inside
-// their groups, for each layout (1 small, 2 large). The groups themselves
+// their groups, for each layout. The groups themselves
 // stand on the record page (record page geometry).
+#include "platform/window_layout.h"
+
 #include <QRect>
 
 namespace wolan::search {
@@ -23,7 +25,7 @@ struct ExportGroupGeometry {
     QRect allButton, personButton;
 };
 
-const SearchGroupGeometry& searchGroupGeometry(int layoutIndicator);
-const ExportGroupGeometry& exportGroupGeometry(int layoutIndicator);
+const SearchGroupGeometry& searchGroupGeometry(Layout layout);
+const ExportGroupGeometry& exportGroupGeometry(Layout layout);
 
 } // namespace wolan::search

@@ -54,16 +54,16 @@ const QList<QIcon>& resultIcons()
 
 } // namespace
 
-SearchPanel::SearchPanel(QWidget* page, const QRect& rect, int layoutIndicator,
+SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout,
                          std::function<RecordStore*()> database, Hooks hooks)
-    : QObject(page), m_layout(layoutIndicator), m_hooks(std::move(hooks)),
+    : QObject(page), m_layout(layout), m_hooks(std::move(hooks)),
       m_search(std::move(database), [this] {
           flushResults();
           processPendingEvents();
       })
 {
-    const QString prefix = layoutIndicator == 1 ? QStringLiteral("小") : QStringLiteral("大");
-    const SearchGroupGeometry& g = searchGroupGeometry(layoutIndicator);
+    const QString prefix = layoutPrefix(layout);
+    const SearchGroupGeometry& g = searchGroupGeometry(layout);
 
     m_group = new QGroupBox(QStringLiteral("搜索"), page);
     m_group->setObjectName(prefix + QStringLiteral("搜索分组框"));
@@ -100,7 +100,7 @@ SearchPanel::SearchPanel(QWidget* page, const QRect& rect, int layoutIndicator,
     m_spinner->setObjectName(prefix + QStringLiteral("关键字调节器"));
     m_spinner->setGeometry(g.spinner);
     m_keyword = box(QStringLiteral("关键字编辑框"), g.keywordBox);
-    QLabel* exclusionLabel = label(layoutIndicator == 1 ? QStringLiteral("不含") : QStringLiteral("不包含"),
+    QLabel* exclusionLabel = label(layout == Layout::Small ? QStringLiteral("不含") : QStringLiteral("不包含"),
                                    QStringLiteral("排除字标签"), g.exclusionLabel);
     m_exclusion = box(QStringLiteral("排除字编辑框"), g.exclusionBox);
     m_searchButton = button(kSearchCaption, QStringLiteral("搜索按钮"), g.searchButton);

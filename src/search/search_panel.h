@@ -5,6 +5,7 @@
 // thread and lists each match at once; the window stays responsive, and a
 // second "搜索" during a scan is ignored.
 #include "search/record_search.h"
+#include "platform/window_layout.h"
 
 #include <QObject>
 #include <functional>
@@ -33,8 +34,8 @@ public:
         std::function<void(QWidget* control, std::function<QString()> hint)> attachHint;
     };
 
-    // Builds the group on `page` at `rect`; `layoutIndicator` 1 small, 2 large.
-    SearchPanel(QWidget* page, const QRect& rect, int layoutIndicator, std::function<RecordStore*()> database,
+    // Builds the group on `page` at `rect` in the window's layout.
+    SearchPanel(QWidget* page, const QRect& rect, Layout layout, std::function<RecordStore*()> database,
                 Hooks hooks);
 
     QGroupBox* group() const { return m_group; }
@@ -73,7 +74,7 @@ private:
     void flushResults();
     void onResultClicked();
 
-    int m_layout;
+    Layout m_layout;
     Hooks m_hooks;
     RecordSearch m_search;
     Scope m_scope = Scope::AllItems;

@@ -22,9 +22,9 @@ namespace {
 struct LayoutCase {
     const char* name;
     int screenHeight;
-    int layout;
+    Layout layout;
 };
-const LayoutCase kLayouts[] = {{"small", kSmallScreen, 1}, {"large", kLargeScreen, 2}};
+const LayoutCase kLayouts[] = {{"small", kSmallScreen, Layout::Small}, {"large", kLargeScreen, Layout::Large}};
 
 // A window logged in to a database of sample patients, so that 知识 is open.
 struct HelpWindow : WindowFixture {
@@ -210,7 +210,7 @@ TEST(HelpPages, PlacesInBothLayouts)
 TEST(HelpPages, SmallLayoutPlacesAsDesigned)
 {
     using help::topicGroupGeometry;
-    const help::TopicGroupGeometry& k = topicGroupGeometry(Group::Knowledge, 1);
+    const help::TopicGroupGeometry& k = topicGroupGeometry(Group::Knowledge, Layout::Small);
     EXPECT_EQ(k.groupBox, QRect(23, 44, 944, 56));
     EXPECT_EQ(k.browser, QRect(23, 120, 944, 540));
     const QList<int> kx = {56, 133, 201, 269, 337, 405, 473, 541, 609, 677};
@@ -219,7 +219,7 @@ TEST(HelpPages, SmallLayoutPlacesAsDesigned)
         EXPECT_EQ(k.radios[i].topLeft(), QPoint(kx[i], 20));
         EXPECT_EQ(k.radios[i].width(), i == 0 ? 68 : 52);
     }
-    const help::TopicGroupGeometry& h = topicGroupGeometry(Group::Help, 1);
+    const help::TopicGroupGeometry& h = topicGroupGeometry(Group::Help, Layout::Small);
     EXPECT_EQ(h.groupBox, QRect(23, 40, 944, 56));
     EXPECT_EQ(h.browser, QRect(23, 116, 944, 544));
     const QList<int> hx = {36, 140, 244, 350, 458};
