@@ -5,6 +5,7 @@
 #include "app/login_session.h"
 #include "app/password_dialog.h"
 #include "app/user_dialogs.h"
+#include "platform/place_control.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,28 +47,17 @@ LoginPage::LoginPage(Workstation& workstation, QWidget* page) : QObject(page), m
 {
     const Layout layout = workstation.layout;
     const LoginPageGeometry& g = loginPageGeometry(layout);
-    auto name = [layout](const QString& n) { return controlName(layout, n); };
     auto label = [&](const QString& text, const QString& objectName, const QRect& rect) {
-        auto* l = new QLabel(text, page);
-        l->setObjectName(name(objectName));
-        l->setGeometry(rect);
-        return l;
+        return place<QLabel>(layout, page, objectName, rect, text);
     };
     auto button = [&](const QString& text, const QRect& rect) {
-        auto* b = new QPushButton(text, page);
-        b->setObjectName(name(text));
-        b->setGeometry(rect);
-        return b;
+        return place<QPushButton>(layout, page, text, rect, text);
     };
 
     m_passwordLabel = label(QStringLiteral("登录密码"), QStringLiteral("登录密码标签"), g.passwordLabel);
-    m_passwordBox = new QLineEdit(page);
-    m_passwordBox->setObjectName(name(QStringLiteral("登陆码编辑框")));
-    m_passwordBox->setGeometry(g.passwordBox);
+    m_passwordBox = place<QLineEdit>(layout, page, QStringLiteral("登陆码编辑框"), g.passwordBox);
     m_databaseLabel = label(QStringLiteral("数据库"), QStringLiteral("数据库标签"), g.databaseLabel);
-    m_databaseBox = new QLineEdit(page);
-    m_databaseBox->setObjectName(name(QStringLiteral("数据库编辑框")));
-    m_databaseBox->setGeometry(g.databaseBox);
+    m_databaseBox = place<QLineEdit>(layout, page, QStringLiteral("数据库编辑框"), g.databaseBox);
     m_newButton = button(QStringLiteral("新建"), g.newButton);
     m_browseButton = button(QStringLiteral("浏览"), g.browseButton);
     m_loginButton = button(QStringLiteral("登录"), g.loginButton);

@@ -49,7 +49,7 @@ public:
     Workstation& workstation() { return m_workstation; }
 
     // The named control of this layout ("登录" finds "小登录" or "大登录").
-    QString controlName(const QString& name) const { return m_geometry.prefix + name; }
+    QString controlName(const QString& name) const { return prefixedName(layout(), name); }
 
     HintLine& hintLine() { return *m_hintLine; }
     void setHint(const QString& text) { m_hintLine->setHint(text); }

@@ -5,6 +5,7 @@
 #include "app/login_session.h"
 #include "app/password.h"
 #include "app/user_dialogs.h"
+#include "platform/place_control.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -26,21 +27,16 @@ PasswordChangeGroup::PasswordChangeGroup(Workstation& workstation, QWidget* sett
     const PasswordGroupGeometry& g = passwordGroupGeometry(layout);
     auto name = [layout](const QString& n) { return controlName(layout, n); };
 
-    m_group = new QGroupBox(QStringLiteral("软件登录密码修改"), settingsPage);
-    m_group->setObjectName(name(QStringLiteral("软件登录密码修改分组框")));
-    m_group->setGeometry(g.group);
+    m_group = place<QGroupBox>(layout, settingsPage, QStringLiteral("软件登录密码修改分组框"), g.group,
+                               QStringLiteral("软件登录密码修改"));
 
     auto label = [&](const QString& text, const QString& objectName, const QRect& rect) {
-        auto* l = new QLabel(text, m_group);
-        l->setObjectName(name(objectName));
-        l->setGeometry(rect);
+        auto* l = place<QLabel>(layout, m_group, objectName, rect, text);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return l;
     };
     auto box = [&](const QString& objectName, const QRect& rect) {
-        auto* b = new QLineEdit(m_group);
-        b->setObjectName(name(objectName));
-        b->setGeometry(rect);
+        auto* b = place<QLineEdit>(layout, m_group, objectName, rect);
         b->setEchoMode(QLineEdit::Password);
         return b;
     };
