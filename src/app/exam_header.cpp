@@ -6,6 +6,7 @@
 #include "app/reference_list_combos.h"
 #include "app/report_preferences.h"
 #include "platform/gbk.h"
+#include "platform/place_control.h"
 #include "platform/x11_keyboard.h"
 #include "records/schema.h"
 
@@ -101,16 +102,10 @@ ExamHeader::ExamHeader(QWidget* canvas, Workstation& workstation, HintLine& hint
     m_frame->setGeometry(diagnosisGeometry(layout).headerGroup);
 
     auto label = [&](const QString& text, const QString& objectName, const QRect& rect) {
-        auto* l = new QLabel(text, m_frame);
-        l->setObjectName(name(objectName));
-        l->setGeometry(rect);
-        return l;
+        return place<QLabel>(layout, m_frame, objectName, rect, text);
     };
     auto line = [&](const QString& objectName, const QRect& rect) {
-        auto* box = new QLineEdit(m_frame);
-        box->setObjectName(name(objectName));
-        box->setGeometry(rect);
-        return box;
+        return place<QLineEdit>(layout, m_frame, objectName, rect);
     };
     auto combo = [&](QComboBox* box, const QString& objectName, const QRect& rect) {
         box->setParent(m_frame);

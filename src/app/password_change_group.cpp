@@ -25,7 +25,6 @@ PasswordChangeGroup::PasswordChangeGroup(Workstation& workstation, QWidget* sett
 {
     const Layout layout = workstation.layout;
     const PasswordGroupGeometry& g = passwordGroupGeometry(layout);
-    auto name = [layout](const QString& n) { return controlName(layout, n); };
 
     m_group = place<QGroupBox>(layout, settingsPage, QStringLiteral("软件登录密码修改分组框"), g.group,
                                QStringLiteral("软件登录密码修改"));
@@ -46,9 +45,7 @@ PasswordChangeGroup::PasswordChangeGroup(Workstation& workstation, QWidget* sett
     m_new = box(QStringLiteral("新密码编辑框"), g.newBox);
     label(QStringLiteral("再确认"), QStringLiteral("再确认标签"), g.confirmLabel);
     m_confirm = box(QStringLiteral("再确认编辑框"), g.confirmBox);
-    m_ok = new QPushButton(QStringLiteral("确定"), m_group);
-    m_ok->setObjectName(name(QStringLiteral("密码修改确定按钮")));
-    m_ok->setGeometry(g.okButton);
+    m_ok = place<QPushButton>(layout, m_group, QStringLiteral("密码修改确定按钮"), g.okButton, QStringLiteral("确定"));
     label(QStringLiteral("（公共密码，更改后请告知每位超声医师）"), QStringLiteral("密码修改说明标签"), g.note);
 
     connect(m_ok, &QPushButton::clicked, this, &PasswordChangeGroup::change);
