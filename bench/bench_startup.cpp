@@ -18,7 +18,7 @@
 //    once the record page has its tree; baseline: the same window before
 //    the login.
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "app/startup.h"
 #include "platform/ini_file.h"
 #include "platform/instance_lock.h"
@@ -109,7 +109,7 @@ int workstationChild(int argc, char** argv, const QString& runDir)
         std::printf("shown %.3f %.3f %.3f %.1f\n", startMs, ctorMs, showMs, residentMemory().first);
         std::fflush(stdout);
 
-        if (!workstation->settings.databasePath.isEmpty()) {
+        if (!workstation->settings->databasePath().isEmpty()) {
             auto* login = window.findChild<QPushButton*>(window.controlName(QStringLiteral("登录")));
             if (!login)
                 return 5;

@@ -4,7 +4,6 @@
 #include "app/diagnosis_geometry.h"
 #include "app/hint_line.h"
 #include "app/layout_geometry.h"
-#include "app/settings.h"
 #include "app/user_dialogs.h"
 #include "capture/source_dialogs.h"
 #include "capture/video_box.h"
@@ -56,9 +55,9 @@ VideoPanel::VideoPanel(QWidget* canvas, Workstation& ws, HintLine& hints, QObjec
     const CaptureGeometry& g = captureGeometry(layout);
     auto name = [layout](const QString& n) { return controlName(layout, n); };
 
-    m_session->setChoice(capture::readSourceChoice(ws.settingsFile));
-    m_session->setArea(areaOf(ws.settings.captureRegion));
-    m_session->setCardMode(ws.settings.captureCard);
+    m_session->setChoice(capture::readSourceChoice(ws.settings->file()));
+    m_session->setArea(areaOf(ws.settings->captureRegion()));
+    m_session->setCardMode(ws.settings->captureCard());
 
     m_group = new QGroupBox(QStringLiteral("视频"), canvas);
     m_group->setObjectName(name(QStringLiteral("视频分组框")));
@@ -204,8 +203,7 @@ void VideoPanel::showState()
 
 void VideoPanel::setCardMode(bool card)
 {
-    m_ws.settingsFile.writeValue(settings::kSet, settings::kCaptureMode, card ? QString() : QStringLiteral("1"));
-    m_ws.settings.captureCard = card;
+    m_ws.settings->setCaptureCard(card);
     m_session->setCardMode(card);
     showMode();
 }
@@ -286,16 +284,17 @@ void VideoPanel::placeBars()
 void VideoPanel::writeArea(Bar bar)
 {
     const capture::Area& a = m_session->area();
-    IniFile& file = m_ws.settingsFile;
+    // Only the edges the bar moved are written.
+    using Key = WorkstationSettings::Key;
+    WorkstationSettings& settings = *m_ws.settings;
     if (bar == Bar::Left)
-        file.writeValue(settings::kSet, settings::kCaptureLeft, QString::number(a.left));
+        settings.setNumber(Key::CaptureLeft, a.left);
     if (bar == Bar::Left || bar == Bar::Right)
-        file.writeValue(settings::kSet, settings::kCaptureWidth, QString::number(a.width));
+        settings.setNumber(Key::CaptureWidth, a.width);
     if (bar == Bar::Top)
-        file.writeValue(settings::kSet, settings::kCaptureTop, QString::number(a.top));
+        settings.setNumber(Key::CaptureTop, a.top);
     if (bar == Bar::Top || bar == Bar::Bottom)
-        file.writeValue(settings::kSet, settings::kCaptureHeight, QString::number(a.height));
-    m_ws.settings.captureRegion = QRect(a.left, a.top, a.width, a.height);
+        settings.setNumber(Key::CaptureHeight, a.height);
 }
 
 bool VideoPanel::eventFilter(QObject* watched, QEvent* event)
@@ -360,7 +359,7 @@ QImage VideoPanel::grabBox() const
 
 void VideoPanel::applyChoice(const capture::SourceChoice& choice)
 {
-    capture::writeSourceChoice(m_ws.settingsFile, choice);
+    capture::writeSourceChoice(m_ws.settings->file(), choice);
     m_stopped = false;
     m_session->setChoice(choice);
     // The new source runs at once (when the video ran); the card mode's

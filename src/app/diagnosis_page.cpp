@@ -7,7 +7,6 @@
 #include "app/hint_line.h"
 #include "app/organ_panel.h"
 #include "app/report_boxes.h"
-#include "app/settings.h"
 #include "compose/conclusion_composer.h"
 #include "compose/findings_composer.h"
 #include "compose/remark_composer.h"
@@ -25,7 +24,7 @@ DiagnosisPage::DiagnosisPage(QWidget* page, QWidget* window, Workstation& workst
     m_header = new ExamHeader(m_canvas, workstation, hints, this);
     m_reports = new ReportBoxes(m_canvas, workstation, hints, this);
     m_organs = new OrganPanel(m_canvas, workstation.layout, workflow, hints, this);
-    m_reports->setInputFontSize(workstation.settings.reportFontSize, false, true);
+    m_reports->setInputFontSize(workstation.settings->reportFontSize(), false, true);
     m_video = new VideoPanel(m_canvas, workstation, hints, this);
     m_pictures = new PicturePanel(m_canvas, workstation, hints, m_video->session(), this);
     connect(m_video, &VideoPanel::grabClicked, m_pictures, [this] { m_pictures->grab(true); });
@@ -62,7 +61,7 @@ void DiagnosisPage::composeFindings()
 {
     // The report type is read when composing, so a change on the settings
     // page applies to the next composition.
-    const QString type = m_workstation.settingsFile.readValue(settings::kSet, settings::kReportType);
+    const QString type = m_workstation.settings->reportTypeValue();
     m_reports->append(ReportBoxes::Findings,
                       compose::composeFindings(m_workflow.selection(), compose::reportTypeFromSetting(type)));
 }

@@ -148,7 +148,7 @@ ExamHeader::ExamHeader(QWidget* canvas, Workstation& workstation, HintLine& hint
     m_saveButton->setGeometry(g.saveButton);
     m_saveButton->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    setAddressCaption(workstation.settings.addressLabel);
+    setAddressCaption(workstation.settings->addressLabel());
 
     m_unitMenu = new QMenu(m_frame);
     m_unitMenu->setObjectName(QStringLiteral("年龄单位右键"));
@@ -309,7 +309,7 @@ void ExamHeader::departmentTyped(const QString& text)
 
 void ExamHeader::showPaperHint()
 {
-    m_hints.setHint(m_ws.settings.a4Paper ? kA4Hint : k16KHint);
+    m_hints.setHint(m_ws.settings->a4Paper() ? kA4Hint : k16KHint);
 }
 
 } // namespace wolan

@@ -99,7 +99,7 @@ void LoginPage::preparePasswordBox()
 
 void LoginPage::prepareDatabaseBox()
 {
-    const QString stored = m_ws.settings.databasePath;
+    const QString stored = m_ws.settings->databasePath();
     m_databaseBox->setText(login::databaseBoxText(stored));
     m_firstUseHint->setVisible(stored.isEmpty());
 }

@@ -1,7 +1,6 @@
 #include "app/login_session.h"
 
 #include "app/password.h"
-#include "app/settings.h"
 #include "records/schema.h"
 
 namespace wolan::login {
@@ -28,7 +27,7 @@ QString newDatabasePath(const QString& chosen)
 
 bool passwordStored(const Workstation& ws)
 {
-    return !ws.settings.passwordValue.isEmpty();
+    return !ws.settings->passwordValue().isEmpty();
 }
 
 bool firstLoginAccepted(const Workstation& ws, const QString& boxText)
@@ -40,7 +39,7 @@ bool firstLoginAccepted(const Workstation& ws, const QString& boxText)
 
 bool passwordAccepted(const Workstation& ws, const QString& boxText)
 {
-    return password::matches(ws.settings.passwordValue, password::normalise(boxText));
+    return password::matches(ws.settings->passwordValue(), password::normalise(boxText));
 }
 
 bool storePassword(Workstation& ws, const QString& plain)
@@ -48,10 +47,7 @@ bool storePassword(Workstation& ws, const QString& plain)
     const QString stored = plain.isEmpty() ? QString() : password::digest(plain);
     if (!plain.isEmpty() && stored.isEmpty())
         return false; // the digest could not be made: keep the password as it was
-    if (!ws.settingsFile.writeValue(settings::kDoctors, settings::kPassword, stored))
-        return false;
-    ws.settings.passwordValue = stored;
-    return true;
+    return ws.settings->setPasswordValue(stored);
 }
 
 void closeExaminationDatabase(Workstation& ws)
@@ -70,8 +66,7 @@ bool createDatabase(Workstation& ws, const QString& path)
 
 void rememberDatabasePath(Workstation& ws, const QString& path)
 {
-    ws.settings.databasePath = path;
-    ws.settingsFile.writeValue(settings::kDatabase, settings::kDatabasePath, path);
+    ws.settings->setDatabasePath(path);
 }
 
 OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallbacks& callbacks)

@@ -150,11 +150,7 @@ void MainWindow::buildPages()
          },
          [this] { return m_recordPage->nameText(); }, [this] { return m_recordPage->sexText(); }});
 
-    settings::StartupValues& values = m_workstation.settings;
-    m_referenceLists = new ReferenceListCombos(
-        ReferenceLists(m_workstation.settingsFile, values.departments, values.examiningDoctors,
-                       values.examiningDoctorsStored),
-        this);
+    m_referenceLists = new ReferenceListCombos(ReferenceLists(m_workstation.settings->file()), this);
     m_diagnosisPage->header().connectLists(*m_referenceLists);
     // The export filter lists the departments after its "所有科".
     m_referenceLists->addDepartmentBox(m_exportPanel->departmentList(), 1);
@@ -176,7 +172,6 @@ void MainWindow::buildPages()
     m_printing = new ReportPrinting(this, m_workstation, *m_hintLine);
     buildPrintButtons(*m_printing, m_workstation, m_diagnosisPage->canvas(), *m_examSave, *pictures,
                       page(RecordPage));
-    connect(m_printing, &ReportPrinting::paperChosen, m_preferenceGroups, &ReportPreferenceGroups::showPaper);
 
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
     connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);

@@ -3,7 +3,6 @@
 #include "app/diagnosis_geometry.h"
 #include "app/hint_line.h"
 #include "app/layout_geometry.h"
-#include "app/settings.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -114,7 +113,7 @@ ReportBoxes::ReportBoxes(QWidget* canvas, Workstation& workstation, HintLine& hi
         connect(m_clearActions[i], &QAction::triggered, this, [this, i] { m_edits[i]->clear(); });
     }
 
-    setTemplateButtonMode(workstation.settings.showTemplateButton);
+    setTemplateButtonMode(workstation.settings->templateButtonMode());
 }
 
 QString ReportBoxes::text(Box box) const
@@ -137,7 +136,6 @@ void ReportBoxes::append(Box box, const QString& text)
 
 void ReportBoxes::setInputFontSize(int size, bool save, bool syncCombo)
 {
-    m_workstation.settings.reportFontSize = size;
     if (size > 0) {
         for (QPlainTextEdit* edit : m_edits) {
             QFont font = edit->font();
@@ -146,32 +144,31 @@ void ReportBoxes::setInputFontSize(int size, bool save, bool syncCombo)
         }
     }
     if (save)
-        m_workstation.settingsFile.writeValue(settings::kSet, settings::kReportFontSize, QString::number(size));
+        m_workstation.settings->setReportFontSize(size);
     if (syncCombo)
         emit fontSizeChosen(size);
 }
 
 int ReportBoxes::inputFontSize() const
 {
-    return m_workstation.settings.reportFontSize;
+    return m_workstation.settings->reportFontSize();
 }
 
 void ReportBoxes::setTemplateButtonMode(const QString& mode)
 {
-    m_workstation.settings.showTemplateButton = mode;
     m_templateButton->setVisible(mode == QStringLiteral("显示"));
 }
 
 void ReportBoxes::hideTemplateButtonOnDemand()
 {
-    if (m_workstation.settings.showTemplateButton != QStringLiteral("显示"))
+    if (!m_workstation.settings->templateButtonShown())
         m_templateButton->hide();
 }
 
 void ReportBoxes::findingsLabelHover(int x)
 {
     const QString labelHint = QString::fromUtf16(kBoxTexts[Findings].labelHint);
-    if (m_workstation.settings.showTemplateButton == QStringLiteral("显示")) {
+    if (m_workstation.settings->templateButtonShown()) {
         m_hints.setHint(labelHint);
         return;
     }

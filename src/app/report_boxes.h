@@ -39,13 +39,15 @@ public:
     QToolButton* templateButton() const { return m_templateButton; }
     QMenu* menu() const { return m_menu; }
 
-    // The font size of the three boxes, kept in memory; `save` writes `ztdx`,
-    // `syncCombo` asks the settings page's font size list to follow.
+    // The font size of the three boxes; `save` sets it in the settings
+    // (`ztdx`), whence inputFontSize() reads it; `syncCombo` asks the
+    // settings page's font size list to follow.
     void setInputFontSize(int size, bool save, bool syncCombo);
     int inputFontSize() const;
 
     // "显示": the template button always shows; anything else: it shows
     // only while the pointer is at the right end of the findings label.
+    // The hover and hiding follow the mode in the settings.
     void setTemplateButtonMode(const QString& mode);
     // Hides the button in "默认" mode; the findings box, the diagnosis
     // canvas and the page control call it when the pointer moves over them.

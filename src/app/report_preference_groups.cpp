@@ -66,7 +66,7 @@ ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas,
 
     QGroupBox* titleGroup = group(0, QStringLiteral("报告单标题设置"), QStringLiteral("报告单标题"),
                                   QStringLiteral("（如：某某医院超声影像报告单）"));
-    m_title = new QLineEdit(ws.settings.reportTitle, titleGroup);
+    m_title = new QLineEdit(ws.settings->reportTitle(), titleGroup);
     m_title->setObjectName(name(QStringLiteral("报告单标题编辑框")));
     m_title->setGeometry(80, g.fieldTop, 404, g.rowHeight);
     auto* titleButton = new QPushButton(QStringLiteral("确定"), titleGroup);
@@ -77,7 +77,7 @@ ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas,
     QGroupBox* typeGroup = group(1, QStringLiteral("超声报告类型"), QStringLiteral("报告类型"),
                                  QStringLiteral("（可选B超报告或彩超报告）"));
     m_type = list(typeGroup, QStringLiteral("报告类型组合框"), {QStringLiteral("彩超报告"), QStringLiteral("B超报告")});
-    m_type->setCurrentIndex(ws.settings.colourReport ? 0 : 1);
+    m_type->setCurrentIndex(ws.settings->colourReport() ? 0 : 1);
     connect(m_type, &QComboBox::activated, this,
             [this](int item) { preferences::setReportType(m_ws, item == 1); });
 
@@ -85,9 +85,14 @@ ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas,
                                   QStringLiteral("（可选A4纸或16开纸）"));
     m_paper = list(paperGroup, QStringLiteral("报告纸张组合框"), {QStringLiteral("16开纸"), QStringLiteral(" A4纸")});
     showPaper();
+    // The paper follows the setting wherever it is chosen (the print menu too).
+    connect(ws.settings.get(), &WorkstationSettings::changed, this, [this](WorkstationSettings::Key key) {
+        if (key == WorkstationSettings::Key::Paper)
+            showPaper();
+    });
     connect(m_paper, &QComboBox::activated, this, [this](int item) {
         const report::PaperFormat paper = item == 1 ? report::PaperFormat::A4 : report::PaperFormat::K16;
-        report::setPaperFormat(m_ws.settingsFile, m_ws.settings.a4Paper, paper);
+        report::setPaperFormat(*m_ws.settings, paper);
         m_hints.setHint(report::paperChosenHint(paper));
     });
 
@@ -105,7 +110,7 @@ ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas,
     m_templateButton = new QCheckBox(QStringLiteral("显示个人模板按钮"), canvas);
     m_templateButton->setObjectName(name(QStringLiteral("显示个人模板按钮选择框")));
     m_templateButton->setGeometry(500, g.checkRowTop, 120, g.rowHeight);
-    m_templateButton->setChecked(ws.settings.showTemplateButton == QStringLiteral("显示"));
+    m_templateButton->setChecked(ws.settings->templateButtonShown());
     connect(m_templateButton, &QCheckBox::clicked, this, [this](bool ticked) {
         m_boxes.setTemplateButtonMode(preferences::setTemplateButtonShown(m_ws, ticked));
     });
@@ -128,7 +133,7 @@ ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas,
 
 void ReportPreferenceGroups::showPaper()
 {
-    m_paper->setCurrentIndex(m_ws.settings.a4Paper ? 1 : 0);
+    m_paper->setCurrentIndex(m_ws.settings->a4Paper() ? 1 : 0);
 }
 
 void ReportPreferenceGroups::confirmTitle()
@@ -170,7 +175,7 @@ bool ReportPreferenceGroups::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == m_gestureLabel && event->type() == QEvent::MouseButtonDblClick)
-        m_gesture.doubleClicked(m_ws.settingsFile);
+        m_gesture.doubleClicked(*m_ws.settings);
     return QObject::eventFilter(watched, event);
 }
 

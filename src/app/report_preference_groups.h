@@ -26,7 +26,7 @@ class ReportPreferenceGroups : public QObject {
 public:
     ReportPreferenceGroups(Workstation& ws, QWidget* canvas, ReportBoxes& boxes, HintLine& hints);
 
-    // Selects the paper list's item from the in-memory flag (1 for A4).
+    // Selects the paper list's item from the settings (1 for A4).
     void showPaper();
     void confirmTitle();
     void openLogoWindow();

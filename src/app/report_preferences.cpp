@@ -1,6 +1,5 @@
 #include "app/report_preferences.h"
 
-#include "app/settings.h"
 #include "platform/folders.h"
 #include "records/schema.h"
 
@@ -10,9 +9,9 @@ namespace wolan::preferences {
 
 namespace {
 
-const QString kDefault = QStringLiteral("默认");
-const QString kOwn = QStringLiteral("自选");
-const QString kNone = QStringLiteral("不显");
+const QString& kDefault = settings::kLogoDefault;
+const QString& kOwn = settings::kLogoOwn;
+const QString& kNone = settings::kLogoNone;
 
 } // namespace
 
@@ -27,22 +26,19 @@ TitleChoice titleFor(const QString& typed)
 TitleChoice setReportTitle(Workstation& ws, const QString& typed)
 {
     TitleChoice choice = titleFor(typed);
-    ws.settings.reportTitle = choice.runningTitle;
-    ws.settingsFile.writeValue(settings::kSet, settings::kReportTitle, choice.stored);
+    ws.settings->setReportTitle(choice.stored, choice.runningTitle);
     return choice;
 }
 
 void setReportType(Workstation& ws, bool bMode)
 {
-    ws.settings.colourReport = !bMode;
-    ws.settingsFile.writeValue(settings::kSet, settings::kReportType, bMode ? QStringLiteral("1") : QString());
+    ws.settings->setColourReport(!bMode);
 }
 
 QString setTemplateButtonShown(Workstation& ws, bool shown)
 {
     const QString mode = shown ? QStringLiteral("显示") : kDefault;
-    ws.settings.showTemplateButton = mode;
-    ws.settingsFile.writeValue(settings::kSet, settings::kShowTemplateButton, mode);
+    ws.settings->setTemplateButtonMode(mode);
     return mode;
 }
 
@@ -55,34 +51,25 @@ const QStringList& addressKinds()
 
 QString setAddressKind(Workstation& ws, int kind)
 {
-    const QString value = QString::number(kind);
-    ws.settings.addressKind = value;
-    ws.settings.addressLabel = settings::addressLabelText(value);
-    ws.settingsFile.writeValue(settings::kAddress, settings::kAddressKind, value);
-    return ws.settings.addressLabel;
+    ws.settings->setAddressKind(QString::number(kind));
+    return ws.settings->addressLabel();
 }
 
-bool SmallOnlyGesture::doubleClicked(IniFile& settingsFile)
+bool SmallOnlyGesture::doubleClicked(WorkstationSettings& settings)
 {
     if (++m_count < 3)
         return false;
     m_count = 0;
-    // Read fresh: the file is the only place this preference lives.
-    const QString stored = settingsFile.readValue(settings::kSet, settings::kSmallOnly);
-    settingsFile.writeValue(settings::kSet, settings::kSmallOnly,
-                            stored.isEmpty() ? settings::kSmallOnlyValue : QString());
+    // Whatever is stored counts as set; the layout in use stays until the
+    // next start.
+    using Key = WorkstationSettings::Key;
+    settings.setText(Key::SmallOnly, settings.text(Key::SmallOnly).isEmpty() ? settings::kSmallOnlyValue : QString());
     return true;
-}
-
-void LogoChoice::store(const QString& key, const QString& value)
-{
-    m_ws.settingsFile.writeValue(settings::kLogo, key, value);
 }
 
 void LogoChoice::switchOff()
 {
-    m_ws.settings.logoShown = kNone;
-    store(settings::kLogoShown, kNone);
+    m_ws.settings->setLogoShown(kNone);
     m_ws.logo = QImage();
 }
 
@@ -102,39 +89,38 @@ LogoChoice::Offer LogoChoice::windowOpened()
 {
     m_ws.logo = QImage();
     Offer offer = Offer::Other;
-    if (m_ws.settings.logoOffered == kOwn) {
-        m_ws.settings.logoShown = kOwn;
+    // The offered logo comes back; any other stored choice is written as it
+    // stands.
+    QString shown = m_ws.settings->logoShown();
+    if (m_ws.settings->logoOffered() == kOwn) {
+        shown = kOwn;
         useOwnFile();
         offer = Offer::Own;
-    } else if (m_ws.settings.logoOffered == kDefault) {
-        m_ws.settings.logoShown = kDefault;
+    } else if (m_ws.settings->logoOffered() == kDefault) {
+        shown = kDefault;
         useDefault();
         offer = Offer::Default;
     }
-    store(settings::kLogoShown, m_ws.settings.logoShown);
+    m_ws.settings->setLogoShown(shown);
     return offer;
 }
 
 void LogoChoice::chooseDefault()
 {
-    store(settings::kLogoShown, kDefault);
-    store(settings::kLogoOffered, kDefault);
-    m_ws.settings.logoShown = kDefault;
-    m_ws.settings.logoOffered = kDefault;
+    m_ws.settings->setLogoShown(kDefault);
+    m_ws.settings->setLogoOffered(kDefault);
     useDefault();
 }
 
 void LogoChoice::chooseOwn()
 {
     m_ws.logo = QImage();
-    if (m_ws.settings.logoOwnStored == kDefault) {
+    if (m_ws.settings->logoOwnStored() == kDefault) {
         // Nothing of the user's own yet: the built-in logo stays.
         chooseDefault();
-    } else if (m_ws.settings.logoOwnStored == kOwn) {
-        store(settings::kLogoShown, kOwn);
-        store(settings::kLogoOffered, kOwn);
-        m_ws.settings.logoShown = kOwn;
-        m_ws.settings.logoOffered = kOwn;
+    } else if (m_ws.settings->logoOwnStored() == kOwn) {
+        m_ws.settings->setLogoShown(kOwn);
+        m_ws.settings->setLogoOffered(kOwn);
         useOwnFile();
     } else {
         m_shown = QImage();
@@ -144,12 +130,9 @@ void LogoChoice::chooseOwn()
 void LogoChoice::browsed(const QString& chosenFile)
 {
     m_ws.logo = QImage();
-    m_ws.settings.logoShown = kOwn;
-    m_ws.settings.logoOffered = kOwn;
-    m_ws.settings.logoOwnStored = kOwn;
-    store(settings::kLogoShown, kOwn);
-    store(settings::kLogoOffered, kOwn);
-    store(settings::kLogoOwnStored, kOwn);
+    m_ws.settings->setLogoShown(kOwn);
+    m_ws.settings->setLogoOffered(kOwn);
+    m_ws.settings->setLogoOwnStored(kOwn);
     // The bytes as they are, whatever the format; a file that cannot be read
     // leaves an empty logo file.
     QByteArray bytes;

@@ -1,7 +1,7 @@
 #pragma once
 // The report preferences of the settings page, apart from their controls:
-// each choice is written to the settings file at once and takes effect in
-// the workstation's values at once.
+// each choice goes through the workstation's settings, which write it to
+// the settings file and use it at once.
 #include "app/startup.h"
 
 #include <QImage>
@@ -35,7 +35,7 @@ const QStringList& addressKinds();
 class SmallOnlyGesture {
 public:
     // Returns true when this double click flipped `zxsxjm`.
-    bool doubleClicked(IniFile& settingsFile);
+    bool doubleClicked(WorkstationSettings& settings);
 
 private:
     int m_count = 0;
@@ -68,7 +68,6 @@ public:
 private:
     void useDefault();
     void useOwnFile();
-    void store(const QString& key, const QString& value);
 
     Workstation& m_ws;
     QImage m_shown;

@@ -13,10 +13,9 @@ ReportPrinting::ReportPrinting(QWidget* window, Workstation& workstation, HintLi
     : QObject(window), m_workstation(workstation), m_hints(hints)
 {
     m_printer = new report::ReportPrinter(this);
-    m_menu = new report::PrintMenu(window, workstation.paths.settingsFile, workstation.settings.a4Paper);
+    m_menu = new report::PrintMenu(window, *workstation.settings);
     connect(m_menu, &report::PrintMenu::paperChosen, this, [this](report::PaperFormat paper) {
         m_hints.setHint(report::paperChosenHint(paper));
-        emit paperChosen(paper == report::PaperFormat::A4);
     });
     connect(m_menu, &report::PrintMenu::exportRequested, this, [this] {
         if (!m_collectForImage)
@@ -30,7 +29,7 @@ ReportPrinting::ReportPrinting(QWidget* window, Workstation& workstation, HintLi
 
 report::ReportPreferences ReportPrinting::preferences() const
 {
-    return {m_workstation.settings.reportTitle, m_workstation.logo, m_workstation.settings.logoShown};
+    return {m_workstation.settings->reportTitle(), m_workstation.logo, m_workstation.settings->logoShown()};
 }
 
 void ReportPrinting::attachDiagnosisButton(QAbstractButton* button, std::function<report::ReportValues()> collect,
@@ -38,9 +37,9 @@ void ReportPrinting::attachDiagnosisButton(QAbstractButton* button, std::functio
 {
     m_collectForImage = std::move(collectForImage);
     m_menu->attach(button, true);
-    m_hints.attach(button, [this] { return report::paperHoverHint(m_workstation.settings.a4Paper); });
+    m_hints.attach(button, [this] { return report::paperHoverHint(m_workstation.settings->a4Paper()); });
     connect(button, &QAbstractButton::clicked, this, [this, collect = std::move(collect)] {
-        m_printer->print(collect(), report::paperFormat(m_workstation.settings.a4Paper));
+        m_printer->print(collect(), report::paperFormat(m_workstation.settings->a4Paper()));
     });
 }
 
@@ -48,10 +47,10 @@ void ReportPrinting::attachRecordButton(QAbstractButton* button,
                                         std::function<std::optional<report::ReportValues>()> collect)
 {
     m_menu->attach(button, false);
-    m_hints.attach(button, [this] { return report::paperHoverHint(m_workstation.settings.a4Paper); });
+    m_hints.attach(button, [this] { return report::paperHoverHint(m_workstation.settings->a4Paper()); });
     connect(button, &QAbstractButton::clicked, this, [this, collect = std::move(collect)] {
         if (const auto values = collect())
-            m_printer->print(*values, report::paperFormat(m_workstation.settings.a4Paper));
+            m_printer->print(*values, report::paperFormat(m_workstation.settings->a4Paper()));
     });
 }
 

@@ -41,8 +41,6 @@ public:
     report::PrintMenu& menu() const { return *m_menu; }
 
 signals:
-    // The paper changed from the menu; the settings page's list follows.
-    void paperChosen(bool a4);
     // A report image was written (its path), or not (empty).
     void imageExported(const QString& path);
 

@@ -1,13 +1,10 @@
 #include "app/startup.h"
 
-#include "platform/builtin_pictures.h"
 #include "platform/desktop_launcher.h"
 #include "platform/folders.h"
-#include "platform/jpeg.h"
 #include "records/schema.h"
 #include "templates/default_template.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace wolan {
@@ -54,23 +51,6 @@ Layout chooseLayout(bool smallOnly, int screenHeight)
     return smallOnly || screenHeight < 900 ? Layout::Small : Layout::Large;
 }
 
-QImage loadLogo(const QString& logoChoice, const QString& logoFile)
-{
-    if (logoChoice == QStringLiteral("默认"))
-        return jpeg::decode(pictures::defaultLogoJpeg());
-    if (logoChoice == QStringLiteral("自选")) {
-        QFile file(logoFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll();
-        QImage image = jpeg::decode(bytes);
-        if (image.isNull())
-            image.loadFromData(bytes); // the user may have chosen a bitmap or PNG
-        return image;
-    }
-    return {};
-}
-
 std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
 {
     auto ws = std::make_unique<Workstation>();
@@ -83,9 +63,9 @@ std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
     if (!QFileInfo::exists(paths.templateFile))
         folders::writeWholeFile(paths.templateFile, templates::defaultTemplateFile());
 
-    ws->settingsFile = IniFile(paths.settingsFile);
-    ws->settings = settings::readStartupValues(ws->settingsFile);
-    ws->logo = loadLogo(ws->settings.logoShown, paths.logoFile);
+    ws->settings = std::make_unique<WorkstationSettings>(paths.settingsFile);
+    ws->settings->writeBackClamped();
+    ws->logo = ws->settings->logoPicture();
 
     if (!env.desktopDir.isEmpty())
         launcher::ensure(env.desktopDir, paths.runDir + QLatin1Char('/') + env.programFileName, paths.runDir);
@@ -94,7 +74,7 @@ std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
         ws->tempDatabase = RecordStore::open(paths.tempDatabase, QStringLiteral("临时库"),
                                              RecordStore::Sharing::Exclusive);
 
-    ws->layout = chooseLayout(ws->settings.smallOnly, env.screenHeight);
+    ws->layout = chooseLayout(ws->settings->smallOnly(), env.screenHeight);
     return ws;
 }
 

@@ -4,12 +4,12 @@
 // launcher and the temporary database. Everything the caller would take from
 // the system comes in through StartupEnvironment, so tests run start-up in a
 // temporary run directory.
-#include "app/settings.h"
 #include "app/working_paths.h"
 #include "compose/selection_workflow.h"
-#include "platform/ini_file.h"
 #include "platform/record_store.h"
 #include "platform/window_layout.h"
+#include "preferences/logo_picture.h"
+#include "preferences/workstation_settings.h"
 #include "records/shown_record.h"
 
 #include <QImage>
@@ -28,8 +28,8 @@ struct StartupEnvironment {
 struct Workstation {
     WorkingPaths paths;
     QString desktopDir;      // the user's desktop: the grabbed pictures' folder is there
-    IniFile settingsFile{QString()};
-    settings::StartupValues settings;
+    // set.dll: every part reads and writes the settings here.
+    std::unique_ptr<WorkstationSettings> settings;
     QImage logo;                              // null: no logo on reports
     std::unique_ptr<RecordStore> tempDatabase; // "临时库", current until login
     // "超声库": open from the login to the exit (or the next "新建"); also
@@ -45,14 +45,11 @@ struct Workstation {
 // Screens below 900 pixels, or the small-only setting, get the small window.
 Layout chooseLayout(bool smallOnly, int screenHeight);
 
-// The logo picture for the `bztp` value: the built-in one for "默认", the
-// logo file for "自选", none otherwise or when it cannot be decoded.
-QImage loadLogo(const QString& logoChoice, const QString& logoFile);
-
 // Start-up after the instance lock, in order: attached-files folder, the
 // files older versions kept in the run directory, left-overs, the default
 // personal template, the settings, the logo, the desktop launcher, the
-// temporary database, the layout. Never fails: a step that cannot be done is
+// temporary database, the layout. The settings' clamped values are written
+// back here, once. Never fails: a step that cannot be done is
 // passed over.
 std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env);
 

@@ -2,7 +2,6 @@
 
 #include "app/hint_line.h"
 #include "app/report_boxes.h"
-#include "app/settings.h"
 #include "app/startup.h"
 #include "app/user_dialogs.h"
 #include "templates/template_tree.h"
@@ -71,10 +70,7 @@ TemplatePane::TemplatePane(QWidget* host, TemplatePaneLayout::Kind kind, Worksta
     buildMenus(host);
     attachHints(host);
     editModeChanged(false);
-    const settings::StartupValues& values = workstation.settings;
-    setFieldFontSize(kind == TemplatePaneLayout::Window ? values.templateWindowFontSize
-                                                         : values.templateFolderFontSize,
-                     false);
+    setFieldFontSize(workstation.settings->number(m_layout.fontSetting), false);
 }
 
 void TemplatePane::build(QWidget* host)
@@ -238,9 +234,7 @@ void TemplatePane::setFieldFontSize(int size, bool save)
     }
     if (!save)
         return;
-    settings::StartupValues& values = m_workstation.settings;
-    (m_layout.kind == TemplatePaneLayout::Window ? values.templateWindowFontSize : values.templateFolderFontSize) = size;
-    m_workstation.settingsFile.writeValue(settings::kSet, m_layout.fontSetting, QString::number(size));
+    m_workstation.settings->setNumber(m_layout.fontSetting, size);
 }
 
 void TemplatePane::selectionChanged()

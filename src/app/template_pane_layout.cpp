@@ -1,6 +1,5 @@
 #include "app/template_pane_layout.h"
 
-#include "app/settings.h"
 
 namespace wolan {
 
@@ -29,7 +28,7 @@ TemplatePaneLayout windowLayout()
     l.hintLabel = QStringLiteral("提示标签");
     l.treeMenu = QStringLiteral("模板窗树型框右键");
     l.fieldMenu = QStringLiteral("模板窗输入右键");
-    l.fontSetting = settings::kTemplateWindowFontSize;
+    l.fontSetting = WorkstationSettings::Key::TemplateWindowFontSize;
 
     l.treeRect = QRect(6, 6, 260, 353);
     l.groupRect = QRect(274, 2, 674, 359);
@@ -75,7 +74,7 @@ TemplatePaneLayout folderLayout()
     l.hintLabel = QStringLiteral("模板夹提示透明标签");
     l.treeMenu = QStringLiteral("模板夹树型框右键");
     l.fieldMenu = QStringLiteral("模板夹输入右键");
-    l.fontSetting = settings::kTemplateFolderFontSize;
+    l.fontSetting = WorkstationSettings::Key::TemplateFolderFontSize;
 
     // The folder page is about 611 by 255: the tree on the left, the
     // fields in a borderless group on the right.

@@ -3,6 +3,8 @@
 // "个人模板" and the template folder of the large window: control names,
 // places, hover hints and the font-size setting. One table each; the pane
 // itself runs the same logic for both.
+#include "preferences/workstation_settings.h"
+
 #include <QRect>
 #include <QString>
 
@@ -20,7 +22,7 @@ struct TemplatePaneLayout {
     // Control names.
     QString tree, organBox, diseaseBox, descriptionBox, conclusionBox, editModeBox, restoreButton,
         confirmButton, group, hintLabel, treeMenu, fieldMenu;
-    QString fontSetting; // settings key of the field font size
+    WorkstationSettings::Key fontSetting; // the field font size's setting
 
     // Places in the host's coordinates (the window's client area, or the
     // folder page); the group's controls in the group's own coordinates.

@@ -40,10 +40,12 @@ QString ListMessage::title() const
     return kind == Kind::Success ? QStringLiteral("操作成功") : QStringLiteral("提示");
 }
 
-ReferenceLists::ReferenceLists(IniFile& file, QStringList& departments, QStringList& examiners,
-                               QString& examinersStored)
-    : m_file(file), m_departments(departments), m_examiners(examiners), m_examinersStored(examinersStored)
+ReferenceLists::ReferenceLists(IniFile& file)
+    : m_file(&file),
+      m_departments(file.keys(kDepartmentsSection)),
+      m_examinersStored(file.readValue(kDoctorsSection, kDoctorsKey))
 {
+    m_examiners = splitList(m_examinersStored);
 }
 
 bool ReferenceLists::storableName(const QString& name)
@@ -75,7 +77,7 @@ int ReferenceLists::departmentPosition(const QString& name) const
 
 QString ReferenceLists::departmentValue(const QString& department) const
 {
-    return m_file.readValue(kDepartmentsSection, department);
+    return m_file->readValue(kDepartmentsSection, department);
 }
 
 QStringList ReferenceLists::referringDoctors(const QString& department) const
@@ -91,7 +93,7 @@ void ReferenceLists::appendExaminer(const QString& name)
     // stay in the key.
     m_examiners << name;
     m_examinersStored += name + kSeparator;
-    m_file.writeValue(kDoctorsSection, kDoctorsKey, m_examinersStored);
+    m_file->writeValue(kDoctorsSection, kDoctorsKey, m_examinersStored);
 }
 
 ListChange ReferenceLists::addExaminer(const QString& typed)
@@ -118,14 +120,14 @@ ListChange ReferenceLists::removeExaminer(const QString& typed)
         return refused(QStringLiteral("此名单并不在列表中，无需删除。"));
     m_examiners.removeAt(position);
     m_examinersStored = joinList(m_examiners);
-    m_file.writeValue(kDoctorsSection, kDoctorsKey, m_examinersStored);
+    m_file->writeValue(kDoctorsSection, kDoctorsKey, m_examinersStored);
     return changed(ListChange::What::Removed, name, position, QStringLiteral("此名单已从列表中删除。"));
 }
 
 void ReferenceLists::appendDepartment(const QString& name, const QString& firstDoctor)
 {
     m_departments << name;
-    m_file.writeValue(kDepartmentsSection, name, firstDoctor.isEmpty() ? QString() : firstDoctor + kSeparator);
+    m_file->writeValue(kDepartmentsSection, name, firstDoctor.isEmpty() ? QString() : firstDoctor + kSeparator);
 }
 
 ListChange ReferenceLists::addDepartment(const QString& typed)
@@ -151,7 +153,7 @@ ListChange ReferenceLists::removeDepartment(const QString& typed)
     if (position < 0)
         return refused(QStringLiteral("此科室不在送检科室列表中，无需删除。"));
     const QString stored = m_departments.takeAt(position);
-    m_file.deleteKey(kDepartmentsSection, stored);
+    m_file->deleteKey(kDepartmentsSection, stored);
     return changed(ListChange::What::Removed, stored, position, QStringLiteral("此科室已从送检科室列表中删除。"));
 }
 
@@ -161,7 +163,7 @@ bool ReferenceLists::appendReferringDoctor(const QString& department, const QStr
     const QString value = departmentValue(department);
     if (splitList(value).contains(name))
         return false;
-    m_file.writeValue(kDepartmentsSection, department, value + name + kSeparator);
+    m_file->writeValue(kDepartmentsSection, department, value + name + kSeparator);
     return true;
 }
 
@@ -196,7 +198,7 @@ ListChange ReferenceLists::removeReferringDoctor(const QString& department, cons
     if (position < 0)
         return {};
     names.removeAt(position);
-    m_file.writeValue(kDepartmentsSection, key, joinList(names));
+    m_file->writeValue(kDepartmentsSection, key, joinList(names));
     return changed(ListChange::What::Removed, name, position, QStringLiteral("此名单已从当前科室中删除。"));
 }
 

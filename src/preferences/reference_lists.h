@@ -2,8 +2,9 @@
 // The three reference lists kept in the settings file: the examining
 // doctors (`jcysxm` in section "jcys"), the referring departments (the keys
 // of section "sjks") and each department's referring doctors (its value).
-// The department and doctor lists live in memory as the start-up values;
-// every change is written through at once. The actions answer with their
+// The department and doctor lists are read from the file once, when the
+// lists are made, and kept in memory; every change is written through at
+// once. The actions answer with their
 // message as data, so the settings page shows it and tests read it.
 #include "platform/ini_file.h"
 
@@ -39,11 +40,13 @@ struct LearnedNames {
 
 class ReferenceLists {
 public:
-    // The lists are the start-up values, changed in place.
-    ReferenceLists(IniFile& file, QStringList& departments, QStringList& examiners, QString& examinersStored);
+    // Reads the lists from `file`, which must outlive them.
+    explicit ReferenceLists(IniFile& file);
 
     const QStringList& departments() const { return m_departments; }
     const QStringList& examiners() const { return m_examiners; }
+    // `jcysxm` as read, extended by additions.
+    const QString& examinersStored() const { return m_examinersStored; }
 
     // Position of a department in the list, -1 when absent. Keys of the
     // settings file compare without letter case, so the list does too.
@@ -79,10 +82,10 @@ private:
     void appendDepartment(const QString& name, const QString& firstDoctor);
     bool appendReferringDoctor(const QString& department, const QString& name);
 
-    IniFile& m_file;
-    QStringList& m_departments;
-    QStringList& m_examiners;
-    QString& m_examinersStored;
+    IniFile* m_file;
+    QStringList m_departments;
+    QStringList m_examiners;
+    QString m_examinersStored;
 };
 
 } // namespace wolan

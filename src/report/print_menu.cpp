@@ -1,6 +1,6 @@
 #include "report/print_menu.h"
 
-#include "platform/ini_file.h"
+#include "preferences/workstation_settings.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -10,19 +10,13 @@ namespace wolan::report {
 
 namespace {
 
-// Section and key of the paper format in set.dll.
-const QString kSettingsSection = QStringLiteral("set");
-const QString kPaperKey = QStringLiteral("bgdzz");
-
 const QString kRightClickHint = QStringLiteral("右击<打印报告>按钮可以设置打印纸张大小。");
 
 } // namespace
 
-void setPaperFormat(IniFile& settings, bool& a4Paper, PaperFormat paper)
+void setPaperFormat(WorkstationSettings& settings, PaperFormat paper)
 {
-    const bool a4 = paper == PaperFormat::A4;
-    settings.writeValue(kSettingsSection, kPaperKey, a4 ? QStringLiteral("1") : QString());
-    a4Paper = a4;
+    settings.setA4Paper(paper == PaperFormat::A4);
 }
 
 QString paperHoverHint(bool a4Paper)
@@ -37,8 +31,8 @@ QString paperChosenHint(PaperFormat paper)
         : QStringLiteral("当前用16开纸打印报告，若需A4纸打印请右击<打印报告>按钮或到设置标签页进行设置。");
 }
 
-PrintMenu::PrintMenu(QWidget* parent, const QString& settingsFile, bool& a4Paper)
-    : QObject(parent), m_settingsFile(settingsFile), m_a4Paper(a4Paper), m_menu(new QMenu(parent))
+PrintMenu::PrintMenu(QWidget* parent, WorkstationSettings& settings)
+    : QObject(parent), m_settings(settings), m_menu(new QMenu(parent))
 {
     m_menu->setObjectName(QStringLiteral("打印右键"));
     m_export = m_menu->addAction(QStringLiteral("导出报告到桌面"));
@@ -67,8 +61,7 @@ void PrintMenu::openFor(QAbstractButton* button, const QPoint& globalPos)
 
 void PrintMenu::choosePaper(PaperFormat paper)
 {
-    IniFile settings(m_settingsFile);
-    setPaperFormat(settings, m_a4Paper, paper);
+    setPaperFormat(m_settings, paper);
     emit paperChosen(paper);
 }
 

@@ -7,12 +7,11 @@
 // the page's corner, or with the report image's layout into a JPEG. The
 // title, the logo choice and (without --paper) the paper come from the
 // settings file when given, the logo picture file beside it; else the
-// defaults.
-#include "app/settings.h"
-#include "app/startup.h"
+// defaults. The settings are read as the workstation reads them, and
+// nothing is written to them.
 #include "platform/folders.h"
-#include "platform/ini_file.h"
 #include "platform/jpeg.h"
+#include "preferences/workstation_settings.h"
 #include "report/report_image.h"
 #include "report/report_layout.h"
 #include "report/report_values.h"
@@ -82,26 +81,16 @@ bool parseOptions(const QStringList& args, Options& options, QString& error)
 }
 
 // The report preferences and the paper as the workstation reads them at
-// start-up; the logo picture file lives beside the settings file.
+// start-up; without a settings file, the defaults (an unnamed file reads as
+// a missing one).
 report::ReportPreferences readPreferences(const Options& options, bool* a4Paper)
 {
+    const WorkstationSettings settings(options.settings);
+    *a4Paper = options.paper.isEmpty() ? settings.a4Paper() : options.paper == QLatin1String("A4");
     report::ReportPreferences preferences;
-    preferences.title = settings::kDefaultTitle;
-    preferences.logoChoice = QStringLiteral("默认");
-    QString logoFile;
-    *a4Paper = false;
-    if (!options.settings.isEmpty()) {
-        const IniFile file(options.settings);
-        const QString title = file.readValue(settings::kSet, settings::kReportTitle);
-        if (!title.isEmpty())
-            preferences.title = title;
-        *a4Paper = file.readValue(settings::kSet, settings::kPaper) == QLatin1String("1");
-        preferences.logoChoice = file.readValue(settings::kLogo, settings::kLogoShown, QStringLiteral("默认"));
-        logoFile = QFileInfo(options.settings).absolutePath() + QStringLiteral("/标志图片.bmp");
-    }
-    if (!options.paper.isEmpty())
-        *a4Paper = options.paper == QLatin1String("A4");
-    preferences.logo = loadLogo(preferences.logoChoice, logoFile);
+    preferences.title = settings.reportTitle();
+    preferences.logoChoice = settings.logoShown();
+    preferences.logo = settings.logoPicture();
     return preferences;
 }
 

@@ -149,6 +149,6 @@ TEST(Startup, UnusableAttachedFolderStillStarts)
     auto ws = startWorkstation(environment(dir));
     ASSERT_TRUE(ws);
     EXPECT_FALSE(ws->tempDatabase);
-    EXPECT_EQ(ws->settings.reportTitle, QStringLiteral("XX医院超声影像报告单"));
+    EXPECT_EQ(ws->settings->reportTitle(), QStringLiteral("XX医院超声影像报告单"));
     shutDownWorkstation(*ws);
 }

@@ -2,7 +2,7 @@
 // The real window logged in to an examination database (empty or with the
 // sample patients), on the diagnosis page, for the header, save and list
 // tests.
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "support/gui_window.h"

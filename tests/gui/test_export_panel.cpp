@@ -3,7 +3,7 @@
 // for the shown person; the department list following the settings page
 // and saves; the message and no file when nothing matches; a cancelled
 // dialog.
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "gui/save_window.h"
 #include "platform/folders.h"
 #include "records/record_page.h"

@@ -2,7 +2,7 @@
 // written back on a switch to either page, the marked topics, each radio
 // button's page, the chosen topic kept across page switches, and where the
 // groups and browser boxes stand.
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "help/help_browser.h"

@@ -4,7 +4,7 @@
 // be opened.
 #include "app/login_page.h"
 #include "app/password.h"
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "records/record_page.h"

@@ -2,7 +2,7 @@
 // stand inside their page without overlapping, and their captions fit, in
 // both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
 // pictures there, to be looked at.
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "records/record_page.h"

@@ -4,7 +4,7 @@
 // a digest that cannot be made (no memory for it) reported as a failure.
 #include "app/login_session.h"
 #include "app/password.h"
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 
@@ -164,7 +164,7 @@ TEST(PasswordChange, ADigestThatCannotBeMadeKeepsTheOldPasswordAndSaysSo)
         EXPECT_EQ(f.dialogs.take(), QList<ShownDialog>{message(QStringLiteral("提示"),
                                                                QStringLiteral("修改密码失败，原密码仍然有效。"), Icon::Warning)});
         EXPECT_EQ(f.setting(settings::kDoctors, settings::kPassword), old);
-        EXPECT_EQ(f.ws->settings.passwordValue, old);
+        EXPECT_EQ(f.ws->settings->passwordValue(), old);
         EXPECT_EQ(f.find<QLineEdit>(QStringLiteral("新密码编辑框"))->text(), QStringLiteral("1234"));
         // The old password still opens the database, the new one does not.
         EXPECT_TRUE(login::passwordAccepted(*f.ws, QStringLiteral("7788")));

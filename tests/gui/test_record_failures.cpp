@@ -6,7 +6,7 @@
 #include "gui/record_fixtures.h"
 #include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "records/record_tree_model.h"
 #include "records/record_tree_view.h"
 

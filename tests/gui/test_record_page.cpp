@@ -2,7 +2,7 @@
 // every folder collapsed, mouse clicks (not keys) showing records, the
 // address label's layout, expanding and collapsing written back, and the
 // right-click menu with its counts and deletions.
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"

@@ -1,7 +1,7 @@
 // The report boxes on the real main window: the composing buttons, clearing
 // by double click and by the menu, font sizes, the template button.
 #include "app/report_boxes.h"
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "support/gui_window.h"
 
 #include <QCheckBox>
@@ -117,7 +117,7 @@ TEST(ReportBoxes, FontSizeItemsSetTheBoxesAndWriteTheSetting)
     sizes->actions()[4]->trigger();
     for (const QString& name : {QStringLiteral("超声所见"), QStringLiteral("超声提示"), QStringLiteral("备注")})
         EXPECT_EQ(gui->find<QPlainTextEdit>(name + QStringLiteral("编辑框"))->font().pointSize(), 14);
-    EXPECT_EQ(gui->ws->settingsFile.readValue(settings::kSet, settings::kReportFontSize), QStringLiteral("14"));
+    EXPECT_EQ(gui->ws->settings->file().readValue(settings::kSet, settings::kReportFontSize), QStringLiteral("14"));
 }
 
 TEST(ReportBoxes, TemplateButtonShowsAtTheRightEndOfTheFindingsLabel)
@@ -161,5 +161,5 @@ TEST(ReportBoxes, StoredSettingsApplyAtCreation)
     EXPECT_TRUE(button->isVisible());
     EXPECT_EQ(gui->window->hintLine().text(), QStringLiteral("双击<超声所见>标签可清空超声所见输入框中的内容。"));
     // Creation applies the stored size without writing it.
-    EXPECT_EQ(gui->ws->settingsFile.readValue(settings::kSet, settings::kReportFontSize), QStringLiteral("13"));
+    EXPECT_EQ(gui->ws->settings->file().readValue(settings::kSet, settings::kReportFontSize), QStringLiteral("13"));
 }

@@ -127,7 +127,7 @@ TEST_P(ReportPreferences, PaperFromTheListWritesTheSettingAndHints)
     EXPECT_EQ(paper->currentIndex(), 0);
     w.choose(QStringLiteral("报告纸张组合框"), 1);
     EXPECT_EQ(w.setting(kSet, QStringLiteral("bgdzz")), QStringLiteral("1"));
-    EXPECT_TRUE(w.ws->settings.a4Paper);
+    EXPECT_TRUE(w.ws->settings->a4Paper());
     EXPECT_EQ(w.window->hintLine().text(),
               QStringLiteral("当前用A4纸打印报告，若需16开纸打印请右击<打印报告>按钮或到设置标签页进行设置。"));
     w.choose(QStringLiteral("报告纸张组合框"), 0);

@@ -3,7 +3,7 @@
 // cut and move, delete, the menus, and both panes kept in step.
 #include "app/diagnosis_page.h"
 #include "app/report_boxes.h"
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "app/template_panes.h"
 #include "app/template_window.h"
 #include "template_pane_driver.h"
@@ -396,7 +396,7 @@ TEST_F(TemplatePanesTest, FieldMenuAndDoubleClick)
         sizes->actions()[3]->trigger(); // "小四12磅"
         for (QWidget* box : std::initializer_list<QWidget*>{pane.organ(), pane.disease(), pane.description(), pane.conclusion()})
             EXPECT_EQ(box->font().pointSize(), 12);
-        EXPECT_EQ(fix().ws->settingsFile.readValue(settings::kSet, isWindow ? settings::kTemplateWindowFontSize
+        EXPECT_EQ(fix().ws->settings->file().readValue(settings::kSet, isWindow ? settings::kTemplateWindowFontSize
                                                                                : settings::kTemplateFolderFontSize),
                   QStringLiteral("12"));
 

@@ -3,7 +3,7 @@
 // reminder about the desktop picture folder.
 #include "app/report_boxes.h"
 #include "app/diagnosis_page.h"
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "app/window_preparation.h"
 #include "capture/picture_folder.h"
 #include "gui/window_fixture.h"
@@ -122,11 +122,11 @@ TEST_P(WindowPreparation, PageSwitches)
 
     // The paper list shows the flag whenever the settings page comes up.
     auto* paper = w.find<QComboBox>(QStringLiteral("报告纸张组合框"));
-    w.ws->settings.a4Paper = true;
+    w.ws->settings->setA4Paper(true);
     w.window->setCurrentPage(MainWindow::SettingsPage);
     EXPECT_EQ(paper->currentIndex(), 1);
     w.window->setCurrentPage(MainWindow::DiagnosisPage);
-    w.ws->settings.a4Paper = false;
+    w.ws->settings->setA4Paper(false);
     w.window->setCurrentPage(MainWindow::SettingsPage);
     EXPECT_EQ(paper->currentIndex(), 0);
 

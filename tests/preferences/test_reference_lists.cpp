@@ -17,18 +17,8 @@ namespace {
 struct ListsFixture : ::testing::Test {
     QTemporaryDir dir;
     IniFile file{dir.filePath(QStringLiteral("set.dll"))};
-    QStringList departments;
-    QStringList examiners;
-    QString examinersStored;
-
-    // The lists as start-up reads them from the file.
-    ReferenceLists lists()
-    {
-        examinersStored = file.readValue(QStringLiteral("jcys"), QStringLiteral("jcysxm"));
-        examiners = splitList(examinersStored);
-        departments = file.keys(QStringLiteral("sjks"));
-        return ReferenceLists(file, departments, examiners, examinersStored);
-    }
+    // The lists as the window reads them from the file.
+    ReferenceLists lists() { return ReferenceLists(file); }
     QString doctorsKey() { return file.readValue(QStringLiteral("jcys"), QStringLiteral("jcysxm")); }
     QString department(const QString& name) { return file.readValue(QStringLiteral("sjks"), name, QStringLiteral("<none>")); }
 };
@@ -65,7 +55,7 @@ TEST_F(ListsFixture, ExaminingDoctorsAddedAndDeletedWithTheirMessages)
         EXPECT_EQ(doctorsKey(), step.stored) << what;
         EXPECT_EQ(joinList(l.examiners()), step.stored) << what;
     }
-    EXPECT_EQ(examinersStored, QStringLiteral("张三§王五§"));
+    EXPECT_EQ(l.examinersStored(), QStringLiteral("张三§王五§"));
 }
 
 TEST_F(ListsFixture, DepartmentsAddedAndDeletedWithTheirKeys)

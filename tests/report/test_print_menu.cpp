@@ -1,7 +1,8 @@
 // The "打印右键" menu: its items, the export item shown only for the
-// diagnosis page's button, and the paper choice written through to set.dll
-// and the window's flag.
+// diagnosis page's button, and the paper choice written through the
+// settings to set.dll.
 #include "platform/ini_file.h"
+#include "preferences/workstation_settings.h"
 #include "report/print_menu.h"
 
 #include <QAction>
@@ -39,9 +40,9 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    bool m_a4 = false;
+    WorkstationSettings m_settings{settingsPath()};
     QWidget m_window;
-    PrintMenu m_menu{&m_window, settingsPath(), m_a4};
+    PrintMenu m_menu{&m_window, m_settings};
     QPushButton* m_diagnosisButton;
     QPushButton* m_recordButton;
 };
@@ -87,14 +88,14 @@ TEST_F(PrintMenuTest, PaperChoiceWritesTheSettingAndTheFlag)
     const IniFile settings(settingsPath());
 
     m_menu.paperA4Action()->trigger();
-    EXPECT_TRUE(m_a4);
+    EXPECT_TRUE(m_settings.a4Paper());
     EXPECT_EQ(settings.readValue(QStringLiteral("set"), QStringLiteral("bgdzz"), QStringLiteral("absent")),
               QStringLiteral("1"));
     ASSERT_EQ(chosen.size(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<PaperFormat>(), PaperFormat::A4);
 
     m_menu.paper16KAction()->trigger();
-    EXPECT_FALSE(m_a4);
+    EXPECT_FALSE(m_settings.a4Paper());
     EXPECT_EQ(settings.readValue(QStringLiteral("set"), QStringLiteral("bgdzz"), QStringLiteral("absent")),
               QString());
     ASSERT_EQ(chosen.size(), 2);

@@ -9,7 +9,7 @@
 // pipe when each change begins ('b') and ends ('e'). The parent lets a
 // random number of changes begin, waits a random time within about two
 // changes and kills it.
-#include "app/settings.h"
+#include "preferences/workstation_settings.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "templates/default_template.h"
