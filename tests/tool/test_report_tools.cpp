@@ -1,6 +1,8 @@
 // wolanws-tool wrap and render-report through the real program: the line
 // breaking of stdin, a stored examination drawn into a PDF (read back by
-// poppler) or a JPEG, the settings file's title and logo, and the refusals.
+// poppler) or a JPEG, the settings file's title and logo as the workstation
+// reads them, and the refusals.
+#include "app/startup.h"
 #include "platform/gbk.h"
 #include "platform/jpeg.h"
 #include "platform/record_store.h"
@@ -233,6 +235,61 @@ TEST_F(RenderReportTool, ReportImageLayout)
     EXPECT_GT(picture.red(), 200);
     EXPECT_LT(picture.green(), 60);
     EXPECT_EQ(image.pixelColor(30, 400), QColor(Qt::white).toRgb());
+}
+
+// The tool reads the settings as the workstation does, and writes nothing
+// back: not even the clamped capture region that the workstation's start
+// stores.
+TEST_F(RenderReportTool, SeesTheSettingsAsTheWorkstationDoes)
+{
+    const struct {
+        const char* settings;
+        bool ownLogo;
+    } cases[] = {
+        {"", false},
+        {"[set]\nbgdbt=\nbgdzz=2\njtqkd=900\n[BZTP]\nbztp=不显\n", false},
+        {"[SET]\nBGDBT = 人民医院超声报告单 \nbgdzz=1\njtqzb=-5\n[BZTP]\nbztp=其他\n", false},
+        {"[set]\nbgdbt=某市医院超声报告单\njtqgd=999\n[BZTP]\nbztp=自选\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const QString settings = writeSettings(QString::fromUtf8(c.settings));
+        const QString logoFile = path(QStringLiteral("工作站附属文件/标志图片.bmp"));
+        QFile::remove(logoFile);
+        if (c.ownLogo) {
+            QByteArray logoBytes;
+            QBuffer buffer(&logoBytes);
+            buffer.open(QIODevice::WriteOnly);
+            solid(50, 50, Qt::green).save(&buffer, "PNG");
+            ASSERT_TRUE(writeFile(logoFile, logoBytes));
+        }
+        const QByteArray before = readFile(settings);
+        const QString pdf = path(QStringLiteral("settings.pdf"));
+        const ToolRun run = render({QStringLiteral("--pdf"), pdf, QStringLiteral("--settings"), settings});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(readFile(settings), before);
+
+        auto ws = startWorkstation({m_dir.path(), QStringLiteral("wolanws"), QString(), 1024});
+        ASSERT_TRUE(ws);
+        const bool a4 = ws->settings->a4Paper();
+        const PdfText text = readPdfText(pdf);
+        ASSERT_EQ(text.pages.size(), 1);
+        EXPECT_NEAR(text.pages[0].width, a4 ? 210 : 197, 0.2);
+        EXPECT_FALSE(text.find(ws->settings->reportTitle()).isEmpty())
+            << ws->settings->reportTitle().toStdString() << " not in " << text.pageText(1).toStdString();
+
+        QProcess raster;
+        raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                                                  QStringLiteral("-singlefile"), pdf, path(QStringLiteral("page"))});
+        ASSERT_TRUE(raster.waitForFinished(60000));
+        const QImage pixels(path(QStringLiteral("page.png")));
+        const QPointF logoMm = a4 ? QPointF(18 + 7.5, 21 + 4.5) : QPointF(17 + 7.5, 10 + 5.5);
+        const QColor logo = pixels.pixelColor(int(logoMm.x() * 100 / 25.4), int(logoMm.y() * 100 / 25.4));
+        EXPECT_EQ(logo != QColor(Qt::white).toRgb(), !ws->logo.isNull());
+        if (c.ownLogo)
+            EXPECT_TRUE(logo.green() > 200 && logo.red() < 60) << "the user's logo";
+        shutDownWorkstation(*ws);
+    }
 }
 
 TEST_F(RenderReportTool, Refusals)
