@@ -18,10 +18,10 @@
 //    once the record page has its tree; baseline: the same window before
 //    the login.
 #include "app/main_window.h"
-#include "preferences/workstation_settings.h"
 #include "app/startup.h"
 #include "platform/ini_file.h"
 #include "platform/instance_lock.h"
+#include "preferences/workstation_settings.h"
 #include "records/record_page.h"
 #include "records/record_tree_model.h"
 

@@ -2,9 +2,9 @@
 // The real window logged in to an examination database (empty or with the
 // sample patients), on the diagnosis page, for the header, save and list
 // tests.
-#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
+#include "preferences/workstation_settings.h"
 #include "support/gui_window.h"
 
 #include <QComboBox>

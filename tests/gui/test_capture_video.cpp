@@ -2,9 +2,9 @@
 // device, connect and stop with the test pattern (the connect never holding
 // up the window), the capture area's bars and toggle, and the capture mode
 // kept in step between the settings page and the menu.
-#include "preferences/workstation_settings.h"
 #include "capture/video_box.h"
 #include "gui/capture_fixture.h"
+#include "preferences/workstation_settings.h"
 #include "support/gui_window.h"
 
 #include <QMenu>

@@ -3,9 +3,9 @@
 // for the shown person; the department list following the settings page
 // and saves; the message and no file when nothing matches; a cancelled
 // dialog.
-#include "preferences/workstation_settings.h"
 #include "gui/save_window.h"
 #include "platform/folders.h"
+#include "preferences/workstation_settings.h"
 #include "records/record_page.h"
 #include "search/export_panel.h"
 #include "search/xls_reader.h"

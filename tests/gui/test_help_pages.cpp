@@ -2,13 +2,13 @@
 // written back on a switch to either page, the marked topics, each radio
 // button's page, the chosen topic kept across page switches, and where the
 // groups and browser boxes stand.
-#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "help/help_browser.h"
 #include "help/help_file.h"
 #include "help/help_page_layout.h"
 #include "help/help_topics.h"
+#include "preferences/workstation_settings.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

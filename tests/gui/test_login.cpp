@@ -4,9 +4,9 @@
 // be opened.
 #include "app/login_page.h"
 #include "app/password.h"
-#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
+#include "preferences/workstation_settings.h"
 #include "records/record_page.h"
 #include "records/record_tree_view.h"
 

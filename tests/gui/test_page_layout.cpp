@@ -2,9 +2,9 @@
 // stand inside their page without overlapping, and their captions fit, in
 // both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
 // pictures there, to be looked at.
-#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
+#include "preferences/workstation_settings.h"
 #include "records/record_page.h"
 #include "records/record_tree_model.h"
 #include "records/record_tree_view.h"

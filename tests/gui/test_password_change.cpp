@@ -4,9 +4,9 @@
 // a digest that cannot be made (no memory for it) reported as a failure.
 #include "app/login_session.h"
 #include "app/password.h"
-#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
+#include "preferences/workstation_settings.h"
 
 #include <QGroupBox>
 #include <QLabel>

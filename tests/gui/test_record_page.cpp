@@ -2,10 +2,10 @@
 // every folder collapsed, mouse clicks (not keys) showing records, the
 // address label's layout, expanding and collapsing written back, and the
 // right-click menu with its counts and deletions.
-#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"
+#include "preferences/workstation_settings.h"
 #include "records/record_page.h"
 #include "records/record_tree_model.h"
 #include "records/record_tree_view.h"

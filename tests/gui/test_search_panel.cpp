@@ -2,10 +2,10 @@
 // data and pictures; the refusals; double click empties a box; the scope
 // spinner and the hints; "停止搜索" during a scan; a click on a result
 // shows it through the record tree, also after rows were deleted.
-#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"
+#include "preferences/workstation_settings.h"
 #include "records/record_page.h"
 #include "records/record_tree_view.h"
 #include "search/search_panel.h"

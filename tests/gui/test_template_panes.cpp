@@ -3,9 +3,9 @@
 // cut and move, delete, the menus, and both panes kept in step.
 #include "app/diagnosis_page.h"
 #include "app/report_boxes.h"
-#include "preferences/workstation_settings.h"
 #include "app/template_panes.h"
 #include "app/template_window.h"
+#include "preferences/workstation_settings.h"
 #include "template_pane_driver.h"
 #include "templates/template_file.h"
 

@@ -1,8 +1,8 @@
 // Logging in to a database of the oldest version: the question, the notice
 // while the upgrade runs, and the answers Yes and No.
-#include "preferences/workstation_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
+#include "preferences/workstation_settings.h"
 #include "records/record_page.h"
 #include "records/record_tree_model.h"
 

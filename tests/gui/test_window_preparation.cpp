@@ -3,10 +3,10 @@
 // reminder about the desktop picture folder.
 #include "app/report_boxes.h"
 #include "app/diagnosis_page.h"
-#include "preferences/workstation_settings.h"
 #include "app/window_preparation.h"
 #include "capture/picture_folder.h"
 #include "gui/window_fixture.h"
+#include "preferences/workstation_settings.h"
 #include "search/search_panel.h"
 
 #include <QCheckBox>

@@ -9,9 +9,9 @@
 // pipe when each change begins ('b') and ends ('e'). The parent lets a
 // random number of changes begin, waits a random time within about two
 // changes and kills it.
-#include "preferences/workstation_settings.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
+#include "preferences/workstation_settings.h"
 #include "templates/default_template.h"
 #include "templates/template_file.h"
 
