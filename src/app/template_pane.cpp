@@ -5,7 +5,7 @@
 #include "app/settings.h"
 #include "app/startup.h"
 #include "app/user_dialogs.h"
-#include "templates/template_tree.h"
+#include "templates/widgets/template_tree.h"
 #include "templates/template_value.h"
 
 #include <QAbstractItemDelegate>

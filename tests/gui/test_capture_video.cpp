@@ -3,7 +3,7 @@
 // up the window), the capture area's bars and toggle, and the capture mode
 // kept in step between the settings page and the menu.
 #include "app/settings.h"
-#include "capture/video_box.h"
+#include "capture/widgets/video_box.h"
 #include "gui/capture_fixture.h"
 #include "support/gui_window.h"
 

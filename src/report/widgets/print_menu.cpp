@@ -1,4 +1,4 @@
-#include "report/print_menu.h"
+#include "report/widgets/print_menu.h"
 
 #include "platform/ini_file.h"
 

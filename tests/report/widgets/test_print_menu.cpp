@@ -2,7 +2,7 @@
 // diagnosis page's button, and the paper choice written through to set.dll
 // and the window's flag.
 #include "platform/ini_file.h"
-#include "report/print_menu.h"
+#include "report/widgets/print_menu.h"
 
 #include <QAction>
 #include <QApplication>
