@@ -13,7 +13,7 @@
 #include "capture/picture_folder.h"
 #include "capture/picture_list.h"
 #include "capture/source_choice.h"
-#include "capture/video_box.h"
+#include "capture/widgets/video_box.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 

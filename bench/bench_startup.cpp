@@ -22,7 +22,7 @@
 #include "platform/ini_file.h"
 #include "platform/instance_lock.h"
 #include "preferences/workstation_settings.h"
-#include "records/record_page.h"
+#include "records/widgets/record_page.h"
 #include "records/record_tree_model.h"
 
 #include "bench_database.h"

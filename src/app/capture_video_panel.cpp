@@ -5,8 +5,8 @@
 #include "app/hint_line.h"
 #include "app/layout_geometry.h"
 #include "app/user_dialogs.h"
-#include "capture/source_dialogs.h"
-#include "capture/video_box.h"
+#include "capture/widgets/source_dialogs.h"
+#include "capture/widgets/video_box.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>

@@ -6,8 +6,8 @@
 #include "app/reference_list_combos.h"
 #include "app/report_preferences.h"
 #include "platform/gbk.h"
-#include "platform/place_control.h"
-#include "platform/x11_keyboard.h"
+#include "platform/widgets/place_control.h"
+#include "platform/widgets/x11_keyboard.h"
 #include "records/schema.h"
 
 #include <QComboBox>

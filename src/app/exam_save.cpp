@@ -4,10 +4,10 @@
 #include "app/organ_panel.h"
 #include "app/reference_list_combos.h"
 #include "app/report_boxes.h"
-#include "records/record_page.h"
+#include "records/widgets/record_page.h"
 #include "records/record_saving.h"
 #include "records/record_tree_model.h"
-#include "records/record_tree_view.h"
+#include "records/widgets/record_tree_view.h"
 #include "records/schema.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "app/login_session.h"
 #include "app/password_dialog.h"
 #include "app/user_dialogs.h"
-#include "platform/place_control.h"
+#include "platform/widgets/place_control.h"
 
 #include <QApplication>
 #include <QDir>

@@ -22,13 +22,13 @@
 #include "app/template_panes.h"
 #include "app/user_dialogs.h"
 #include "platform/builtin_pictures.h"
-#include "platform/x11_keyboard.h"
-#include "records/record_page.h"
+#include "platform/widgets/x11_keyboard.h"
+#include "records/widgets/record_page.h"
 #include "records/record_page_layout.h"
-#include "records/record_tree_view.h"
-#include "search/export_panel.h"
-#include "search/search_panel.h"
-#include "help/help_pages.h"
+#include "records/widgets/record_tree_view.h"
+#include "search/widgets/export_panel.h"
+#include "search/widgets/search_panel.h"
+#include "help/widgets/help_pages.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

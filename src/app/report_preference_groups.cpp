@@ -5,7 +5,7 @@
 #include "app/logo_window.h"
 #include "app/report_boxes.h"
 #include "app/user_dialogs.h"
-#include "report/print_menu.h"
+#include "report/widgets/print_menu.h"
 
 #include <QCheckBox>
 #include <QComboBox>

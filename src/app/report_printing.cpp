@@ -1,9 +1,9 @@
 #include "app/report_printing.h"
 
 #include "app/hint_line.h"
-#include "report/print_menu.h"
+#include "report/widgets/print_menu.h"
 #include "report/report_image.h"
-#include "report/report_printer.h"
+#include "report/widgets/report_printer.h"
 
 #include <QAbstractButton>
 

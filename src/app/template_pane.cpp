@@ -4,7 +4,7 @@
 #include "app/report_boxes.h"
 #include "app/startup.h"
 #include "app/user_dialogs.h"
-#include "templates/template_tree.h"
+#include "templates/widgets/template_tree.h"
 #include "templates/template_value.h"
 
 #include <QAbstractItemDelegate>

@@ -3,7 +3,7 @@
 // folders' expand marks, and the right-click menu with one of its actions
 // chosen by its text.
 #include "records/record_tree_model.h"
-#include "records/record_tree_view.h"
+#include "records/widgets/record_tree_view.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -5,7 +5,7 @@
 #include "app/template_pane.h"
 #include "platform/gbk.h"
 #include "platform/ini_file.h"
-#include "templates/template_tree.h"
+#include "templates/widgets/template_tree.h"
 #include "window_fixture.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // device, connect and stop with the test pattern (the connect never holding
 // up the window), the capture area's bars and toggle, and the capture mode
 // kept in step between the settings page and the menu.
-#include "capture/video_box.h"
+#include "capture/widgets/video_box.h"
 #include "gui/capture_fixture.h"
 #include "preferences/workstation_settings.h"
 #include "support/gui_window.h"

@@ -6,8 +6,8 @@
 #include "gui/save_window.h"
 #include "platform/folders.h"
 #include "preferences/workstation_settings.h"
-#include "records/record_page.h"
-#include "search/export_panel.h"
+#include "records/widgets/record_page.h"
+#include "search/widgets/export_panel.h"
 #include "search/xls_reader.h"
 
 #include <QComboBox>

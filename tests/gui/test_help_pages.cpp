@@ -4,7 +4,7 @@
 // groups and browser boxes stand.
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
-#include "help/help_browser.h"
+#include "help/widgets/help_browser.h"
 #include "help/help_file.h"
 #include "help/help_page_layout.h"
 #include "help/help_topics.h"

@@ -7,8 +7,8 @@
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
-#include "records/record_page.h"
-#include "records/record_tree_view.h"
+#include "records/widgets/record_page.h"
+#include "records/widgets/record_tree_view.h"
 
 #include <QLabel>
 #include <QRadioButton>

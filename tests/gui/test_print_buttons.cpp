@@ -8,8 +8,8 @@
 #include "app/report_printing.h"
 #include "gui/record_tree_driver.h"
 #include "gui/save_window.h"
-#include "report/print_menu.h"
-#include "report/report_printer.h"
+#include "report/widgets/print_menu.h"
+#include "report/widgets/report_printer.h"
 #include "report/pdf_words.h"
 #include "report/report_fixture.h"
 

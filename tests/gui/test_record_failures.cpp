@@ -8,7 +8,7 @@
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
 #include "records/record_tree_model.h"
-#include "records/record_tree_view.h"
+#include "records/widgets/record_tree_view.h"
 
 #include <QFile>
 

@@ -6,9 +6,9 @@
 #include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
-#include "records/record_page.h"
+#include "records/widgets/record_page.h"
 #include "records/record_tree_model.h"
-#include "records/record_tree_view.h"
+#include "records/widgets/record_tree_view.h"
 
 #include <QDateTimeEdit>
 #include <QHeaderView>

@@ -6,9 +6,9 @@
 #include "app/report_boxes.h"
 #include "gui/save_window.h"
 #include "platform/jpeg.h"
-#include "records/record_page.h"
+#include "records/widgets/record_page.h"
 #include "records/record_tree_model.h"
-#include "records/record_tree_view.h"
+#include "records/widgets/record_tree_view.h"
 
 #include "app/organ_panel.h"
 

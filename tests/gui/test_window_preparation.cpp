@@ -7,7 +7,7 @@
 #include "capture/picture_folder.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
-#include "search/search_panel.h"
+#include "search/widgets/search_panel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // and the pictures following expand and collapse.
 #include "templates/default_template.h"
 #include "templates/template_file_fixture.h"
-#include "templates/template_tree.h"
+#include "templates/widgets/template_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "records/picture_box.h"
+#include "records/widgets/picture_box.h"
 
 #include <QPainter>
 

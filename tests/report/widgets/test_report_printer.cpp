@@ -3,7 +3,7 @@
 // printer here is Qt's PDF printer, which runs the same drawing.
 #include "report/pdf_words.h"
 #include "report/report_fixture.h"
-#include "report/report_printer.h"
+#include "report/widgets/report_printer.h"
 
 #include <QMutex>
 #include <QPrinter>

@@ -1,9 +1,9 @@
-#include "records/record_page.h"
+#include "records/widgets/record_page.h"
 
 #include "platform/jpeg.h"
-#include "records/picture_box.h"
+#include "records/widgets/picture_box.h"
 #include "records/record_page_layout.h"
-#include "records/record_tree_view.h"
+#include "records/widgets/record_tree_view.h"
 #include "records/schema.h"
 
 #include <QDateTimeEdit>

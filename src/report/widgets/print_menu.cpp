@@ -1,4 +1,4 @@
-#include "report/print_menu.h"
+#include "report/widgets/print_menu.h"
 
 #include "preferences/workstation_settings.h"
 

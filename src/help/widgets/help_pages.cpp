@@ -1,6 +1,6 @@
-#include "help/help_pages.h"
+#include "help/widgets/help_pages.h"
 
-#include "help/help_browser.h"
+#include "help/widgets/help_browser.h"
 #include "help/help_file.h"
 #include "help/help_page_layout.h"
 

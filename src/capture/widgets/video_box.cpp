@@ -1,4 +1,4 @@
-#include "capture/video_box.h"
+#include "capture/widgets/video_box.h"
 
 #include "capture/video_source.h"
 

@@ -1,4 +1,4 @@
-#include "platform/x11_keyboard.h"
+#include "platform/widgets/x11_keyboard.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

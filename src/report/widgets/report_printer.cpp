@@ -1,4 +1,4 @@
-#include "report/report_printer.h"
+#include "report/widgets/report_printer.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>

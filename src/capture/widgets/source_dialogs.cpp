@@ -1,4 +1,4 @@
-#include "capture/source_dialogs.h"
+#include "capture/widgets/source_dialogs.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

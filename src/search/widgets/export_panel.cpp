@@ -1,4 +1,4 @@
-#include "search/export_panel.h"
+#include "search/widgets/export_panel.h"
 
 #include "platform/folders.h"
 #include "search/panel_layout.h"

@@ -1,4 +1,4 @@
-#include "templates/template_tree.h"
+#include "templates/widgets/template_tree.h"
 
 #include "platform/builtin_pictures.h"
 #include "platform/ini_lines.h"

@@ -1,4 +1,4 @@
-#include "search/search_panel.h"
+#include "search/widgets/search_panel.h"
 
 #include "platform/builtin_pictures.h"
 #include "search/panel_layout.h"

@@ -1,4 +1,4 @@
-#include "records/record_tree_view.h"
+#include "records/widgets/record_tree_view.h"
 
 #include "records/record_page_content.h"
 #include "records/schema.h"

@@ -1,4 +1,4 @@
-#include "help/help_browser.h"
+#include "help/widgets/help_browser.h"
 
 #include <QTextDocument>
 

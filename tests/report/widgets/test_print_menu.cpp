@@ -3,7 +3,7 @@
 // settings to set.dll.
 #include "platform/ini_file.h"
 #include "preferences/workstation_settings.h"
-#include "report/print_menu.h"
+#include "report/widgets/print_menu.h"
 
 #include <QAction>
 #include <QApplication>
