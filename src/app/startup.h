@@ -9,8 +9,8 @@
 #include "compose/selection_workflow.h"
 #include "platform/ini_file.h"
 #include "platform/record_store.h"
-#include "platform/window_layout.h"
 #include "records/shown_record.h"
+#include "window/window_layout.h"
 
 #include <QImage>
 #include <memory>
