@@ -2,10 +2,10 @@
 
 #include "app/diagnosis_geometry.h"
 #include "app/hint_line.h"
-#include "app/layout_geometry.h"
-#include "app/user_dialogs.h"
 #include "capture/picture_decode.h"
 #include "capture/picture_folder.h"
+#include "window/widgets/place_control.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
@@ -84,11 +84,8 @@ PicturePanel::PicturePanel(QWidget* canvas, Workstation& ws, HintLine& hints, ca
 {
     const Layout layout = ws.layout;
     const DiagnosisGeometry& g = diagnosisGeometry(layout);
-    auto name = [layout](const QString& n) { return controlName(layout, n); };
 
-    m_listWidget = new QListWidget(canvas);
-    m_listWidget->setObjectName(name(QStringLiteral("截图超级列表框")));
-    m_listWidget->setGeometry(g.pictureList);
+    m_listWidget = place<QListWidget>(layout, canvas, QStringLiteral("截图超级列表框"), g.pictureList);
     m_listWidget->setViewMode(QListView::IconMode);
     m_listWidget->setMovement(QListView::Static);
     m_listWidget->setResizeMode(QListView::Adjust);
@@ -120,20 +117,16 @@ PicturePanel::PicturePanel(QWidget* canvas, Workstation& ws, HintLine& hints, ca
             [this] { removeItem(m_listWidget->currentRow(), true); });
     connect(m_listMenu, &QMenu::aboutToHide, this, [this] { m_listWidget->setFocus(); });
 
-    auto* keep = new QPushButton(QStringLiteral(" 清空不删除图片"), canvas);
-    keep->setObjectName(name(QStringLiteral("清空不删除按钮")));
-    keep->setGeometry(g.clearKeepButton);
-    auto* remove = new QPushButton(QStringLiteral(" 清空且删除图片"), canvas);
-    remove->setObjectName(name(QStringLiteral("清空且删除按钮")));
-    remove->setGeometry(g.clearDeleteButton);
+    auto* keep = place<QPushButton>(layout, canvas, QStringLiteral("清空不删除按钮"), g.clearKeepButton,
+                                    QStringLiteral(" 清空不删除图片"));
+    auto* remove = place<QPushButton>(layout, canvas, QStringLiteral("清空且删除按钮"), g.clearDeleteButton,
+                                      QStringLiteral(" 清空且删除图片"));
     connect(keep, &QPushButton::clicked, this, [this] { clearList(false); });
     connect(remove, &QPushButton::clicked, this, [this] { clearList(true); });
     m_hints.attach(keep, kClearKeepHint);
     m_hints.attach(remove, kClearDeleteHint);
 
-    m_canvas = new QLabel(canvas);
-    m_canvas->setObjectName(name(QStringLiteral("诊断画板")));
-    m_canvas->setGeometry(g.diagnosisCanvas);
+    m_canvas = place<QLabel>(layout, canvas, QStringLiteral("诊断画板"), g.diagnosisCanvas);
     m_canvas->setAlignment(Qt::AlignCenter);
     m_canvas->setAutoFillBackground(true);
     m_canvas->setStyleSheet(QStringLiteral("background: white;"));

@@ -4,9 +4,12 @@
 #include "app/diagnosis_geometry.h"
 #include "app/hint_line.h"
 #include "app/layout_geometry.h"
-#include "app/user_dialogs.h"
 #include "capture/widgets/source_dialogs.h"
 #include "capture/widgets/video_box.h"
+#include "capture/widgets/source_dialogs.h"
+#include "capture/widgets/video_box.h"
+#include "window/widgets/place_control.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QActionGroup>
 #include <QContextMenuEvent>
@@ -53,32 +56,23 @@ VideoPanel::VideoPanel(QWidget* canvas, Workstation& ws, HintLine& hints, QObjec
 {
     const Layout layout = ws.layout;
     const CaptureGeometry& g = captureGeometry(layout);
-    auto name = [layout](const QString& n) { return controlName(layout, n); };
 
     m_session->setChoice(capture::readSourceChoice(ws.settings->file()));
     m_session->setArea(areaOf(ws.settings->captureRegion()));
     m_session->setCardMode(ws.settings->captureCard());
 
-    m_group = new QGroupBox(QStringLiteral("视频"), canvas);
-    m_group->setObjectName(name(QStringLiteral("视频分组框")));
-    m_group->setGeometry(diagnosisGeometry(layout).videoGroup);
+    m_group = place<QGroupBox>(layout, canvas, QStringLiteral("视频分组框"), diagnosisGeometry(layout).videoGroup,
+                               QStringLiteral("视频"));
 
     if (layout == Layout::Large) {
-        m_backdrop = new QLabel(m_group);
-        m_backdrop->setObjectName(QStringLiteral("视频背景标签"));
-        m_backdrop->setGeometry(g.backdrop);
+        m_backdrop = placeNamed<QLabel>(m_group, QStringLiteral("视频背景标签"), g.backdrop);
         m_backdrop->setStyleSheet(QStringLiteral("background: #202020;"));
     }
-    m_box = new capture::VideoBox(m_group);
-    m_box->setObjectName(name(QStringLiteral("视频标签")));
-    m_box->setGeometry(g.videoBox);
+    m_box = place<capture::VideoBox>(layout, m_group, QStringLiteral("视频标签"), g.videoBox);
     m_box->setSource(&m_session->source());
 
-    auto button = [&](const QString& objectName, const QString& caption, const QRect& rect) {
-        auto* b = new QPushButton(caption, m_group);
-        b->setObjectName(name(objectName));
-        b->setGeometry(rect);
-        return b;
+    auto button = [&](const QString& name, const QString& caption, const QRect& rect) {
+        return place<QPushButton>(layout, m_group, name, rect, caption);
     };
     m_startStop = button(QStringLiteral("启动视频按钮"), QStringLiteral("启动/停止"), g.buttons[0]);
     m_device = button(QStringLiteral("视频设备按钮"), QStringLiteral("视频设备"), g.buttons[1]);
@@ -86,13 +80,10 @@ VideoPanel::VideoPanel(QWidget* canvas, Workstation& ws, HintLine& hints, QObjec
     m_grab = button(QStringLiteral("采集图像按钮"), QStringLiteral("采集图像"), g.buttons[3]);
     m_area = button(QStringLiteral("采集区域按钮"), kAreaCaption, g.buttons[4]);
 
-    m_failedHint = new QLabel(QStringLiteral("      无法连接视频设备哦"), m_group);
-    m_failedHint->setObjectName(name(QStringLiteral("无法连接提示标签")));
-    m_failedHint->setGeometry(g.failedHint);
+    m_failedHint = place<QLabel>(layout, m_group, QStringLiteral("无法连接提示标签"), g.failedHint,
+                                 QStringLiteral("      无法连接视频设备哦"));
     m_failedHint->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
-    m_failedReasons = new QLabel(kReasons, m_group);
-    m_failedReasons->setObjectName(name(QStringLiteral("无法连接原因标签")));
-    m_failedReasons->setGeometry(g.failedReasons);
+    m_failedReasons = place<QLabel>(layout, m_group, QStringLiteral("无法连接原因标签"), g.failedReasons, kReasons);
     m_failedReasons->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_failedHint->hide();
     m_failedReasons->hide();
@@ -101,7 +92,7 @@ VideoPanel::VideoPanel(QWidget* canvas, Workstation& ws, HintLine& hints, QObjec
                                  QStringLiteral("下标签")};
     for (int i = 0; i < 4; ++i) {
         m_bars[i] = new QLabel(m_group);
-        m_bars[i]->setObjectName(name(barNames[i]));
+        m_bars[i]->setObjectName(prefixedName(layout, barNames[i]));
         m_bars[i]->setStyleSheet(QStringLiteral("background: #0000ff;"));
         m_bars[i]->setCursor(i < 2 ? Qt::SizeHorCursor : Qt::SizeVerCursor);
         m_bars[i]->installEventFilter(this);
@@ -224,17 +215,14 @@ void VideoPanel::showMode()
 void VideoPanel::attachSettingsPage(QWidget* settingsPage)
 {
     const Layout layout = m_ws.layout;
-    auto* group = new QGroupBox(QStringLiteral("取图方式"), settingsPage);
-    group->setObjectName(controlName(layout, QStringLiteral("取图方式分组框")));
-    group->setGeometry(captureGeometry(layout).modeGroup);
+    auto* group = place<QGroupBox>(layout, settingsPage, QStringLiteral("取图方式分组框"), captureGeometry(layout).modeGroup,
+                                   QStringLiteral("取图方式"));
     const int rowTop = layout == Layout::Small ? 18 : 22;
     const int half = group->width() / 2;
-    m_cardRadio = new QRadioButton(QStringLiteral("通过采集卡取图"), group);
-    m_cardRadio->setObjectName(controlName(layout, QStringLiteral("采集卡取图单选框")));
-    m_cardRadio->setGeometry(12, rowTop, half - 16, 22);
-    m_boxRadio = new QRadioButton(QStringLiteral("通过视频框取图"), group);
-    m_boxRadio->setObjectName(controlName(layout, QStringLiteral("视频框取图单选框")));
-    m_boxRadio->setGeometry(half + 4, rowTop, half - 16, 22);
+    m_cardRadio = place<QRadioButton>(layout, group, QStringLiteral("采集卡取图单选框"), QRect(12, rowTop, half - 16, 22),
+                                      QStringLiteral("通过采集卡取图"));
+    m_boxRadio = place<QRadioButton>(layout, group, QStringLiteral("视频框取图单选框"),
+                                     QRect(half + 4, rowTop, half - 16, 22), QStringLiteral("通过视频框取图"));
     showMode();
     connect(m_cardRadio, &QRadioButton::toggled, this, [this](bool on) {
         if (on)

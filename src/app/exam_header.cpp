@@ -2,13 +2,13 @@
 
 #include "app/diagnosis_geometry.h"
 #include "app/hint_line.h"
-#include "app/layout_geometry.h"
 #include "app/reference_list_combos.h"
 #include "app/report_preferences.h"
 #include "platform/gbk.h"
-#include "platform/widgets/place_control.h"
+#include "platform/widgets/x11_keyboard.h"
 #include "platform/widgets/x11_keyboard.h"
 #include "records/schema.h"
+#include "window/widgets/place_control.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -95,11 +95,8 @@ ExamHeader::ExamHeader(QWidget* canvas, Workstation& workstation, HintLine& hint
 {
     const Layout layout = workstation.layout;
     const HeaderGeometry& g = headerGeometry(layout);
-    auto name = [layout](const QString& n) { return controlName(layout, n); };
 
-    m_frame = new QWidget(canvas);
-    m_frame->setObjectName(name(QStringLiteral("病人信息框")));
-    m_frame->setGeometry(diagnosisGeometry(layout).headerGroup);
+    m_frame = place<QWidget>(layout, canvas, QStringLiteral("病人信息框"), diagnosisGeometry(layout).headerGroup);
 
     auto label = [&](const QString& text, const QString& objectName, const QRect& rect) {
         return place<QLabel>(layout, m_frame, objectName, rect, text);
@@ -107,10 +104,7 @@ ExamHeader::ExamHeader(QWidget* canvas, Workstation& workstation, HintLine& hint
     auto line = [&](const QString& objectName, const QRect& rect) {
         return place<QLineEdit>(layout, m_frame, objectName, rect);
     };
-    auto combo = [&](QComboBox* box, const QString& objectName, const QRect& rect) {
-        box->setParent(m_frame);
-        box->setObjectName(name(objectName));
-        box->setGeometry(rect);
+    auto editable = [](QComboBox* box) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         return box;
@@ -126,26 +120,20 @@ ExamHeader::ExamHeader(QWidget* canvas, Workstation& workstation, HintLine& hint
     m_addressLabel = label(QString(), QStringLiteral("地址标签"), QRect());
     m_address = line(QStringLiteral("地址编辑框"), QRect());
     m_departmentLabel = label(QStringLiteral("科室"), QStringLiteral("科室标签"), QRect());
-    auto* department = new DepartmentBox;
-    m_department = combo(department, QStringLiteral("送检科室组合框"), QRect());
+    auto* department = place<DepartmentBox>(layout, m_frame, QStringLiteral("送检科室组合框"), QRect());
+    m_department = editable(department);
     label(QStringLiteral("送检医师"), QStringLiteral("送检医师标签"), g.referrerLabel);
-    m_referrer = combo(new QComboBox, QStringLiteral("送检医师组合框"), g.referrerBox);
+    m_referrer = editable(place<QComboBox>(layout, m_frame, QStringLiteral("送检医师组合框"), g.referrerBox));
     label(QStringLiteral("检查医师"), QStringLiteral("检查医师标签"), g.examinerLabel);
-    m_examiner = combo(new QComboBox, QStringLiteral("检查医师组合框"), g.examinerBox);
+    m_examiner = editable(place<QComboBox>(layout, m_frame, QStringLiteral("检查医师组合框"), g.examinerBox));
     label(QStringLiteral("检查日期"), QStringLiteral("检查日期标签"), g.dateLabel);
-    m_date = new QDateTimeEdit(QDateTime::currentDateTime(), m_frame);
-    m_date->setObjectName(name(QStringLiteral("检查日期框")));
-    m_date->setGeometry(g.dateBox);
+    m_date = place<QDateTimeEdit>(layout, m_frame, QStringLiteral("检查日期框"), g.dateBox, QDateTime::currentDateTime());
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_date->setCalendarPopup(true);
 
-    m_newButton = new QPushButton(QStringLiteral("新建"), m_frame);
-    m_newButton->setObjectName(name(QStringLiteral("新建按钮")));
-    m_newButton->setGeometry(g.newButton);
+    m_newButton = place<QPushButton>(layout, m_frame, QStringLiteral("新建按钮"), g.newButton, QStringLiteral("新建"));
     m_newButton->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_saveButton = new QPushButton(QStringLiteral("记录备案"), m_frame);
-    m_saveButton->setObjectName(name(QStringLiteral("记录备案按钮")));
-    m_saveButton->setGeometry(g.saveButton);
+    m_saveButton = place<QPushButton>(layout, m_frame, QStringLiteral("记录备案按钮"), g.saveButton, QStringLiteral("记录备案"));
     m_saveButton->setContextMenuPolicy(Qt::CustomContextMenu);
 
     setAddressCaption(workstation.settings->addressLabel());

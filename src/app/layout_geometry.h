@@ -1,7 +1,7 @@
 #pragma once
 // Where the shell's controls stand in each layout. Both layouts run the same
 // code; only this table and the control name prefix (小 or 大) differ.
-#include "platform/window_layout.h"
+#include "window/window_layout.h"
 
 #include <QRect>
 #include <QSize>
@@ -19,11 +19,5 @@ struct ShellGeometry {
 };
 
 const ShellGeometry& shellGeometry(Layout layout);
-
-// A control's objectName in the layout: the prefix and the shared name.
-inline QString controlName(Layout layout, const QString& name)
-{
-    return prefixedName(layout, name);
-}
 
 } // namespace wolan

@@ -1,11 +1,10 @@
 #include "app/login_page.h"
 
-#include "app/layout_geometry.h"
 #include "app/login_layout.h"
 #include "app/login_session.h"
 #include "app/password_dialog.h"
-#include "app/user_dialogs.h"
-#include "platform/widgets/place_control.h"
+#include "window/widgets/place_control.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QApplication>
 #include <QDir>

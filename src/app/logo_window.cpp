@@ -1,6 +1,7 @@
 #include "app/logo_window.h"
 
-#include "app/user_dialogs.h"
+#include "window/widgets/place_control.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -21,26 +22,19 @@ LogoWindow::LogoWindow(Workstation& ws, QWidget* parent, std::function<void()> c
     // The client area is 143 pixels high, as designed.
     setFixedSize(247 - 8, 143);
 
-    m_default = new QRadioButton(QStringLiteral("使用默认标志"), this);
-    m_default->setObjectName(QStringLiteral("默认标志单选框"));
-    m_default->setGeometry(8, 8, 96, 24);
-    m_own = new QRadioButton(QStringLiteral("使用自选标志"), this);
-    m_own->setObjectName(QStringLiteral("自选标志单选框"));
-    m_own->setGeometry(8, 36, 96, 24);
-    m_picture = new QLabel(this);
-    m_picture->setObjectName(QStringLiteral("标志图片框"));
-    m_picture->setGeometry(112, 4, 56, 56);
+    m_default = placeNamed<QRadioButton>(this, QStringLiteral("默认标志单选框"), QRect(8, 8, 96, 24),
+                                         QStringLiteral("使用默认标志"));
+    m_own = placeNamed<QRadioButton>(this, QStringLiteral("自选标志单选框"), QRect(8, 36, 96, 24),
+                                     QStringLiteral("使用自选标志"));
+    m_picture = placeNamed<QLabel>(this, QStringLiteral("标志图片框"), QRect(112, 4, 56, 56));
     m_picture->setScaledContents(true);
     auto* change = new QLabel(QStringLiteral("更换自选标志："), this);
     change->setGeometry(8, 64, 80, 20);
-    auto* browseButton = new QPushButton(QStringLiteral("浏览"), this);
-    browseButton->setObjectName(QStringLiteral("浏览标志"));
-    browseButton->setGeometry(196, 64, 36, 20);
+    auto* browseButton = placeNamed<QPushButton>(this, QStringLiteral("浏览标志"), QRect(196, 64, 36, 20),
+                                                 QStringLiteral("浏览"));
     auto* rule = new QLabel(QStringLiteral("规格：bmp、jpg、gif格式，正方形图片"), this);
     rule->setGeometry(16, 92, 212, 12);
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    ok->setObjectName(QStringLiteral("确定标志按钮"));
-    ok->setGeometry(84, 112, 68, 24);
+    auto* ok = placeNamed<QPushButton>(this, QStringLiteral("确定标志按钮"), QRect(84, 112, 68, 24), QStringLiteral("确定"));
 
     switch (m_choice.windowOpened()) {
     case preferences::LogoChoice::Offer::Own:

@@ -20,7 +20,8 @@
 #include "app/window_preparation.h"
 #include "capture/picture_folder.h"
 #include "app/template_panes.h"
-#include "app/user_dialogs.h"
+#include "window/widgets/place_control.h"
+#include "window/widgets/user_dialogs.h"
 #include "platform/builtin_pictures.h"
 #include "platform/widgets/x11_keyboard.h"
 #include "records/widgets/record_page.h"
@@ -61,9 +62,7 @@ MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
     setFixedSize(m_geometry.clientSize);
     setFont(interfaceFont());
 
-    m_pages = new QTabWidget(this);
-    m_pages->setObjectName(controlName(QStringLiteral("主高级选择夹")));
-    m_pages->setGeometry(m_geometry.pageControl);
+    m_pages = place<QTabWidget>(layout(), this, QStringLiteral("主高级选择夹"), m_geometry.pageControl);
     for (const QString& caption : pageCaptions()) {
         auto* container = new QWidget;
         container->setObjectName(controlName(caption + QStringLiteral("页")));
@@ -72,9 +71,7 @@ MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
 
     // The hint line stands over the right part of the tab bar, transparent
     // to the pointer so the tabs stay clickable.
-    m_hintLabel = new QLabel(this);
-    m_hintLabel->setObjectName(controlName(QStringLiteral("提示透明标签")));
-    m_hintLabel->setGeometry(m_geometry.hintLine);
+    m_hintLabel = place<QLabel>(layout(), this, QStringLiteral("提示透明标签"), m_geometry.hintLine);
     m_hintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hintLabel->setAttribute(Qt::WA_TranslucentBackground);
     m_hintLabel->setStyleSheet(QStringLiteral("color: #0000c0; background: transparent;"));
@@ -99,7 +96,15 @@ MainWindow::MainWindow(Workstation& workstation, QWidget* parent)
     auto* relay = new QLabel(this);
     relay->setObjectName(controlName(QStringLiteral("反射标签")));
     relay->hide();
-    m_grabKey = new x11::GlobalHotKey(Qt::Key_F4, this, [this] { grabForKey(*this); });
+    m_grabKey = new x11::GlobalHotKey(Qt::Key_F4, this, [this] {
+        grabForKey(*m_diagnosisPage, [this] {
+            if (!m_pages->isTabEnabled(DiagnosisPage))
+                return false;
+            if (currentPage() != DiagnosisPage)
+                setCurrentPage(DiagnosisPage);
+            return true;
+        });
+    });
     // The name search box holds the focus when the window first shows.
     if (QWidget* nameSearch = findChild<QWidget*>(controlName(QStringLiteral("搜姓名编辑框"))))
         nameSearch->setFocus();
@@ -178,8 +183,8 @@ void MainWindow::buildPages()
     connect(m_loginPage, &wolan::LoginPage::databaseOpened, m_recordPage, &wolan::RecordPage::buildTree);
 
     // The template folder lives on the large layout's "个人模板" tab.
-    m_templatePanes = new TemplatePanes(m_workstation, m_diagnosisPage->reportBoxes(), *m_hintLine,
-                                        findChild<QWidget*>(QStringLiteral("大个人模板页")), this);
+    QWidget* folderPage = findChild<QWidget*>(prefixedName(Layout::Large, QStringLiteral("个人模板页")));
+    m_templatePanes = new TemplatePanes(m_workstation, m_diagnosisPage->reportBoxes(), *m_hintLine, folderPage, this);
     connect(&m_diagnosisPage->reportBoxes(), &ReportBoxes::templateButtonClicked, m_templatePanes,
             &TemplatePanes::openWindow);
 

@@ -2,10 +2,10 @@
 
 #include "app/aligned_canvas.h"
 #include "app/hint_line.h"
-#include "app/layout_geometry.h"
+#include "app/organ_geometry.h"
 #include "app/wrapping_check_box.h"
-#include "compose/catalogue_layout.h"
 #include "compose/selection_hints.h"
+#include "window/widgets/place_control.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -18,6 +18,7 @@
 namespace wolan {
 
 using namespace compose;
+using namespace organs;
 
 namespace {
 
@@ -38,21 +39,16 @@ OrganPanel::OrganPanel(QWidget* canvas, wolan::Layout layout, SelectionWorkflow&
         buildLarge(canvas);
 
     // The disease box floats over the page, above the quick template.
-    const DiseaseBoxNames names = diseaseBoxNames(layout);
-    m_frame = new QFrame(canvas);
-    m_frame->setObjectName(names.frame);
+    // Its place follows the organ box it opens for (openDiseaseBox).
+    const DiseaseBoxNames names = diseaseBoxNames();
+    m_frame = place<QFrame>(layout, canvas, names.frame, QRect(0, 0, kDiseaseFrameWidth, kDiseaseFrameHeight));
     m_frame->setFrameShape(QFrame::Box);
     m_frame->setAutoFillBackground(true);
-    m_frame->resize(kDiseaseFrameWidth, kDiseaseFrameHeight);
-    m_list = new QListWidget(m_frame);
-    m_list->setObjectName(names.list);
-    m_list->setGeometry(diseaseListRect());
-    auto* clear = new QPushButton(diseaseClearButtonCaption(), m_frame);
-    clear->setObjectName(names.clearButton);
-    clear->setGeometry(diseaseClearButtonRect());
-    auto* confirm = new QPushButton(diseaseConfirmButtonCaption(), m_frame);
-    confirm->setObjectName(names.confirmButton);
-    confirm->setGeometry(diseaseConfirmButtonRect());
+    m_list = place<QListWidget>(layout, m_frame, names.list, diseaseListRect());
+    auto* clear = place<QPushButton>(layout, m_frame, names.clearButton, diseaseClearButtonRect(),
+                                     diseaseClearButtonCaption());
+    auto* confirm = place<QPushButton>(layout, m_frame, names.confirmButton, diseaseConfirmButtonRect(),
+                                       diseaseConfirmButtonCaption());
     m_frame->hide();
 
     connect(m_list, &QListWidget::itemChanged, this, &OrganPanel::itemChanged);
@@ -70,15 +66,11 @@ OrganPanel::OrganPanel(QWidget* canvas, wolan::Layout layout, SelectionWorkflow&
 void OrganPanel::buildSmall(QWidget* canvas)
 {
     const Layout layout = Layout::Small;
-    auto* group = new QGroupBox(QStringLiteral("快捷"), canvas);
-    group->setObjectName(QStringLiteral("小快捷分组框"));
-    group->setGeometry(quickGroupRect());
+    auto* group = place<QGroupBox>(layout, canvas, QStringLiteral("快捷分组框"), quickGroupRect(), QStringLiteral("快捷"));
     m_hints.attach(group, QString());
 
     // Two pages without captions, turned by the two picture buttons.
-    m_templateTabs = new QTabWidget(group);
-    m_templateTabs->setObjectName(QStringLiteral("小模板高级选择夹"));
-    m_templateTabs->setGeometry(templateTabRect(layout));
+    m_templateTabs = place<QTabWidget>(layout, group, QStringLiteral("模板高级选择夹"), templateTabRect(layout));
     m_templateTabs->tabBar()->hide();
     m_templateTabs->setDocumentMode(true);
     QWidget* pages[2] = {new QWidget, new QWidget};
@@ -89,12 +81,10 @@ void OrganPanel::buildSmall(QWidget* canvas)
     for (Box b : allBoxes())
         makeBox(b, pages[boxPage(layout, b)]);
 
-    const QString arrowNames[2] = {QStringLiteral("小图形按钮1"), QStringLiteral("小图形按钮2")};
+    const QString arrowNames[2] = {QStringLiteral("图形按钮1"), QStringLiteral("图形按钮2")};
     const QString arrowHints[2] = {nextPageHint(), previousPageHint()};
     for (int i = 0; i < 2; ++i) {
-        auto* arrow = new QToolButton(pages[i]);
-        arrow->setObjectName(arrowNames[i]);
-        arrow->setGeometry(pageButtonRect());
+        auto* arrow = place<QToolButton>(layout, pages[i], arrowNames[i], pageButtonRect());
         arrow->setArrowType(i == 0 ? Qt::DownArrow : Qt::UpArrow);
         arrow->setAutoRaise(true);
         m_hints.attach(arrow, arrowHints[i]);
@@ -110,13 +100,12 @@ void OrganPanel::buildSmall(QWidget* canvas)
 void OrganPanel::buildLarge(QWidget* canvas)
 {
     const Layout layout = Layout::Large;
-    m_templateTabs = new QTabWidget(canvas);
-    m_templateTabs->setObjectName(QStringLiteral("大模板高级选择夹"));
-    m_templateTabs->setGeometry(templateTabRect(layout));
+    m_templateTabs = place<QTabWidget>(layout, canvas, QStringLiteral("模板高级选择夹"), templateTabRect(layout));
+    // The pages take their places from the tab control.
     auto* quickPage = new QWidget;
-    quickPage->setObjectName(QStringLiteral("大快捷模板页"));
+    quickPage->setObjectName(prefixedName(layout, QStringLiteral("快捷模板页")));
     auto* personalPage = new QWidget;
-    personalPage->setObjectName(QStringLiteral("大个人模板页"));
+    personalPage->setObjectName(prefixedName(layout, QStringLiteral("个人模板页")));
     m_templateTabs->addTab(quickPage, QStringLiteral("快捷模板"));
     m_templateTabs->addTab(personalPage, QStringLiteral("个人模板"));
     // The boxes' places are given in the tab control's coordinates.
@@ -131,9 +120,7 @@ void OrganPanel::buildLarge(QWidget* canvas)
 QCheckBox* OrganPanel::makeBox(Box b, QWidget* page)
 {
     const Layout layout = m_layout;
-    auto* box = new WrappingCheckBox(caption(b), page);
-    box->setObjectName(controlName(b, layout));
-    box->setGeometry(boxRect(layout, b));
+    auto* box = place<WrappingCheckBox>(layout, page, sharedControlName(b), boxRect(layout, b), caption(b));
     m_hints.attach(box, boxHint(b));
     connect(box, &QCheckBox::clicked, this, [this, b](bool ticked) {
         m_workflow.boxClicked(b, ticked);
@@ -153,9 +140,7 @@ QPushButton* OrganPanel::makeButton(int index, QWidget* parent)
 {
     const auto which = CatalogueButton(index);
     const Layout layout = m_layout;
-    auto* button = new QPushButton(buttonCaption(which), parent);
-    button->setObjectName(buttonControlName(which, layout));
-    button->setGeometry(buttonRect(which, layout));
+    auto* button = place<QPushButton>(layout, parent, buttonName(which), buttonRect(which, layout), buttonCaption(which));
     switch (which) {
     case CatalogueButton::ClearSelection:
         m_hints.attach(button, clearSelectionHint());

@@ -2,6 +2,7 @@
 
 #include "app/login_layout.h"
 #include "app/password.h"
+#include "window/widgets/place_control.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -20,34 +21,22 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
     setFont(interfaceFont());
     setFixedSize(300, 132);
 
-    m_noPassword = new QRadioButton(QStringLiteral("不设登录密码"), this);
-    m_noPassword->setObjectName(QStringLiteral("不设登录密码选项"));
-    m_noPassword->setGeometry(24, 12, 120, 22);
+    m_noPassword = placeNamed<QRadioButton>(this, QStringLiteral("不设登录密码选项"), QRect(24, 12, 120, 22),
+                                            QStringLiteral("不设登录密码"));
     m_noPassword->setChecked(true);
-    m_setPassword = new QRadioButton(QStringLiteral("我要设置密码"), this);
-    m_setPassword->setObjectName(QStringLiteral("我要设置密码选项"));
-    m_setPassword->setGeometry(160, 12, 120, 22);
+    m_setPassword = placeNamed<QRadioButton>(this, QStringLiteral("我要设置密码选项"), QRect(160, 12, 120, 22),
+                                             QStringLiteral("我要设置密码"));
 
-    auto* firstLabel = new QLabel(QStringLiteral("输入密码："), this);
-    firstLabel->setObjectName(QStringLiteral("输入密码标签"));
-    firstLabel->setGeometry(24, 44, 64, 24);
-    m_first = new QLineEdit(this);
-    m_first->setObjectName(QStringLiteral("输入密码编辑框"));
-    m_first->setGeometry(90, 44, 186, 24);
-    auto* secondLabel = new QLabel(QStringLiteral("再次确认："), this);
-    secondLabel->setObjectName(QStringLiteral("再次确认标签"));
-    secondLabel->setGeometry(24, 74, 64, 24);
-    m_second = new QLineEdit(this);
-    m_second->setObjectName(QStringLiteral("再次确认编辑框"));
-    m_second->setGeometry(90, 74, 186, 24);
+    placeNamed<QLabel>(this, QStringLiteral("输入密码标签"), QRect(24, 44, 64, 24), QStringLiteral("输入密码："));
+    m_first = placeNamed<QLineEdit>(this, QStringLiteral("输入密码编辑框"), QRect(90, 44, 186, 24));
+    placeNamed<QLabel>(this, QStringLiteral("再次确认标签"), QRect(24, 74, 64, 24), QStringLiteral("再次确认："));
+    m_second = placeNamed<QLineEdit>(this, QStringLiteral("再次确认编辑框"), QRect(90, 74, 186, 24));
     for (QLineEdit* box : {m_first, m_second}) {
         box->setEchoMode(QLineEdit::Password);
         box->installEventFilter(this);
     }
 
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("确定按钮"));
-    m_ok->setGeometry(110, 104, 80, 24);
+    m_ok = placeNamed<QPushButton>(this, QStringLiteral("确定按钮"), QRect(110, 104, 80, 24), QStringLiteral("确定"));
     m_ok->setDefault(true);
 
     connect(m_setPassword, &QRadioButton::clicked, this, [this] { m_first->setFocus(Qt::MouseFocusReason); });

@@ -2,10 +2,10 @@
 
 #include "app/capture_picture_panel.h"
 #include "app/exam_save.h"
-#include "app/layout_geometry.h"
 #include "app/report_printing.h"
 #include "records/record_page_content.h"
 #include "report/report_image.h"
+#include "window/widgets/place_control.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -52,9 +52,8 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
                                const ExamSave& save, const PicturePanel& pictures, QWidget* recordPage)
 {
     PrintButtons buttons;
-    buttons.diagnosis = new QPushButton(QStringLiteral("打印报告"), diagnosisCanvas);
-    buttons.diagnosis->setObjectName(controlName(workstation.layout, QStringLiteral("打印诊断报告按钮")));
-    buttons.diagnosis->setGeometry(diagnosisButtonRect(workstation.layout));
+    buttons.diagnosis = place<QPushButton>(workstation.layout, diagnosisCanvas, QStringLiteral("打印诊断报告按钮"),
+                                           diagnosisButtonRect(workstation.layout), QStringLiteral("打印报告"));
     const auto collect = [&printing, &save, &pictures](bool forImage) {
         QImage picture = pictures.reportPicture();
         if (forImage) {
@@ -71,9 +70,8 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
     printing.attachDiagnosisButton(buttons.diagnosis, [collect] { return collect(false); },
                                    [collect] { return collect(true); });
 
-    buttons.record = new QPushButton(QStringLiteral("打印报告"), recordPage);
-    buttons.record->setObjectName(controlName(workstation.layout, QStringLiteral("打印记录报告按钮")));
-    buttons.record->setGeometry(recordButtonRect(workstation.layout));
+    buttons.record = place<QPushButton>(workstation.layout, recordPage, QStringLiteral("打印记录报告按钮"),
+                                        recordButtonRect(workstation.layout), QStringLiteral("打印报告"));
     // The shown record's own row, texts and picture together, found by its
     // key: a deletion that renumbered the rows cannot slip another
     // examination in, and a row that went prints nothing.

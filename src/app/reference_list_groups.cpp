@@ -1,8 +1,8 @@
 #include "app/reference_list_groups.h"
 
-#include "app/layout_geometry.h"
 #include "app/reference_list_combos.h"
-#include "app/user_dialogs.h"
+#include "window/widgets/place_control.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -43,42 +43,31 @@ ReferenceListGroups::ReferenceListGroups(Workstation& workstation, QWidget* sett
     const Layout layout = workstation.layout;
     const GroupsGeometry& g = groupsGeometry(layout);
     const bool small = layout == Layout::Small;
-    auto name = [layout](const QString& n) { return controlName(layout, n); };
     auto row = [&](int x, int width) { return QRect(x, g.top, width, g.height); };
 
     const QString titles[3] = {QStringLiteral("超声检查医师增删"), QStringLiteral("送检科室设置"),
                                QStringLiteral("送检科室医师")};
     for (int i = 0; i < 3; ++i) {
-        m_groups[i] = new QGroupBox(titles[i], settingsPage);
-        m_groups[i]->setObjectName(name(titles[i] + QStringLiteral("分组框")));
-        m_groups[i]->setGeometry(g.groups[i]);
+        m_groups[i] = place<QGroupBox>(layout, settingsPage, titles[i] + QStringLiteral("分组框"), g.groups[i], titles[i]);
     }
-    auto label = [&](QGroupBox* group, const QString& text, const QString& objectName, const QRect& rect) {
-        auto* l = new QLabel(text, group);
-        l->setObjectName(name(objectName));
-        l->setGeometry(rect);
-        return l;
+    auto label = [&](QGroupBox* group, const QString& text, const QString& name, const QRect& rect) {
+        return place<QLabel>(layout, group, name, rect, text);
     };
-    auto combo = [&](QGroupBox* group, const QString& objectName, const QRect& rect, bool editable) {
-        auto* box = new QComboBox(group);
-        box->setObjectName(name(objectName));
-        box->setGeometry(rect);
+    auto combo = [&](QGroupBox* group, const QString& name, const QRect& rect, bool editable) {
+        auto* box = place<QComboBox>(layout, group, name, rect);
         box->setEditable(editable);
         if (editable)
             box->setInsertPolicy(QComboBox::NoInsert);
         return box;
     };
-    auto actions = [&](QGroupBox* group, const QString& objectName, const QRect& rect) {
-        QComboBox* box = combo(group, objectName, rect, false);
+    auto actions = [&](QGroupBox* group, const QString& name, const QRect& rect) {
+        QComboBox* box = combo(group, name, rect, false);
         box->addItems({kAdd, kRemove});
         box->setCurrentIndex(0);
         return box;
     };
-    auto button = [&](QGroupBox* group, const QString& objectName) {
-        auto* b = new QPushButton(QStringLiteral("确定"), group);
-        b->setObjectName(name(objectName));
-        b->setGeometry(500, g.buttonTop, 92, g.buttonHeight);
-        return b;
+    auto button = [&](QGroupBox* group, const QString& name) {
+        return place<QPushButton>(layout, group, name, QRect(500, g.buttonTop, 92, g.buttonHeight), QStringLiteral("确定"));
     };
 
     QGroupBox* group = m_groups[0];

@@ -3,6 +3,7 @@
 #include "app/diagnosis_geometry.h"
 #include "app/hint_line.h"
 #include "app/layout_geometry.h"
+#include "window/widgets/place_control.h"
 
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -68,13 +69,10 @@ ReportBoxes::ReportBoxes(QWidget* canvas, Workstation& workstation, HintLine& hi
     const QRect boxRects[3] = {g.findingsBox, g.conclusionBox, g.remarkBox};
     for (int i = 0; i < 3; ++i) {
         const QString name = QString::fromUtf16(kBoxTexts[i].name);
-        m_labels[i] = new QLabel(QString::fromUtf16(kBoxTexts[i].caption), canvas);
-        m_labels[i]->setObjectName(controlName(layout, name + QStringLiteral("透明标签")));
-        m_labels[i]->setGeometry(labelRects[i]);
+        m_labels[i] = place<QLabel>(layout, canvas, name + QStringLiteral("透明标签"), labelRects[i],
+                                    QString::fromUtf16(kBoxTexts[i].caption));
         m_labels[i]->installEventFilter(this);
-        m_edits[i] = new QPlainTextEdit(canvas);
-        m_edits[i]->setObjectName(controlName(layout, name + QStringLiteral("编辑框")));
-        m_edits[i]->setGeometry(boxRects[i]);
+        m_edits[i] = place<QPlainTextEdit>(layout, canvas, name + QStringLiteral("编辑框"), boxRects[i]);
         m_edits[i]->setContextMenuPolicy(Qt::NoContextMenu);
         m_edits[i]->viewport()->installEventFilter(this);
         if (i != Findings)
@@ -87,13 +85,12 @@ ReportBoxes::ReportBoxes(QWidget* canvas, Workstation& workstation, HintLine& hi
     m_hints.keep(m_labels[Findings]);
 
     // The personal-template button at the right end of the findings label.
-    m_templateButton = new QToolButton(canvas);
-    m_templateButton->setObjectName(controlName(layout, QStringLiteral("个人模板按钮")));
+    const QRect label = g.findingsLabel;
+    m_templateButton = place<QToolButton>(layout, canvas, QStringLiteral("个人模板按钮"),
+                                          QRect(label.right() - label.height() + 1, label.top(), label.height(), label.height()));
     m_templateButton->setText(QStringLiteral("模"));
     m_templateButton->setToolTip(QStringLiteral("个人模板"));
     m_templateButton->setAutoRaise(true);
-    const QRect label = g.findingsLabel;
-    m_templateButton->setGeometry(label.right() - label.height() + 1, label.top(), label.height(), label.height());
     m_templateButtonEdge = layout == Layout::Small ? 438 : 570;
     m_hints.attach(m_templateButton, kTemplateButtonHint);
     connect(m_templateButton, &QToolButton::clicked, this, &ReportBoxes::templateButtonClicked);

@@ -1,11 +1,12 @@
 #include "app/report_preference_groups.h"
 
 #include "app/hint_line.h"
-#include "app/layout_geometry.h"
 #include "app/logo_window.h"
 #include "app/report_boxes.h"
-#include "app/user_dialogs.h"
 #include "report/widgets/print_menu.h"
+#include "report/widgets/print_menu.h"
+#include "window/widgets/place_control.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,36 +43,28 @@ ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas,
 {
     const Layout layout = ws.layout;
     const PreferenceGeometry& g = preferenceGeometry(layout);
-    auto name = [layout](const QString& n) { return controlName(layout, n); };
 
     auto group = [&](int row, const QString& caption, const QString& labelText, const QString& note) {
-        auto* box = new QGroupBox(caption, canvas);
-        box->setObjectName(name(caption + QStringLiteral("分组框")));
-        box->setGeometry(g.left, g.firstTop + row * g.step, 892, g.height);
-        auto* label = new QLabel(labelText, box);
-        label->setObjectName(name(labelText + QStringLiteral("标签")));
-        label->setGeometry(16, g.captionTop, 64, g.rowHeight);
-        auto* noteLabel = new QLabel(note, box);
-        noteLabel->setObjectName(name(caption + QStringLiteral("说明标签")));
-        noteLabel->setGeometry(610, g.captionTop, 240, g.rowHeight);
+        auto* box = place<QGroupBox>(layout, canvas, caption + QStringLiteral("分组框"),
+                                     QRect(g.left, g.firstTop + row * g.step, 892, g.height), caption);
+        place<QLabel>(layout, box, labelText + QStringLiteral("标签"), QRect(16, g.captionTop, 64, g.rowHeight),
+                      labelText);
+        place<QLabel>(layout, box, caption + QStringLiteral("说明标签"), QRect(610, g.captionTop, 240, g.rowHeight),
+                      note);
         return box;
     };
-    auto list = [&](QGroupBox* box, const QString& objectName, const QStringList& items) {
-        auto* combo = new QComboBox(box);
-        combo->setObjectName(name(objectName));
-        combo->setGeometry(80, g.fieldTop, 515, g.rowHeight);
+    auto list = [&](QGroupBox* box, const QString& name, const QStringList& items) {
+        auto* combo = place<QComboBox>(layout, box, name, QRect(80, g.fieldTop, 515, g.rowHeight));
         combo->addItems(items);
         return combo;
     };
 
     QGroupBox* titleGroup = group(0, QStringLiteral("报告单标题设置"), QStringLiteral("报告单标题"),
                                   QStringLiteral("（如：某某医院超声影像报告单）"));
-    m_title = new QLineEdit(ws.settings->reportTitle(), titleGroup);
-    m_title->setObjectName(name(QStringLiteral("报告单标题编辑框")));
-    m_title->setGeometry(80, g.fieldTop, 404, g.rowHeight);
-    auto* titleButton = new QPushButton(QStringLiteral("确定"), titleGroup);
-    titleButton->setObjectName(name(QStringLiteral("报告单标题按钮")));
-    titleButton->setGeometry(500, g.buttonTop, 92, g.buttonHeight);
+    m_title = place<QLineEdit>(layout, titleGroup, QStringLiteral("报告单标题编辑框"), QRect(80, g.fieldTop, 404, g.rowHeight),
+                               ws.settings->reportTitle());
+    auto* titleButton = place<QPushButton>(layout, titleGroup, QStringLiteral("报告单标题按钮"),
+                                           QRect(500, g.buttonTop, 92, g.buttonHeight), QStringLiteral("确定"));
     connect(titleButton, &QPushButton::clicked, this, &ReportPreferenceGroups::confirmTitle);
 
     QGroupBox* typeGroup = group(1, QStringLiteral("超声报告类型"), QStringLiteral("报告类型"),
@@ -107,18 +100,16 @@ ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas,
     connect(&boxes, &ReportBoxes::fontSizeChosen, this,
             [this](int size) { m_fontSize->setCurrentIndex(int(inputFontSizes().indexOf(size))); });
 
-    m_templateButton = new QCheckBox(QStringLiteral("显示个人模板按钮"), canvas);
-    m_templateButton->setObjectName(name(QStringLiteral("显示个人模板按钮选择框")));
-    m_templateButton->setGeometry(500, g.checkRowTop, 120, g.rowHeight);
+    m_templateButton = place<QCheckBox>(layout, canvas, QStringLiteral("显示个人模板按钮选择框"),
+                                        QRect(500, g.checkRowTop, 120, g.rowHeight), QStringLiteral("显示个人模板按钮"));
     m_templateButton->setChecked(ws.settings->templateButtonShown());
     connect(m_templateButton, &QCheckBox::clicked, this, [this](bool ticked) {
         m_boxes.setTemplateButtonMode(preferences::setTemplateButtonShown(m_ws, ticked));
     });
 
     // Ticked at every start, whatever `bztp` holds.
-    m_logo = new QCheckBox(QStringLiteral("显示医疗标志"), canvas);
-    m_logo->setObjectName(name(QStringLiteral("显示标志选择框")));
-    m_logo->setGeometry(680, g.checkRowTop, 95, g.rowHeight);
+    m_logo = place<QCheckBox>(layout, canvas, QStringLiteral("显示标志选择框"), QRect(680, g.checkRowTop, 95, g.rowHeight),
+                              QStringLiteral("显示医疗标志"));
     m_logo->setChecked(true);
     m_logo->installEventFilter(this);
     m_hints.attach(m_logo, QStringLiteral("显示医疗标志选择框被勾选，或被鼠标右击，均可弹出医疗标志设置窗口。"));
@@ -126,7 +117,7 @@ ReportPreferenceGroups::ReportPreferenceGroups(Workstation& ws, QWidget* canvas,
 
     if (layout == Layout::Small) {
         // The title group's caption label has no other role.
-        m_gestureLabel = titleGroup->findChild<QLabel*>(name(QStringLiteral("报告单标题标签")));
+        m_gestureLabel = titleGroup->findChild<QLabel*>(prefixedName(layout, QStringLiteral("报告单标题标签")));
         m_gestureLabel->installEventFilter(this);
     }
 }

@@ -7,10 +7,10 @@
 #include "app/working_paths.h"
 #include "compose/selection_workflow.h"
 #include "platform/record_store.h"
-#include "platform/window_layout.h"
 #include "preferences/logo_picture.h"
 #include "preferences/workstation_settings.h"
 #include "records/shown_record.h"
+#include "window/window_layout.h"
 
 #include <QImage>
 #include <memory>

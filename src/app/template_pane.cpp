@@ -3,9 +3,11 @@
 #include "app/hint_line.h"
 #include "app/report_boxes.h"
 #include "app/startup.h"
-#include "app/user_dialogs.h"
+#include "templates/widgets/template_tree.h"
 #include "templates/widgets/template_tree.h"
 #include "templates/template_value.h"
+#include "window/widgets/place_control.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -76,19 +78,18 @@ TemplatePane::TemplatePane(QWidget* host, TemplatePaneLayout::Kind kind, Worksta
 void TemplatePane::build(QWidget* host)
 {
     const TemplatePaneLayout& l = m_layout;
-    m_tree = new TemplateTree(host);
-    m_tree->setObjectName(l.tree);
-    m_tree->setGeometry(l.treeRect);
+    m_tree = placeNamed<TemplateTree>(host, l.tree, l.treeRect);
 
+    // The window's fields stand in a group box, the folder's on a plain
+    // borderless widget.
     QWidget* fields;
     if (l.kind == TemplatePaneLayout::Window) {
-        m_group = new QGroupBox(host);
-        m_group->setObjectName(l.group);
+        m_group = placeNamed<QGroupBox>(host, l.group, l.groupRect);
         fields = m_group;
     } else {
         fields = new QWidget(host);
+        fields->setGeometry(l.groupRect);
     }
-    fields->setGeometry(l.groupRect);
 
     const auto label = [fields](const QString& text, const QRect& rect) {
         auto* caption = new QLabel(text, fields);
@@ -99,18 +100,10 @@ void TemplatePane::build(QWidget* host)
     label(QStringLiteral("描述"), l.descriptionLabelRect);
     label(QStringLiteral("结论"), l.conclusionLabelRect);
 
-    m_organ = new QLineEdit(fields);
-    m_organ->setObjectName(l.organBox);
-    m_organ->setGeometry(l.organRect);
-    m_disease = new QLineEdit(fields);
-    m_disease->setObjectName(l.diseaseBox);
-    m_disease->setGeometry(l.diseaseRect);
-    m_description = new QPlainTextEdit(fields);
-    m_description->setObjectName(l.descriptionBox);
-    m_description->setGeometry(l.descriptionRect);
-    m_conclusion = new QPlainTextEdit(fields);
-    m_conclusion->setObjectName(l.conclusionBox);
-    m_conclusion->setGeometry(l.conclusionRect);
+    m_organ = placeNamed<QLineEdit>(fields, l.organBox, l.organRect);
+    m_disease = placeNamed<QLineEdit>(fields, l.diseaseBox, l.diseaseRect);
+    m_description = placeNamed<QPlainTextEdit>(fields, l.descriptionBox, l.descriptionRect);
+    m_conclusion = placeNamed<QPlainTextEdit>(fields, l.conclusionBox, l.conclusionRect);
     for (QLineEdit* box : {m_organ, m_disease})
         box->installEventFilter(this);
     for (QPlainTextEdit* box : {m_description, m_conclusion}) {
@@ -118,18 +111,10 @@ void TemplatePane::build(QWidget* host)
         box->viewport()->installEventFilter(this);
     }
 
-    m_editMode = new QCheckBox(QStringLiteral("修改或添加模板"), fields);
-    m_editMode->setObjectName(l.editModeBox);
-    m_editMode->setGeometry(l.editModeRect);
-    m_restore = new QPushButton(QStringLiteral("还原"), fields);
-    m_restore->setObjectName(l.restoreButton);
-    m_restore->setGeometry(l.restoreRect);
-    m_confirm = new QPushButton(fields);
-    m_confirm->setObjectName(l.confirmButton);
-    m_confirm->setGeometry(l.confirmRect);
-    m_hintLabel = new QLabel(fields);
-    m_hintLabel->setObjectName(l.hintLabel);
-    m_hintLabel->setGeometry(l.hintRect);
+    m_editMode = placeNamed<QCheckBox>(fields, l.editModeBox, l.editModeRect, QStringLiteral("修改或添加模板"));
+    m_restore = placeNamed<QPushButton>(fields, l.restoreButton, l.restoreRect, QStringLiteral("还原"));
+    m_confirm = placeNamed<QPushButton>(fields, l.confirmButton, l.confirmRect);
+    m_hintLabel = placeNamed<QLabel>(fields, l.hintLabel, l.hintRect);
     m_hintLabel->setStyleSheet(QStringLiteral("color: #0000c0;"));
     m_hints = new HintLine(m_hintLabel, this);
 

@@ -46,10 +46,14 @@ QString caption(Box box)
     return QString::fromUtf8(boxEntry(box).caption);
 }
 
+QString sharedControlName(Box box)
+{
+    return QString::fromUtf8(boxEntry(box).control);
+}
+
 QString controlName(Box box, Layout layout)
 {
-    const auto& entry = boxEntry(box);
-    return QString::fromUtf8(layout == Layout::Small ? entry.smallControl : entry.largeControl);
+    return prefixedName(layout, sharedControlName(box));
 }
 
 std::optional<Box> boxByCaption(const QString& text)

@@ -1,9 +1,10 @@
 #pragma once
 // The organ and disease catalogue of the quick template: every organ box,
-// its caption, its control in each window layout, its disease list and its
-// side. The catalogue is fixed data built into the program; the selection
-// state that refers to it lives in selection.h.
-#include "platform/window_layout.h"
+// its caption, its control's name, its disease list and its side. The
+// catalogue is fixed data built into the program; the selection state that
+// refers to it lives in selection.h. Where the boxes stand on the window is
+// the window's own table (app/organ_geometry.h).
+#include "window/window_layout.h"
 
 #include <QChar>
 #include <QList>
@@ -63,7 +64,7 @@ constexpr int kBoxCount = kLastBox;
 enum class Side { None, Right, Left, BothInOneList };
 enum class Pair { None, Eyes, Breasts, Kidneys, Testes, Adnexa, LegVessels };
 
-// The window layout the control names and places below are for.
+// The window layout the control names below are for.
 using wolan::Layout;
 
 bool isBox(int value);
@@ -75,6 +76,9 @@ bool hasDiseaseList(int value);
 QList<Box> allBoxes();
 
 QString caption(Box box);
+// The name both layouts' controls share ("右眼选择框"), and the control's
+// name in a layout, its 小 or 大 before it ("小右眼选择框").
+QString sharedControlName(Box box);
 QString controlName(Box box, Layout layout);
 std::optional<Box> boxByCaption(const QString& caption);
 std::optional<Box> boxByControlName(const QString& name);

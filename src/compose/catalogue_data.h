@@ -1,27 +1,18 @@
 #pragma once
-// The catalogue's raw tables, shared by the lookups in catalogue.cpp and the
-// geometry in catalogue_layout.cpp. Texts are UTF-8.
+// The catalogue's raw tables, read by the lookups in catalogue.cpp. Texts
+// are UTF-8.
 #include "compose/catalogue.h"
 
 #include <span>
 
 namespace wolan::compose::detail {
 
-struct BoxPlace {
-    int page; // tab page, 0 = first
-    int x;
-    int y;
-};
-
 struct BoxEntry {
     Box box;
     const char* caption;
-    const char* smallControl;
-    const char* largeControl;
+    const char* control; // control name without the layout prefix
     Pair pair;
     Side side;
-    BoxPlace smallPlace;
-    BoxPlace largePlace;
     std::span<const char* const> diseases;
 };
 

@@ -2,7 +2,7 @@
 // Where the topic group and the browser box of the 知识 and 帮助 pages stand
 // in each layout, in window coordinates.
 #include "help/help_topics.h"
-#include "platform/window_layout.h"
+#include "window/window_layout.h"
 
 #include <QList>
 #include <QRect>

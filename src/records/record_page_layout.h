@@ -2,7 +2,7 @@
 // Where the record page's controls stand in each layout: the record tree on the left of the page and the boxes
 // in a form beside it, laid out like the report. Form rectangles are
 // relative to the form.
-#include "platform/window_layout.h"
+#include "window/window_layout.h"
 
 #include <QRect>
 

@@ -2,7 +2,7 @@
 // Where the controls of the search group and the export group stand inside
 // their groups, for each layout. The groups themselves
 // stand on the record page (record page geometry).
-#include "platform/window_layout.h"
+#include "window/window_layout.h"
 
 #include <QRect>
 

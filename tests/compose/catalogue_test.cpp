@@ -1,5 +1,4 @@
 #include "compose/catalogue.h"
-#include "compose/catalogue_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -213,57 +212,6 @@ TEST(CodeAlphabet, CodesMeanDifferentDiseasesPerOrgan)
     EXPECT_EQ(listPosition(Ovulation, QLatin1Char('a')), 0);
     EXPECT_EQ(listPosition(PleuralEffusion, QLatin1Char('a')), 0);
     EXPECT_TRUE(diseaseText(Heart, 2).isEmpty());
-}
-
-TEST(CatalogueLayout, BoxesFitTheirPagesWithoutOverlapping)
-{
-    for (Layout layout : {Layout::Small, Layout::Large}) {
-        const QRect page(QPoint(0, 0), templateTabRect(layout).size());
-        for (Box box : allBoxes()) {
-            SCOPED_TRACE(controlName(box, layout).toStdString());
-            EXPECT_TRUE(page.contains(boxRect(layout, box)));
-            for (Box other : allBoxes()) {
-                if (other != box && boxPage(layout, other) == boxPage(layout, box))
-                    EXPECT_FALSE(boxRect(layout, box).intersects(boxRect(layout, other)))
-                        << controlName(other, layout).toStdString();
-            }
-        }
-    }
-}
-
-TEST(CatalogueLayout, PlacesOfSomeBoxes)
-{
-    EXPECT_EQ(boxRect(Layout::Small, Liver), QRect(24, 12, 48, 24));
-    EXPECT_EQ(boxPage(Layout::Small, Liver), 0);
-    EXPECT_EQ(boxRect(Layout::Small, RightEye), QRect(277, 12, 48, 24));
-    EXPECT_EQ(boxPage(Layout::Small, RightEye), 1);
-    EXPECT_EQ(boxRect(Layout::Small, Ascites), QRect(339, 46, 48, 24));
-    EXPECT_EQ(boxRect(Layout::Small, MidLatePregnancy), QRect(213, 112, 48, 24));
-    EXPECT_EQ(boxRect(Layout::Large, Prostate), QRect(547, 40, 48, 28));
-    EXPECT_EQ(boxRect(Layout::Large, Ascites), QRect(103, 200, 48, 28));
-    for (Box box : allBoxes())
-        EXPECT_EQ(boxPage(Layout::Large, box), 0);
-}
-
-TEST(CatalogueLayout, DiseaseFrameOpensAboveTheOrganBox)
-{
-    EXPECT_EQ(diseaseFramePosition(Layout::Small, Liver), QPoint(10 + 67 + 24 - 10, 517 + 12 - 240 + 5));
-    EXPECT_EQ(diseaseFramePosition(Layout::Small, BodySurface), QPoint(10 + 67 + 213 - 10, 517 + 46 - 240 + 5));
-    EXPECT_EQ(diseaseFramePosition(Layout::Large, Liver), QPoint(10 + 29, 522 + 40 - 240 + 4));
-    EXPECT_EQ(diseaseFramePosition(Layout::Large, MidLatePregnancy), QPoint(10 + 547, 522 + 160 - 240 + 4));
-}
-
-TEST(CatalogueLayout, CommandButtons)
-{
-    EXPECT_EQ(buttonControlName(CatalogueButton::ClearSelection, Layout::Small), QStringLiteral("小清空选择按钮"));
-    EXPECT_EQ(buttonControlName(CatalogueButton::QuickConclusion, Layout::Large), QStringLiteral("大快速结论按钮"));
-    EXPECT_EQ(buttonControlName(CatalogueButton::QuickRemark, Layout::Small), QStringLiteral("小快速备注按钮"));
-    EXPECT_EQ(buttonRect(CatalogueButton::QuickRemark, Layout::Small), QRect(7, 119, 60, 26));
-    EXPECT_EQ(buttonRect(CatalogueButton::QuickFindings, Layout::Small), QRect(7, 51, 60, 26));
-    EXPECT_EQ(buttonRect(CatalogueButton::ClearSelection, Layout::Large), QRect(327, 243, 64, 28));
-    EXPECT_EQ(buttonRect(CatalogueButton::QuickRemark, Layout::Large), QRect(543, 243, 64, 28));
-    EXPECT_EQ(diseaseBoxNames(Layout::Large).confirmButton, QStringLiteral("大确认并退出按钮"));
-    EXPECT_EQ(diseaseBoxNames(Layout::Small).frame, QStringLiteral("小疾病选择外形框"));
 }
 
 } // namespace

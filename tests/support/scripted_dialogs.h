@@ -4,7 +4,7 @@
 // and a dialog the test did not expect fails the test. A test takes the
 // recorded dialogs with take(); any left untaken at the end fail the test,
 // so no message goes unnoticed.
-#include "app/user_dialogs.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QList>
 #include <QQueue>

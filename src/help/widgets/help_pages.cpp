@@ -3,6 +3,7 @@
 #include "help/widgets/help_browser.h"
 #include "help/help_file.h"
 #include "help/help_page_layout.h"
+#include "window/widgets/place_control.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -15,23 +16,17 @@ TopicGroup::TopicGroup(Group group, QWidget* canvas, Layout layout, QString chmP
 {
     const GroupNames& names = groupNames(group);
     const TopicGroupGeometry& geometry = topicGroupGeometry(group, layout);
-    m_box = new QGroupBox(names.caption, canvas);
-    m_box->setObjectName(prefixedName(layout, names.groupBox));
-    m_box->setGeometry(geometry.groupBox);
+    m_box = place<QGroupBox>(layout, canvas, names.groupBox, geometry.groupBox, names.caption);
     m_buttons = new QButtonGroup(this);
     const QList<Topic>& list = topics(group);
     for (int i = 0; i < list.size(); ++i) {
-        auto* radio = new QRadioButton(list[i].caption, m_box);
-        radio->setObjectName(prefixedName(layout, list[i].name));
-        radio->setGeometry(geometry.radios[i]);
+        auto* radio = place<QRadioButton>(layout, m_box, list[i].name, geometry.radios[i], list[i].caption);
         m_buttons->addButton(radio, i);
     }
     m_buttons->button(0)->setChecked(true);
     connect(m_buttons, &QButtonGroup::idClicked, this, &TopicGroup::showTopic);
 
-    m_browser = new HelpBrowser(canvas);
-    m_browser->setObjectName(prefixedName(layout, names.browser));
-    m_browser->setGeometry(geometry.browser);
+    m_browser = place<HelpBrowser>(layout, canvas, names.browser, geometry.browser);
 }
 
 QRadioButton* TopicGroup::radio(int topic) const

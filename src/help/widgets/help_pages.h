@@ -2,7 +2,7 @@
 // The 知识 and 帮助 pages: on each a group of radio buttons choosing a topic
 // and a browser box showing it from the help file in the run directory.
 #include "help/help_topics.h"
-#include "platform/window_layout.h"
+#include "window/window_layout.h"
 
 #include <QObject>
 

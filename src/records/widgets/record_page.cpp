@@ -5,6 +5,7 @@
 #include "records/record_page_layout.h"
 #include "records/widgets/record_tree_view.h"
 #include "records/schema.h"
+#include "window/widgets/place_control.h"
 
 #include <QDateTimeEdit>
 #include <QFrame>
@@ -25,36 +26,26 @@ const QDateTime kNoDate(QDate(1900, 1, 1), QTime(0, 0));
 RecordPage::RecordPage(QWidget* page, Layout layout, std::function<RecordStore*()> database, ShownRecord& shown)
     : QObject(page), m_layout(layout), m_database(std::move(database)), m_shown(shown)
 {
-    const QString prefix = layoutPrefix(layout);
     const RecordPageGeometry& g = recordPageGeometry(layout);
 
-    m_tree = new RecordTreeView(prefix, m_database, page);
+    m_tree = new RecordTreeView(layoutPrefix(layout), m_database, page);
     m_tree->setGeometry(g.tree);
     connect(m_tree, &RecordTreeView::showRecordRequested, this, &RecordPage::showRecord);
     connect(m_tree, &RecordTreeView::rowsDeleted, this, &RecordPage::followShownRecord);
 
-    auto* form = new QFrame(page);
-    form->setObjectName(prefix + QStringLiteral("记录表单"));
-    form->setGeometry(g.form);
+    auto* form = place<QFrame>(layout, page, QStringLiteral("记录表单"), g.form);
     m_form = form;
 
     auto label = [&](const QString& text, const QString& name, const QRect& rect) {
-        auto* l = new QLabel(text, form);
-        l->setObjectName(prefix + name);
-        l->setGeometry(rect);
-        return l;
+        return place<QLabel>(layout, form, name, rect, text);
     };
     auto line = [&](const QString& name, const QRect& rect) {
-        auto* box = new QLineEdit(form);
-        box->setObjectName(prefix + name);
-        box->setGeometry(rect);
+        auto* box = place<QLineEdit>(layout, form, name, rect);
         box->setReadOnly(true);
         return box;
     };
     auto text = [&](const QString& name, const QRect& rect) {
-        auto* box = new QPlainTextEdit(form);
-        box->setObjectName(prefix + name);
-        box->setGeometry(rect);
+        auto* box = place<QPlainTextEdit>(layout, form, name, rect);
         box->setReadOnly(true);
         return box;
     };
@@ -72,9 +63,7 @@ RecordPage::RecordPage(QWidget* page, Layout layout, std::function<RecordStore*(
     m_department = line(QStringLiteral("记录科室编辑框"), QRect());
     placeAddress(0);
 
-    m_picture = new PictureBox(form);
-    m_picture->setObjectName(prefix + QStringLiteral("记录画板"));
-    m_picture->setGeometry(g.picture);
+    m_picture = place<PictureBox>(layout, form, QStringLiteral("记录画板"), g.picture);
 
     label(QStringLiteral("超声所见："), QStringLiteral("记录超声所见标签"), g.findingsLabel);
     m_findings = text(QStringLiteral("记录描述编辑框"), g.findingsBox);
@@ -88,9 +77,7 @@ RecordPage::RecordPage(QWidget* page, Layout layout, std::function<RecordStore*(
     label(QStringLiteral("检查医师"), QStringLiteral("记录检查医师标签"), g.examinerLabel);
     m_examiner = line(QStringLiteral("记录检查医师编辑框"), g.examinerBox);
     label(QStringLiteral("日期"), QStringLiteral("记录日期标签"), g.dateLabel);
-    m_date = new QDateTimeEdit(form);
-    m_date->setObjectName(prefix + QStringLiteral("记录日期框"));
-    m_date->setGeometry(g.dateBox);
+    m_date = place<QDateTimeEdit>(layout, form, QStringLiteral("记录日期框"), g.dateBox);
     m_date->setReadOnly(true);
     m_date->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_date->setDisplayFormat(kDateFormat);

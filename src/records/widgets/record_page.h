@@ -4,9 +4,9 @@
 // Both layouts share this code; the layout chooses the geometry and the
 // control name prefix.
 #include "platform/record_store.h"
-#include "platform/window_layout.h"
 #include "records/record_page_content.h"
 #include "records/shown_record.h"
+#include "window/window_layout.h"
 
 #include <QObject>
 #include <functional>

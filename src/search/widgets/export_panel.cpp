@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 #include "search/panel_layout.h"
+#include "window/widgets/place_control.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,16 +17,11 @@ ExportPanel::ExportPanel(QWidget* page, const QRect& rect, Layout layout,
                          std::function<RecordStore*()> database, Hooks hooks)
     : QObject(page), m_hooks(std::move(hooks)), m_export(std::move(database), processPendingEvents)
 {
-    const QString prefix = layoutPrefix(layout);
     const ExportGroupGeometry& g = exportGroupGeometry(layout);
 
-    m_group = new QGroupBox(QStringLiteral("导出EXCEL"), page);
-    m_group->setObjectName(prefix + QStringLiteral("导出分组框"));
-    m_group->setGeometry(rect);
+    m_group = place<QGroupBox>(layout, page, QStringLiteral("导出分组框"), rect, QStringLiteral("导出EXCEL"));
 
-    m_departments = new QComboBox(m_group);
-    m_departments->setObjectName(prefix + QStringLiteral("导出科组合框"));
-    m_departments->setGeometry(g.department);
+    m_departments = place<QComboBox>(layout, m_group, QStringLiteral("导出科组合框"), g.department);
     m_departments->setEditable(true);
     m_departments->setInsertPolicy(QComboBox::NoInsert);
     m_departments->addItem(kAllDepartments);
@@ -35,26 +31,19 @@ ExportPanel::ExportPanel(QWidget* page, const QRect& rect, Layout layout,
     // to today.
     const QDate today = QDate::currentDate();
     auto dateBox = [&](const QString& name, const QRect& r, const QDate& date) {
-        auto* box = new QDateEdit(date, m_group);
-        box->setObjectName(prefix + name);
-        box->setGeometry(r);
+        auto* box = place<QDateEdit>(layout, m_group, name, r, date);
         box->setCalendarPopup(true);
         box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return box;
     };
     m_firstDate = dateBox(QStringLiteral("甲日期框"), g.firstDate, QDate(today.year(), today.month(), 1));
-    auto* to = new QLabel(QStringLiteral("至"), m_group);
-    to->setObjectName(prefix + QStringLiteral("至标签"));
-    to->setGeometry(g.toLabel);
+    auto* to = place<QLabel>(layout, m_group, QStringLiteral("至标签"), g.toLabel, QStringLiteral("至"));
     to->setAlignment(Qt::AlignCenter);
     m_secondDate = dateBox(QStringLiteral("乙日期框"), g.secondDate, today);
 
-    m_allButton = new QPushButton(QStringLiteral("导出全员"), m_group);
-    m_allButton->setObjectName(prefix + QStringLiteral("导出全员按钮"));
-    m_allButton->setGeometry(g.allButton);
-    m_personButton = new QPushButton(QStringLiteral("导出此人"), m_group);
-    m_personButton->setObjectName(prefix + QStringLiteral("导出此人按钮"));
-    m_personButton->setGeometry(g.personButton);
+    m_allButton = place<QPushButton>(layout, m_group, QStringLiteral("导出全员按钮"), g.allButton, QStringLiteral("导出全员"));
+    m_personButton = place<QPushButton>(layout, m_group, QStringLiteral("导出此人按钮"), g.personButton,
+                                        QStringLiteral("导出此人"));
 
     connect(m_allButton, &QPushButton::clicked, this, &ExportPanel::exportAll);
     connect(m_personButton, &QPushButton::clicked, this, &ExportPanel::exportPerson);

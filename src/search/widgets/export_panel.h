@@ -5,7 +5,7 @@
 // "导出此人". The export runs on the interface thread, lets events run
 // while it writes, and ignores a second click meanwhile.
 #include "search/excel_export.h"
-#include "platform/window_layout.h"
+#include "window/window_layout.h"
 
 #include <QObject>
 #include <functional>

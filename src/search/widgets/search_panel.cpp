@@ -2,6 +2,7 @@
 
 #include "platform/builtin_pictures.h"
 #include "search/panel_layout.h"
+#include "window/widgets/place_control.h"
 
 #include <QAbstractSpinBox>
 #include <QEvent>
@@ -62,31 +63,20 @@ SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout,
           processPendingEvents();
       })
 {
-    const QString prefix = layoutPrefix(layout);
     const SearchGroupGeometry& g = searchGroupGeometry(layout);
 
-    m_group = new QGroupBox(QStringLiteral("搜索"), page);
-    m_group->setObjectName(prefix + QStringLiteral("搜索分组框"));
-    m_group->setGeometry(rect);
+    m_group = place<QGroupBox>(layout, page, QStringLiteral("搜索分组框"), rect, QStringLiteral("搜索"));
 
     auto label = [&](const QString& text, const QString& name, const QRect& r) {
-        auto* l = new QLabel(text, m_group);
-        l->setObjectName(prefix + name);
-        l->setGeometry(r);
-        return l;
+        return place<QLabel>(layout, m_group, name, r, text);
     };
     auto box = [&](const QString& name, const QRect& r) {
-        auto* b = new QLineEdit(m_group);
-        b->setObjectName(prefix + name);
-        b->setGeometry(r);
+        auto* b = place<QLineEdit>(layout, m_group, name, r);
         b->installEventFilter(this);
         return b;
     };
     auto button = [&](const QString& text, const QString& name, const QRect& r) {
-        auto* b = new QPushButton(text, m_group);
-        b->setObjectName(prefix + name);
-        b->setGeometry(r);
-        return b;
+        return place<QPushButton>(layout, m_group, name, r, text);
     };
 
     QLabel* nameLabel = label(QStringLiteral("患者姓名"), QStringLiteral("搜姓名标签"), g.nameLabel);
@@ -96,9 +86,8 @@ SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout,
     QLabel* examinerLabel = label(QStringLiteral("检查医师"), QStringLiteral("报告人标签"), g.examinerLabel);
     m_examiner = box(QStringLiteral("报告人编辑框"), g.examinerBox);
     m_scopeLabel = label(scopeCaption(m_scope), QStringLiteral("关键字标签"), g.scopeLabel);
-    m_spinner = new ScopeSpinner([this](int steps) { stepScope(steps); }, m_group);
-    m_spinner->setObjectName(prefix + QStringLiteral("关键字调节器"));
-    m_spinner->setGeometry(g.spinner);
+    m_spinner = place<ScopeSpinner>(layout, m_group, QStringLiteral("关键字调节器"), g.spinner,
+                                    [this](int steps) { stepScope(steps); });
     m_keyword = box(QStringLiteral("关键字编辑框"), g.keywordBox);
     QLabel* exclusionLabel = label(layout == Layout::Small ? QStringLiteral("不含") : QStringLiteral("不包含"),
                                    QStringLiteral("排除字标签"), g.exclusionLabel);
@@ -106,9 +95,7 @@ SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout,
     m_searchButton = button(kSearchCaption, QStringLiteral("搜索按钮"), g.searchButton);
     m_clearButton = button(kClearCaption, QStringLiteral("清空搜索按钮"), g.clearButton);
 
-    m_results = new QTreeWidget(m_group);
-    m_results->setObjectName(prefix + QStringLiteral("搜索结果超级列表框"));
-    m_results->setGeometry(g.results);
+    m_results = place<QTreeWidget>(layout, m_group, QStringLiteral("搜索结果超级列表框"), g.results);
     m_results->setColumnCount(4);
     m_results->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("路径"),
                                 QStringLiteral("序号")});

@@ -5,7 +5,7 @@
 // thread and lists each match at once; the window stays responsive, and a
 // second "搜索" during a scan is ignored.
 #include "search/record_search.h"
-#include "platform/window_layout.h"
+#include "window/window_layout.h"
 
 #include <QObject>
 #include <functional>
