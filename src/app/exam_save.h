@@ -6,7 +6,7 @@
 // shows the new row on the record page and lets the reference lists learn
 // the department and doctors typed.
 #include "app/startup.h"
-#include "records/examination.h"
+#include "records/exam_table.h"
 
 #include <QImage>
 #include <QObject>

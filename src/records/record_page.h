@@ -5,7 +5,7 @@
 // control name prefix.
 #include "platform/record_store.h"
 #include "platform/window_layout.h"
-#include "records/record_page_content.h"
+#include "records/exam_table.h"
 #include "records/shown_record.h"
 
 #include <QObject>
@@ -66,7 +66,7 @@ public:
     QImage picture() const;
 
 private:
-    void showPatient(const RecordPageContent& content);
+    void showPatient(const TableRow& row);
     void showEmpty();
     void placeAddress(int addressKind);
 

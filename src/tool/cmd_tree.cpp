@@ -1,6 +1,6 @@
 // wolanws-tool tree FILE.edb: the node path of every row ("2023年\3月\13—张三"),
 // one per line, in table order.
-#include "records/schema.h"
+#include "records/exam_table.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
 
@@ -19,26 +19,23 @@ int runTree(const QStringList& args)
     if (!store)
         return fail(error);
 
-    using namespace schema;
     // One pass: a parent stands before its children, so its path is known
     // when they come. A row whose parent is not an earlier row (a damaged
     // table) gets its path by walking the table as the search does.
     QHash<int, QString> paths;
     QString out;
-    bool ok = store->exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 ORDER BY id")
-                              .arg(quoteField(kItemIndex), quoteField(kParentIndex), quoteField(kItemName),
-                                   QLatin1String(RecordStore::kMainTable)),
-                          {}, [&](const QVariantList& row) {
-                              const int index = row[0].toInt();
-                              const int parent = row[1].toInt();
+    const ExamTable table(*store);
+    bool ok = table.forEachRow(RowFields::Tree, [&](const TableRow& row) {
+                              const int index = row.itemIndex;
+                              const int parent = row.parentIndex;
                               QString path;
                               if (parent == -1) {
-                                  path = row[2].toString();
+                                  path = row.itemName;
                               } else if (const auto found = paths.constFind(parent);
                                          found != paths.constEnd() && parent < index) {
-                                  path = *found + QLatin1Char('\\') + row[2].toString();
+                                  path = *found + QLatin1Char('\\') + row.itemName;
                               } else {
-                                  path = nodePath(*store, index);
+                                  path = table.nodePath(index);
                               }
                               out += path;
                               out += QLatin1Char('\n');
@@ -50,7 +47,7 @@ int runTree(const QStringList& args)
                           });
     print(out);
     if (!ok)
-        return fail(QStringLiteral("cannot read %1: %2").arg(args[0], store->lastError()));
+        return fail(QStringLiteral("cannot read %1: %2").arg(args[0], table.lastError()));
     return 0;
 }
 
