@@ -19,6 +19,8 @@ struct ExamTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 
     ExamTime() = default;
+    ExamTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+        : valid(true), year(year), month(month), day(day), hour(hour), minute(minute), second(second) {}
     // The date boxes hand a QDateTime; an invalid one gives an empty time.
     ExamTime(const QDateTime& time); // NOLINT: a time is a time
     // From the table's spelling "YYYY-MM-DDTHH:MM:SS" (or the date alone),
