@@ -49,6 +49,11 @@ Examination ExamSave::collect() const
     return exam;
 }
 
+QString ExamSave::sexBoxText() const
+{
+    return m_header.sexBox()->text();
+}
+
 bool ExamSave::save()
 {
     setCaption(kFailed);

@@ -40,6 +40,8 @@ public:
 
     // The examination the page holds now.
     Examination collect() const;
+    // The sex box as it shows (the examination keeps only the code).
+    QString sexBoxText() const;
 
     // "记录备案": true when the examination was stored.
     bool save();

@@ -46,7 +46,7 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
             if (!shown.isNull())
                 picture = report::shownCanvas(shown.toImage(), canvas->size());
         }
-        return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, save.collect(), picture,
+        return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, save.collect(), save.sexBoxText(), picture,
                                               printing.preferences());
     };
     printing.attachDiagnosisButton(buttons.diagnosis, [collect] { return collect(false); },

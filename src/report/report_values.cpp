@@ -40,12 +40,13 @@ QString crLfLineEnds(const QString& text)
 
 } // namespace
 
-ReportValues ReportValues::fromPage(ReportSource source, const Examination& exam, const QImage& picture,
-                                    const ReportPreferences& preferences)
+ReportValues ReportValues::fromPage(ReportSource source, const Examination& exam, const QString& sexBoxText,
+                                    const QImage& picture, const ReportPreferences& preferences)
 {
     ReportValues values;
     values.source = source;
     values.texts = printedTexts(exam, preferences.title);
+    values.texts.sex = schema::removeBlanks(sexBoxText);
     values.picture = picture;
     return withPreferences(std::move(values), preferences);
 }

@@ -26,7 +26,7 @@ struct ReportPreferences {
 };
 
 // The texts exactly as they are printed: blanks removed from the header
-// values, the codes given their captions ("男"/"女", "岁"/"月"/"天",
+// values, the stored codes given their captions ("男"/"女", "岁"/"月"/"天",
 // "地址" .. "部位"; nothing for a code without one), the age joined with its
 // unit, the date spelled "2015年3月7日", and the line ends of the three
 // report texts made CR LF (an edit box may hand a bare LF; on paper it is a
@@ -59,9 +59,10 @@ struct ReportValues {
     QImage logo; // null when no logo is drawn
 
     // The examination the diagnosis page holds, with the composition
-    // canvas as an image.
-    static ReportValues fromPage(ReportSource source, const Examination& exam, const QImage& picture,
-                                 const ReportPreferences& preferences);
+    // canvas as an image. The sex is printed as the sex box shows it
+    // (blanks removed), even a text that is stored as 2.
+    static ReportValues fromPage(ReportSource source, const Examination& exam, const QString& sexBoxText,
+                                 const QImage& picture, const ReportPreferences& preferences);
     // A stored examination with its 图象 bytes, as the record page prints it.
     static ReportValues fromRecord(const Examination& exam, const ReportPreferences& preferences);
     // The stored patient row whose 项目索引 is `itemIndex`. Nothing when
