@@ -2,12 +2,20 @@
 // Inside the records layer only: the one reader that turns rows of the
 // examination table into TableRow values, for the parts of ExamTable that
 // live in several files.
+#include "platform/record_store.h"
 #include "records/exam_table.h"
 
 #include <QString>
 #include <QVariantList>
 
 namespace wolan::tablesql {
+
+// The table of the small fields, where the tree columns live.
+inline const QString& mainTable()
+{
+    static const QString name = QLatin1String(RecordStore::kMainTable);
+    return name;
+}
 
 // SELECT of the fields' columns (row key first) with an optional WHERE
 // clause over the quoted field names, its values bound, in table order, at

@@ -4,19 +4,15 @@
 #include "records/exam_table.h"
 
 #include "platform/record_store.h"
+#include "records/exam_table_sql.h"
 #include "records/schema.h"
 
 namespace wolan {
 
 using namespace schema;
+using tablesql::mainTable;
 
 namespace {
-
-const QString& mainTable()
-{
-    static const QString name = QLatin1String(RecordStore::kMainTable);
-    return name;
-}
 
 struct RowHead {
     bool found = false;
