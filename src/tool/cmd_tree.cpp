@@ -26,25 +26,25 @@ int runTree(const QStringList& args)
     QString out;
     const ExamTable table(*store);
     bool ok = table.forEachRow(RowFields::Tree, [&](const TableRow& row) {
-                              const int index = row.itemIndex;
-                              const int parent = row.parentIndex;
-                              QString path;
-                              if (parent == -1) {
-                                  path = row.itemName;
-                              } else if (const auto found = paths.constFind(parent);
-                                         found != paths.constEnd() && parent < index) {
-                                  path = *found + QLatin1Char('\\') + row.itemName;
-                              } else {
-                                  path = table.nodePath(index);
-                              }
-                              out += path;
-                              out += QLatin1Char('\n');
-                              paths.insert(index, path);
-                              if (out.size() > 65536) {
-                                  print(out);
-                                  out.clear();
-                              }
-                          });
+        const int index = row.itemIndex;
+        const int parent = row.parentIndex;
+        QString path;
+        if (parent == -1) {
+            path = row.itemName;
+        } else if (const auto found = paths.constFind(parent);
+                   found != paths.constEnd() && parent < index) {
+            path = *found + QLatin1Char('\\') + row.itemName;
+        } else {
+            path = table.nodePath(index);
+        }
+        out += path;
+        out += QLatin1Char('\n');
+        paths.insert(index, path);
+        if (out.size() > 65536) {
+            print(out);
+            out.clear();
+        }
+    });
     print(out);
     if (!ok)
         return fail(QStringLiteral("cannot read %1: %2").arg(args[0], table.lastError()));
