@@ -2,7 +2,7 @@
 // The sample database of a given size, made once with the sample generator
 // (as db-gen makes it) and kept in the temp folder for later runs and for
 // the other benchmarks.
-#include "records/db_check.h"
+#include "records/exam_table.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
 
@@ -26,7 +26,7 @@ inline bool databaseHolds(const QString& path, int exams)
     auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
     if (!store)
         return false;
-    const CheckResult check = checkDatabase(*store);
+    const CheckResult check = ExamTable(*store).check();
     return check.ok && check.patients == exams;
 }
 
@@ -44,8 +44,10 @@ inline bool makeDatabase(const QString& path, int exams)
     clock.start();
     if (schema::createDatabase(path, &error)) {
         auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
-        if (store)
-            appendSamples(*store, exams, 1, &error);
+        if (store) {
+            ExamTable table(*store);
+            appendSamples(table, exams, 1, &error);
+        }
     }
     if (!databaseHolds(path, exams)) {
         std::fprintf(stderr, "cannot make the database: %s\n", qPrintable(error));

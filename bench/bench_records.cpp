@@ -10,11 +10,10 @@
 // against fresh processes doing the bare read; each also reports its memory
 // with the tree (or an empty one) shown in a view.
 #include "records/database_open.h"
-#include "records/db_check.h"
+#include "records/exam_table.h"
 #include "records/record_tree_model.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
-#include "records/tree_edit.h"
 
 #include "bench_database.h"
 #include "bench_memory.h"
@@ -113,7 +112,7 @@ int measureInChild(const QString& path, bool login)
         if (outcome.status != OpenOutcome::Opened)
             return;
         store = std::move(outcome.store);
-        model.build(*store);
+        model.build(ExamTable(*store));
         rows = model.nodeCount();
     });
     const long faults = minorFaults() - faultsBefore;
@@ -136,7 +135,7 @@ int measureInChild(const QString& path, bool login)
         secondMs = millisecondsOf([&] {
             OpenOutcome outcome = openExaminationDatabase(path, QString(), {});
             if (outcome.status == OpenOutcome::Opened)
-                again.build(*outcome.store);
+                again.build(ExamTable(*outcome.store));
         });
     } else {
         secondMs = millisecondsOf([&] { bareRead(path); });
@@ -186,7 +185,7 @@ YearRows firstYear(const QString& path)
     auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
     if (store && store->recordCount() > 0) {
         year.first = 0;
-        year.last = schema::lastNodeOfSubtree(*store, 0, -1);
+        year.last = ExamTable(*store).lastOfSubtree(0, -1);
     }
     return year;
 }
@@ -200,8 +199,8 @@ double deleteYearMs(const QString& master, const QString& copy, const YearRows& 
     if (outcome.status != OpenOutcome::Opened)
         return -1;
     SubtreeDeletion deletion;
-    const double ms = millisecondsOf([&] { deletion = deleteSubtree(*outcome.store, year.first); });
-    *ok = deletion.ok && deletion.last == year.last && checkDatabase(*outcome.store).ok;
+    const double ms = millisecondsOf([&] { deletion = ExamTable(*outcome.store).deleteSubtree(year.first); });
+    *ok = deletion.ok && deletion.last == year.last && ExamTable(*outcome.store).check().ok;
     return ms;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gbk.h"
 #include "report/report_layout.h"
 #include "report/report_text_wrap.h"
+#include "records/schema.h"
 #include "report/report_values.h"
 
 #include "bench_table.h"
@@ -69,12 +70,12 @@ QImage reportPicture()
 
 report::ReportValues reportValues()
 {
-    report::ReportFields fields;
+    Examination fields;
     fields.name = QStringLiteral("张伟");
-    fields.sex = QStringLiteral("男");
+    fields.sex = schema::Male;
     fields.age = QStringLiteral("45");
-    fields.ageUnit = QStringLiteral("岁");
-    fields.addressCaption = QStringLiteral("住院号");
+    fields.ageUnit = schema::Years;
+    fields.addressKind = 1; // 住院号
     fields.address = QStringLiteral("20310203");
     fields.department = QStringLiteral("消化内科");
     fields.findings = reportText(620);
@@ -82,12 +83,13 @@ report::ReportValues reportValues()
     fields.remark = QStringLiteral("请结合临床及其他检查，必要时复查。");
     fields.referrer = QStringLiteral("李医生");
     fields.examiner = QStringLiteral("王医生");
-    fields.date = QDate(2031, 2, 3);
+    fields.time = ExamTime(2031, 2, 3);
     report::ReportPreferences preferences;
     preferences.title = QStringLiteral("沃岚市第一人民医院超声检查报告单");
     preferences.logoChoice = QStringLiteral("默认");
     preferences.logo = loadLogo(preferences.logoChoice, QString());
-    return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, fields, reportPicture(), preferences);
+    return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, fields, fields.sexCaption(), reportPicture(),
+                                          preferences);
 }
 
 void setUpWriter(QPdfWriter& writer)
@@ -123,16 +125,16 @@ qsizetype plainPdf(const report::ReportValues& values)
         setUpWriter(writer);
         QPainter painter(&writer);
         const double mm = kPdfResolution / 25.4;
-        const report::ReportFields& f = values.fields;
+        const report::PrintedTexts& f = values.texts;
         QFont font(report::reportFontFamily());
         font.setPointSizeF(18);
         painter.setFont(font);
         painter.drawImage(QRectF(10 * mm, 8 * mm, 20 * mm, 20 * mm), values.logo);
-        painter.drawText(QPointF(35 * mm, 20 * mm), values.title);
+        painter.drawText(QPointF(35 * mm, 20 * mm), f.title);
         font.setPointSizeF(11);
         painter.setFont(font);
         const QStringList header = {QStringLiteral("姓名"), f.name, QStringLiteral("性别"), f.sex, QStringLiteral("年龄"),
-                                    f.age + f.ageUnit, f.addressCaption, f.address, QStringLiteral("科室"), f.department};
+                                    f.age, f.addressCaption, f.address, QStringLiteral("科室"), f.department};
         for (int i = 0; i < header.size(); ++i)
             painter.drawText(QPointF((10 + i * 18) * mm, 35 * mm), header[i]);
         painter.drawImage(QRectF(10 * mm, 40 * mm, 177 * mm, 69 * mm), values.picture);
@@ -142,7 +144,7 @@ qsizetype plainPdf(const report::ReportValues& values)
         painter.drawText(QPointF(10 * mm, 200 * mm), QStringLiteral("超声提示："));
         painter.drawText(QRectF(10 * mm, 202 * mm, 177 * mm, 30 * mm), Qt::TextWordWrap, f.conclusion);
         painter.drawText(QRectF(10 * mm, 235 * mm, 177 * mm, 10 * mm), Qt::TextWordWrap, f.remark);
-        const QStringList footer = {QStringLiteral("检查日期："), report::reportDateText(f.date), QStringLiteral("送检医师："),
+        const QStringList footer = {QStringLiteral("检查日期："), f.date, QStringLiteral("送检医师："),
                                     f.referrer, QStringLiteral("检查医师："), f.examiner};
         for (int i = 0; i < footer.size(); ++i)
             painter.drawText(QPointF((10 + i * 30) * mm, 255 * mm), footer[i]);

@@ -48,10 +48,10 @@ Examination examinationOn(const QDate& day, int serial)
 {
     Examination exam;
     exam.name = QStringLiteral("测试%1").arg(serial);
-    exam.sexText = serial % 2 ? QStringLiteral("男") : QStringLiteral("女");
+    exam.setSexCaption(serial % 2 ? QStringLiteral("男") : QStringLiteral("女"));
     exam.age = QStringLiteral("45");
-    exam.ageUnitCaption = QStringLiteral("岁");
-    exam.addressCaption = QStringLiteral("住院号");
+    exam.setAgeUnitCaption(QStringLiteral("岁"));
+    exam.setAddressCaption(QStringLiteral("住院号"));
     exam.address = QStringLiteral("2031%1").arg(serial, 4, 10, QLatin1Char('0'));
     exam.department = QStringLiteral("内科");
     exam.referrer = QStringLiteral("李医生");
@@ -134,12 +134,13 @@ int main(int argc, char** argv)
         if (!store)
             return 1;
         const int rowsBefore = store->recordCount();
+        ExamTable table(*store);
         for (int i = 0; i < saves; ++i) {
             // Most saves go under the same month; every tenth starts a new one.
             const QDate day = QDate(2031, 1 + i / 10, 1 + i % 10);
             QElapsedTimer clock;
             clock.start();
-            const SaveOutcome outcome = saveExamination(*store, examinationOn(day, i), canvas, files);
+            const SaveOutcome outcome = saveExamination(table, examinationOn(day, i), canvas, files);
             ours.push_back(clock.nsecsElapsed() / 1e6);
             if (!outcome.rows.ok)
                 return 1;

@@ -33,7 +33,7 @@ const QString kClearKeepHint = QStringLiteral(
 const QString kClearDeleteHint = QStringLiteral(
     "点击<清空且删除图片>按钮可清空图片列表项目同时册除桌面<超声检查图片>文件夹中的相应图片文件。");
 const QString kAfterGrabHint = QStringLiteral("如果对所采集的图像位置不满意，可点击<采集区域>按钮重新设置。");
-constexpr int kViewerHeader = 31;
+constexpr int kPictureViewerHeader = 31;
 
 // The viewer window "图片": a caption label, a close button and the picture
 // below a 31-pixel header.
@@ -54,7 +54,7 @@ public:
         connect(m_close, &QToolButton::clicked, this, &QWidget::close);
         m_picture = new QLabel(this);
         m_picture->setObjectName(QStringLiteral("图片框"));
-        m_picture->move(0, kViewerHeader);
+        m_picture->move(0, kPictureViewerHeader);
     }
 
     void load(const QString& path)
@@ -63,7 +63,7 @@ public:
         const QSize size = image.isNull() ? QSize(200, 0) : image.size();
         m_picture->resize(size);
         m_picture->setPixmap(QPixmap::fromImage(image));
-        resize(std::max(size.width(), 60), size.height() + kViewerHeader);
+        resize(std::max(size.width(), 60), size.height() + kPictureViewerHeader);
         m_close->move(width() - 26, 4);
         show();
         raise();

@@ -34,10 +34,10 @@ Examination ExamSave::collect() const
 {
     Examination exam;
     exam.name = m_header.nameBox()->text();
-    exam.sexText = m_header.sexBox()->text();
+    exam.setSexCaption(m_header.sexBox()->text());
     exam.age = m_header.ageBox()->text();
-    exam.ageUnitCaption = m_header.unitLabel()->text();
-    exam.addressCaption = m_header.addressLabel()->text();
+    exam.setAgeUnitCaption(m_header.unitLabel()->text());
+    exam.setAddressCaption(m_header.addressLabel()->text());
     exam.address = m_header.addressBox()->text();
     exam.department = m_header.departmentBox()->currentText();
     exam.referrer = m_header.referrerBox()->currentText();
@@ -49,6 +49,11 @@ Examination ExamSave::collect() const
     return exam;
 }
 
+QString ExamSave::sexBoxText() const
+{
+    return m_header.sexBox()->text();
+}
+
 bool ExamSave::save()
 {
     setCaption(kFailed);
@@ -56,8 +61,9 @@ bool ExamSave::save()
     if (!store)
         return false;
     const QImage canvas = m_canvas ? m_canvas() : QImage();
+    ExamTable table(*store);
     const SaveOutcome outcome =
-        saveExamination(*store, collect(), canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
+        saveExamination(table, collect(), canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
     // A save that did not finish left nothing in the table; the caption says so.
     if (!outcome.rows.ok)
         return false;
@@ -94,15 +100,14 @@ void ExamSave::showInTree(const AppendedRows& rows)
             model->appendItem(-1, yearText(date), FolderImage, FolderSelectedImage);
         if (rows.monthIndex >= 0) {
             int year = rows.yearIndex;
-            if (year < 0)
-                store->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                                .arg(quoteField(kParentIndex), QLatin1String(RecordStore::kMainTable),
-                                     quoteField(kItemIndex)),
-                            {rows.monthIndex}, [&](const QVariantList& row) { year = row.value(0).toInt(); });
+            if (year < 0) {
+                const std::optional<TableRow> month = ExamTable(*store).row(rows.monthIndex, RowFields::Tree);
+                year = month ? month->parentIndex : -1;
+            }
             model->appendItem(year, monthText(date), FolderImage, FolderSelectedImage);
         }
         const QString name = m_header.nameBox()->text();
-        const bool male = sexCode(m_header.sexBox()->text()) == Male;
+        const bool male = collect().sex == Male;
         model->appendItem(rows.parentIndex, patientNodeText(date, name), male ? MaleImage : FemaleImage,
                           male ? MaleSelectedImage : FemaleSelectedImage);
     }

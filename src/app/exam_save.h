@@ -6,7 +6,7 @@
 // shows the new row on the record page and lets the reference lists learn
 // the department and doctors typed.
 #include "app/startup.h"
-#include "records/examination.h"
+#include "records/exam_table.h"
 
 #include <QImage>
 #include <QObject>
@@ -40,6 +40,8 @@ public:
 
     // The examination the page holds now.
     Examination collect() const;
+    // The sex box as it shows (the examination keeps only the code).
+    QString sexBoxText() const;
 
     // "记录备案": true when the examination was stored.
     bool save();

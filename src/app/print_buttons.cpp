@@ -3,7 +3,7 @@
 #include "app/capture_picture_panel.h"
 #include "app/exam_save.h"
 #include "app/report_printing.h"
-#include "records/record_page_content.h"
+#include "records/exam_table.h"
 #include "report/report_image.h"
 #include "window/widgets/place_control.h"
 
@@ -27,25 +27,6 @@ QRect recordButtonRect(Layout layout)
     return layout == Layout::Small ? QRect(700, 540, 120, 30) : QRect(862, 680, 140, 32);
 }
 
-report::ReportFields fieldsOf(const Examination& exam)
-{
-    report::ReportFields f;
-    f.name = exam.name;
-    f.sex = exam.sexText;
-    f.age = exam.age;
-    f.ageUnit = exam.ageUnitCaption;
-    f.addressCaption = exam.addressCaption;
-    f.address = exam.address;
-    f.department = exam.department;
-    f.findings = exam.findings;
-    f.conclusion = exam.conclusion;
-    f.remark = exam.remark;
-    f.referrer = exam.referrer;
-    f.examiner = exam.examiner;
-    f.date = exam.time.date();
-    return f;
-}
-
 } // namespace
 
 PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstation, QWidget* diagnosisCanvas,
@@ -64,7 +45,7 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
             if (!shown.isNull())
                 picture = report::shownCanvas(shown.toImage(), canvas->size());
         }
-        return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, fieldsOf(save.collect()), picture,
+        return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, save.collect(), save.sexBoxText(), picture,
                                               printing.preferences());
     };
     printing.attachDiagnosisButton(buttons.diagnosis, [collect] { return collect(false); },
@@ -80,10 +61,11 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
         RecordStore* store = workstation.examinationDatabase.get();
         if (!shown.valid() || !store)
             return std::nullopt;
-        const RowPlace place = placeOfRow(*store, shown.rowKey);
+        const ExamTable table(*store);
+        const RowPlace place = table.placeOfRow(shown.rowKey);
         if (place.itemIndex < 0)
             return std::nullopt;
-        return report::ReportValues::fromStoredRow(*store, place.itemIndex, printing.preferences());
+        return report::ReportValues::fromStoredRow(table, place.itemIndex, printing.preferences());
     });
     return buttons;
 }

@@ -163,6 +163,25 @@ public:
               const std::function<void(const QVariantList& row)>& row = {}) const;
     QString lastError() const { return m_error; }
 
+    // One result row of a streaming query, read in place: a scan of a
+    // hundred thousand rows makes no variant per value.
+    class RowReader {
+    public:
+        qint64 integer(int column) const;
+        QString text(int column) const; // empty for NULL
+        QByteArray bytes(int column) const;
+        bool isNull(int column) const;
+    private:
+        friend class RecordStore;
+        explicit RowReader(sqlite3_stmt* statement) : m_statement(statement) {}
+        sqlite3_stmt* m_statement;
+    };
+    // Runs one read-only statement with bound values and hands each result
+    // row over as it is read. False on an SQL error (see lastError) or a
+    // read that stopped before the end.
+    bool query(const QString& sql, const QVariantList& values,
+               const std::function<void(const RowReader& row)>& row) const;
+
     // How date-times are spelled in the tables, for SQL written by the
     // record layer.
     static QVariant dateTimeToSql(const QDateTime& time);

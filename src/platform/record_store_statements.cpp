@@ -150,6 +150,60 @@ bool RecordStore::exec(const QString& sql, const QVariantList& values,
     return ok;
 }
 
+bool RecordStore::query(const QString& sql, const QVariantList& values,
+                        const std::function<void(const RowReader& row)>& row) const
+{
+    if (!m_db)
+        return fail(QStringLiteral("the database is not open"));
+    syncWithFile();
+    // Prepared afresh: a caller may run other statements, even this one,
+    // from inside `row`.
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK || !statement) {
+        sqlite3_finalize(statement);
+        return fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    if (!sqlite3_stmt_readonly(statement)) {
+        sqlite3_finalize(statement);
+        return fail(QStringLiteral("a query only reads"));
+    }
+    if (sqlite3_bind_parameter_count(statement) != values.size()) {
+        sqlite3_finalize(statement);
+        return fail(QStringLiteral("the values do not match the placeholders"));
+    }
+    for (int i = 0; i < values.size(); ++i)
+        bindVariant(statement, i + 1, values[i]);
+    const RowReader reader(statement);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+        row(reader);
+    const bool ok = rc == SQLITE_DONE || fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+qint64 RecordStore::RowReader::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QString RecordStore::RowReader::text(int column) const
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+QByteArray RecordStore::RowReader::bytes(int column) const
+{
+    return columnBytes(m_statement, column);
+}
+
+bool RecordStore::RowReader::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
 bool RecordStore::run(const QString& sql, const QVariantList& values) const
 {
     return exec(sql, values);

@@ -1,5 +1,8 @@
-#include "records/db_check.h"
+// The check of an examination table: the fields, then every row in one
+// pass against the invariants of the date tree kept inside the table.
+#include "records/exam_table.h"
 
+#include "platform/record_store.h"
 #include "records/schema.h"
 
 #include <QByteArray>
@@ -148,8 +151,9 @@ private:
 
 } // namespace
 
-CheckResult checkDatabase(const RecordStore& store)
+CheckResult ExamTable::check() const
 {
+    const RecordStore& store = m_store;
     using namespace schema;
     CheckResult result;
     result.problem = checkFields(store.fields());

@@ -6,128 +6,91 @@ namespace wolan {
 
 namespace {
 
-struct LastNode {
-    bool found = false;
-    int index = -1;
-    QString text;
-};
-
-// The row with the greatest 项目索引 among the children of `parentIndex`
-// (-1: among the year rows), through the (父项索引, 项目索引) index.
-LastNode lastChild(const RecordStore& store, int parentIndex, bool* ok)
+// Reads `count` digits at `at`; -1 when one is not a digit.
+int digits(const QString& text, int at, int count)
 {
-    using namespace schema;
-    LastNode node;
-    *ok = store.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1 DESC LIMIT 1")
-                         .arg(quoteField(kItemIndex), quoteField(kItemName),
-                              QLatin1String(RecordStore::kMainTable), quoteField(kParentIndex)),
-                     {parentIndex}, [&](const QVariantList& row) {
-                         node.found = true;
-                         node.index = row.value(0).toInt();
-                         node.text = row.value(1).toString();
-                     });
-    return node;
-}
-
-bool appendFolder(RecordStore& store, qint64 number, int index, int parent, const QString& text)
-{
-    using namespace schema;
-    return store.addRecord({
-        {kItemNumber, number},
-        {kItemIndex, index},
-        {kParentIndex, parent},
-        {kImageIndex, int(FolderImage)},
-        {kSelectedImageIndex, int(FolderSelectedImage)},
-        {kItemName, text},
-    });
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
 }
 
 } // namespace
 
-AppendedRows appendExamination(RecordStore& store, const Examination& exam)
+ExamTime::ExamTime(const QDateTime& time)
 {
-    using namespace schema;
-    AppendedRows result;
-    // Without a date there is no year or month to file the examination under.
-    if (!exam.time.isValid())
-        return {};
-    const QDate date = exam.time.date();
-    const QString year = yearText(date);
-    const QString month = monthText(date);
+    if (!time.isValid())
+        return;
+    const QDate d = time.date();
+    const QTime t = time.time();
+    valid = true;
+    year = d.year();
+    month = d.month();
+    day = d.day();
+    hour = t.hour();
+    minute = t.minute();
+    second = t.second();
+}
 
-    RecordStore::Transaction transaction(store);
-    if (!transaction.active())
-        return {};
-
-    // Only the last year and its last month are compared with the date.
-    bool ok = true;
-    const LastNode lastYear = lastChild(store, -1, &ok);
-    if (!ok)
-        return {};
-    LastNode lastMonth;
-    if (lastYear.found) {
-        lastMonth = lastChild(store, lastYear.index, &ok);
-        if (!ok)
-            return {};
+ExamTime ExamTime::fromStored(const QString& text)
+{
+    ExamTime t;
+    if (text.size() < 10)
+        return t;
+    t.year = digits(text, 0, 4);
+    t.month = digits(text, 5, 2);
+    t.day = digits(text, 8, 2);
+    if (text.size() >= 19) {
+        t.hour = digits(text, 11, 2);
+        t.minute = digits(text, 14, 2);
+        t.second = digits(text, 17, 2);
     }
+    t.valid = t.year >= 0 && t.month >= 1 && t.day >= 1 && t.hour >= 0 && t.minute >= 0 && t.second >= 0;
+    if (!t.valid)
+        return ExamTime();
+    return t;
+}
 
-    qint64 number = 0;
-    if (!store.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2")
-                        .arg(quoteField(kItemNumber), QLatin1String(RecordStore::kMainTable)),
-                    {}, [&](const QVariantList& row) { number = row.value(0).toLongLong(); }))
-        return {};
-    int rows = store.recordCount();
+QDateTime ExamTime::toDateTime() const
+{
+    return valid ? QDateTime(QDate(year, month, day), QTime(hour, minute, second)) : QDateTime();
+}
 
-    int yearIndex = lastYear.index;
-    bool newMonth = false;
-    if (!lastYear.found || lastYear.text != year) {
-        yearIndex = rows;
-        if (!appendFolder(store, ++number, rows++, -1, year))
-            return {};
-        result.yearIndex = yearIndex;
-        newMonth = true;
-    }
-    int monthIndex = lastMonth.index;
-    if (newMonth || !lastMonth.found || lastMonth.text != month) {
-        monthIndex = rows;
-        if (!appendFolder(store, ++number, rows++, yearIndex, month))
-            return {};
-        result.monthIndex = monthIndex;
-    }
+QString Examination::sexCaption() const
+{
+    return sex == schema::Male || sex == schema::Female ? schema::sexText(sex) : QString();
+}
 
-    const int sex = sexCode(exam.sexText);
-    const int addressKind = addressKindCode(exam.addressCaption);
-    const int patientIndex = rows;
-    if (!store.addRecord({
-            {kItemNumber, ++number},
-            {kItemIndex, patientIndex},
-            {kParentIndex, monthIndex},
-            {kItemName, patientNodeText(date, exam.name)},
-            {kSex, sex},
-            {kImageIndex, int(sex == Male ? MaleImage : FemaleImage)},
-            {kSelectedImageIndex, int(sex == Male ? MaleSelectedImage : FemaleSelectedImage)},
-            {kName, removeBlanks(exam.name)},
-            {kAge, removeBlanks(exam.age)},
-            {kAgeUnit, ageUnitCode(exam.ageUnitCaption)},
-            {kAddressKind, addressKind < 0 ? 0 : addressKind},
-            {kAddress, removeBlanks(exam.address)},
-            {kFindings, exam.findings},
-            {kConclusion, exam.conclusion},
-            {kRemark, exam.remark},
-            {kTime, exam.time},
-            {kReferrer, removeBlanks(exam.referrer)},
-            {kExaminer, removeBlanks(exam.examiner)},
-            {kDepartment, removeBlanks(exam.department)},
-            {kPicture, exam.pictureJpeg},
-        }))
-        return {};
-    if (!transaction.commit())
-        return {};
+QString Examination::ageUnitCaption() const
+{
+    return schema::ageUnitText(ageUnit);
+}
 
-    result.ok = true;
-    result.patientIndex = patientIndex;
-    result.parentIndex = monthIndex;
-    return result;
+QString Examination::addressCaption() const
+{
+    return schema::addressKindText(addressKind);
+}
+
+void Examination::setSexCaption(const QString& text)
+{
+    sex = text == schema::sexText(schema::Male) ? schema::Male
+        : text == schema::sexText(schema::Female) ? schema::Female : 0;
+}
+
+void Examination::setAgeUnitCaption(const QString& caption)
+{
+    ageUnit = schema::ageUnitCode(caption);
+}
+
+void Examination::setAddressCaption(const QString& caption)
+{
+    addressKind = schema::addressKindCode(caption);
 }
 
 } // namespace wolan

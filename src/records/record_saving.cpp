@@ -31,12 +31,12 @@ QByteArray recordPicture(const QImage& canvas, const PictureFiles& files)
     return bytes;
 }
 
-SaveOutcome saveExamination(RecordStore& store, Examination exam, const QImage& canvas,
+SaveOutcome saveExamination(ExamTable& table, Examination exam, const QImage& canvas,
                             const PictureFiles& files)
 {
-    exam.pictureJpeg = recordPicture(canvas, files);
+    exam.picture = recordPicture(canvas, files);
     SaveOutcome outcome;
-    outcome.rows = appendExamination(store, exam);
+    outcome.rows = table.append(exam);
     using schema::removeBlanks;
     exam.name = removeBlanks(exam.name);
     exam.age = removeBlanks(exam.age);

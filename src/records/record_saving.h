@@ -3,7 +3,7 @@
 // report picture turned into the JPEG that 图象 holds, then the rows of the
 // examination appended in one transaction. The window and wolanws-tool both
 // save through here.
-#include "records/examination.h"
+#include "records/exam_table.h"
 
 #include <QImage>
 #include <QString>
@@ -33,7 +33,7 @@ struct SaveOutcome {
 
 // Turns the canvas into 图象 and appends the examination: year and month rows
 // when needed, then the patient row, all or nothing.
-SaveOutcome saveExamination(RecordStore& store, Examination exam, const QImage& canvas,
+SaveOutcome saveExamination(ExamTable& table, Examination exam, const QImage& canvas,
                             const PictureFiles& files);
 
 } // namespace wolan

@@ -3,8 +3,6 @@
 #include "platform/builtin_pictures.h"
 #include "records/schema.h"
 
-#include <sqlite3.h>
-
 namespace wolan {
 
 RecordTreeModel::RecordTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
@@ -34,7 +32,7 @@ QString RecordTreeModel::textOfNode(const Node* node) const
     return m_texts.mid(node->textStart, node->textLength);
 }
 
-bool RecordTreeModel::build(const RecordStore& store)
+bool RecordTreeModel::build(const ExamTable& table)
 {
     beginResetModel();
     m_nodes.clear();
@@ -42,51 +40,36 @@ bool RecordTreeModel::build(const RecordStore& store)
     m_pool.clear();
     m_texts.clear();
 
-    // A prepared statement read straight from SQLite: this loop is the whole
-    // cost of opening a large database.
-    const QByteArray sql = QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 ORDER BY id")
-                               .arg(quoteField(schema::kParentIndex), quoteField(schema::kItemName),
-                                    quoteField(schema::kImageIndex), quoteField(schema::kSelectedImageIndex),
-                                    QLatin1String(RecordStore::kMainTable))
-                               .toUtf8();
-    sqlite3_stmt* stmt = nullptr;
-    bool read = false;
-    if (store.handle() && sqlite3_prepare_v2(store.handle(), sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK) {
-        std::vector<std::pair<int, Node*>> ancestors; // (row position, node)
-        int position = 0;
-        int step = SQLITE_ROW;
-        while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const int parentIndex = sqlite3_column_int(stmt, 0);
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-            Node* node = newNode(QString::fromUtf8(text, sqlite3_column_bytes(stmt, 1)));
-            node->image = sqlite3_column_int(stmt, 2);
-            node->selectedImage = sqlite3_column_int(stmt, 3);
-            node->itemIndex = position;
+    // This loop is the whole cost of opening a large database.
+    std::vector<std::pair<int, Node*>> ancestors; // (row position, node)
+    int position = 0;
+    const bool read = table.forEachRow(RowFields::Tree, [&](const TableRow& row) {
+        Node* node = newNode(row.itemName);
+        node->image = row.image;
+        node->selectedImage = row.selectedImage;
+        node->itemIndex = position;
 
-            Node* parent = nullptr;
-            if (parentIndex == -1) {
-                ancestors.clear();
-            } else {
-                size_t keep = 0;
-                while (keep < ancestors.size() && ancestors[keep].first < parentIndex)
-                    ++keep;
-                if (keep < ancestors.size() && ancestors[keep].first == parentIndex) {
-                    parent = ancestors[keep].second;
-                    ++keep;
-                }
-                ancestors.resize(keep);
+        Node* parent = nullptr;
+        if (row.parentIndex == -1) {
+            ancestors.clear();
+        } else {
+            size_t keep = 0;
+            while (keep < ancestors.size() && ancestors[keep].first < row.parentIndex)
+                ++keep;
+            if (keep < ancestors.size() && ancestors[keep].first == row.parentIndex) {
+                parent = ancestors[keep].second;
+                ++keep;
             }
-            std::vector<Node*>& siblings = parent ? parent->children : m_roots;
-            node->parent = parent;
-            node->row = int(siblings.size());
-            siblings.push_back(node);
-            ancestors.emplace_back(position, node);
-            m_nodes.push_back(node);
-            ++position;
+            ancestors.resize(keep);
         }
-        read = step == SQLITE_DONE;
-    }
-    sqlite3_finalize(stmt);
+        std::vector<Node*>& siblings = parent ? parent->children : m_roots;
+        node->parent = parent;
+        node->row = int(siblings.size());
+        siblings.push_back(node);
+        ancestors.emplace_back(position, node);
+        m_nodes.push_back(node);
+        ++position;
+    });
     endResetModel();
     return read;
 }

@@ -4,7 +4,7 @@
 // in one pass and makes one light node per row; the view asks only for the
 // nodes it shows. Node positions follow the table: the node of 项目索引 i is
 // node i in pre-order.
-#include "platform/record_store.h"
+#include "records/exam_table.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -25,7 +25,7 @@ public:
     // current ancestor chain (a row whose parent is not there goes to the
     // root). False when the table could not be read to its end (a damaged
     // file, a failing disk): the model then holds the rows read before.
-    bool build(const RecordStore& store);
+    bool build(const ExamTable& table);
     void clear();
 
     int nodeCount() const { return int(m_nodes.size()); }

@@ -1,6 +1,7 @@
 #include "records/sample_generator.h"
 
 #include "platform/jpeg.h"
+#include "records/schema.h"
 
 #include <QColor>
 #include <QFont>
@@ -272,21 +273,21 @@ Examination SampleGenerator::next()
     Examination exam;
     exam.time = m_time;
     exam.name = typedName(personName(male));
-    exam.sexText = male ? QStringLiteral("男") : QStringLiteral("女");
+    exam.sex = male ? schema::Male : schema::Female;
     exam.department = departmentName;
     exam.referrer = text(department->referrers[below(3)]);
     exam.examiner = text(pick(kExaminers));
 
     // Age, with infants in months or days.
-    exam.ageUnitCaption = QStringLiteral("岁");
+    exam.ageUnit = schema::Years;
     if (departmentName == QStringLiteral("儿科")) {
         const int kind = below(10);
         if (kind < 2) {
             exam.age = QString::number(1 + below(28));
-            exam.ageUnitCaption = QStringLiteral("天");
+            exam.ageUnit = schema::Days;
         } else if (kind < 4) {
             exam.age = QString::number(1 + below(11));
-            exam.ageUnitCaption = QStringLiteral("月");
+            exam.ageUnit = schema::Months;
         } else {
             exam.age = QString::number(1 + below(14));
         }
@@ -300,12 +301,10 @@ Examination SampleGenerator::next()
 
     // Address: inpatients by admission or bed number, outpatients by their
     // number or address, screening by body part.
-    static const QString captions[] = {QStringLiteral("地址"), QStringLiteral("住院号"), QStringLiteral("门诊号"),
-                                       QStringLiteral("床号"), QStringLiteral("部位")};
     int addressKind = below(10) < 3 ? 0 : 1 + below(4);
     if (departmentName == QStringLiteral("体检中心") && chance(60))
         addressKind = 4;
-    exam.addressCaption = captions[addressKind];
+    exam.addressKind = addressKind;
     switch (addressKind) {
     case 0:
         exam.address = text(pick(kPlaces)) + (chance(10) ? QStringLiteral(" ") : QString()) + text(pick(kStreets))
@@ -340,31 +339,31 @@ Examination SampleGenerator::next()
     if (chance(40))
         exam.remark = text(pick(kRemarks));
 
-    exam.pictureJpeg = picture(m_serial, m_time);
+    exam.picture = picture(m_serial, m_time);
     return exam;
 }
 
-bool appendSamples(RecordStore& store, int count, quint32 seed, QString* error)
+bool appendSamples(ExamTable& table, int count, quint32 seed, QString* error)
 {
     constexpr int kBatch = 2000;
     SampleGenerator generator(seed);
     for (int done = 0; done < count;) {
-        RecordStore::Transaction transaction(store);
+        ExamTable::Batch transaction(table);
         if (!transaction.active()) {
             if (error)
-                *error = store.lastError();
+                *error = table.lastError();
             return false;
         }
         for (int i = 0; i < kBatch && done < count; ++i, ++done) {
-            if (!appendExamination(store, generator.next()).ok) {
+            if (!table.append(generator.next()).ok) {
                 if (error)
-                    *error = QStringLiteral("examination %1: %2").arg(done + 1).arg(store.lastError());
+                    *error = QStringLiteral("examination %1: %2").arg(done + 1).arg(table.lastError());
                 return false;
             }
         }
         if (!transaction.commit()) {
             if (error)
-                *error = store.lastError();
+                *error = table.lastError();
             return false;
         }
     }

@@ -2,7 +2,7 @@
 // Plausible examinations for trying out and measuring the workstation on a
 // database of realistic size: made-up patients, departments, doctors,
 // findings and a small picture, in date order, the same for the same seed.
-#include "records/examination.h"
+#include "records/exam_table.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -33,9 +33,9 @@ private:
     int m_serial = 0;
 };
 
-// Appends `count` generated examinations to `store` exactly as saving them
+// Appends `count` generated examinations to the table exactly as saving them
 // one by one would, committing in batches. False (with the reason in
 // `error`) when a batch fails; the batches before it stay.
-bool appendSamples(RecordStore& store, int count, quint32 seed, QString* error = nullptr);
+bool appendSamples(ExamTable& table, int count, quint32 seed, QString* error = nullptr);
 
 } // namespace wolan

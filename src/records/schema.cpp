@@ -77,11 +77,6 @@ int addressKindCode(const QString& caption)
     return -1;
 }
 
-int sexCode(const QString& sexBoxText)
-{
-    return sexBoxText == QStringLiteral("男") ? Male : Female;
-}
-
 int ageUnitCode(const QString& caption)
 {
     if (caption == QStringLiteral("岁"))
@@ -115,47 +110,6 @@ QString removeBlanks(const QString& text)
             result += c;
     }
     return result;
-}
-
-QString nodePath(const RecordStore& store, int itemIndex)
-{
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
-        .arg(quoteField(kItemName), quoteField(kParentIndex), QLatin1String(RecordStore::kMainTable),
-             quoteField(kItemIndex));
-    QStringList names;
-    int index = itemIndex;
-    // A parent always stands before its child, so the walk goes strictly
-    // down in index; anything else is a broken chain.
-    while (index >= 0) {
-        bool found = false;
-        int parent = -1;
-        if (!store.exec(sql, {index}, [&](const QVariantList& row) {
-                names.prepend(row.value(0).toString());
-                parent = row.value(1).toInt();
-                found = true;
-            }) || !found)
-            break;
-        if (parent >= index)
-            break;
-        index = parent;
-    }
-    return names.join(QLatin1Char('\\'));
-}
-
-int lastNodeOfSubtree(const RecordStore& store, int itemIndex, int parentIndex)
-{
-    // The first following row outside the subtree, found by walking the
-    // (项目索引, 父项索引) index from itemIndex on; the subtree ends one
-    // before it, or at the last row when nothing follows.
-    const QString table = QLatin1String(RecordStore::kMainTable);
-    const QString item = quoteField(kItemIndex);
-    const QString sql = QStringLiteral(
-        "SELECT coalesce((SELECT %1 FROM %2 WHERE %1 > ?1 AND %3 <= ?2 ORDER BY %1 LIMIT 1) - 1, "
-        "(SELECT max(%1) FROM %2), -1)")
-        .arg(item, table, quoteField(kParentIndex));
-    int last = -1;
-    store.exec(sql, {itemIndex, parentIndex}, [&](const QVariantList& row) { last = row.value(0).toInt(); });
-    return last;
 }
 
 QStringList indexStatements()

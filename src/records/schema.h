@@ -55,7 +55,6 @@ QString sexText(int code);          // 1 "男", anything else "女"
 QString ageUnitText(int code);      // 0 "岁", 1 "月", 2 "天"
 QString addressKindText(int code);  // 0..4 "地址" .. "部位", else empty
 int addressKindCode(const QString& caption); // -1 for an unknown caption
-int sexCode(const QString& sexBoxText);       // exactly "男" 1, anything else 2
 int ageUnitCode(const QString& caption);      // "岁" 0, "月" 1, anything else 2
 
 enum class RowKind { Year, Month, Patient };
@@ -68,15 +67,6 @@ QString patientNodeText(const QDate& date, const QString& name);
 
 // Every blank removed: the space and the full-width space (GBK A1A1).
 QString removeBlanks(const QString& text);
-
-// The 项目名称 of the row and its ancestors from the year down, joined by "\".
-// Follows 父项索引 up to -1; stops (returning what it has) on a broken chain.
-QString nodePath(const RecordStore& store, int itemIndex);
-
-// Last 项目索引 of the subtree of the row with 项目索引 `itemIndex` and
-// parent `parentIndex`: one before the first following row whose 父项索引
-// is not greater than `parentIndex`, else the greatest 项目索引.
-int lastNodeOfSubtree(const RecordStore& store, int itemIndex, int parentIndex);
 
 // Indexes on the tree fields, created with every examination database:
 // by 项目索引 (finding a row, subtree ends), by 父项索引 then 项目索引 (last

@@ -1,15 +1,22 @@
-#include "records/tree_edit.h"
+// Changes to the date tree inside the examination table: the expanded mark
+// of a folder, and deleting a node with its subtree with the renumbering of
+// the rows after it; and the day, month and year counts of the tree's menu.
+#include "records/exam_table.h"
 
+#include "platform/record_store.h"
+#include "records/exam_table_sql.h"
 #include "records/schema.h"
 
 namespace wolan {
 
 using namespace schema;
+using tablesql::mainTable;
 
 namespace {
 
 struct RowHead {
     bool found = false;
+    qint64 id = 0;
     int parent = -1;
     int image = -1;
     QString text;
@@ -18,14 +25,15 @@ struct RowHead {
 RowHead rowHead(const RecordStore& store, int itemIndex)
 {
     RowHead head;
-    store.exec(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY id LIMIT 1")
-                   .arg(quoteField(kParentIndex), quoteField(kImageIndex), quoteField(kItemName),
-                        QLatin1String(RecordStore::kMainTable), quoteField(kItemIndex)),
+    store.exec(QStringLiteral("SELECT id, %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY id LIMIT 1")
+                   .arg(quoteField(kParentIndex), quoteField(kImageIndex), quoteField(kItemName), mainTable(),
+                        quoteField(kItemIndex)),
                {itemIndex}, [&](const QVariantList& row) {
                    head.found = true;
-                   head.parent = row[0].toInt();
-                   head.image = row[1].toInt();
-                   head.text = row[2].toString();
+                   head.id = row[0].toLongLong();
+                   head.parent = row[1].toInt();
+                   head.image = row[2].toInt();
+                   head.text = row[3].toString();
                });
     return head;
 }
@@ -33,15 +41,45 @@ RowHead rowHead(const RecordStore& store, int itemIndex)
 int countRows(const RecordStore& store, const QString& where, const QVariantList& values)
 {
     int n = 0;
-    store.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(RecordStore::kMainTable), where),
-               values, [&](const QVariantList& row) { n = row[0].toInt(); });
+    store.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(mainTable(), where), values,
+               [&](const QVariantList& row) { n = row[0].toInt(); });
     return n;
 }
 
 } // namespace
 
-SubtreeDeletion deleteSubtree(RecordStore& store, int itemIndex)
+NodeImages ExamTable::writeExpanded(int itemIndex, bool expanded, int shownImage)
 {
+    NodeImages result;
+    const RowHead head = rowHead(m_store, itemIndex);
+    if (!head.found)
+        return result;
+    result.image = shownImage;
+    if (expanded && shownImage == FolderImage) {
+        result.changed = true;
+        result.image = FolderOpenImage;
+        result.selectedImage = FolderOpenSelectedImage;
+    } else if (!expanded && shownImage == FolderOpenImage) {
+        result.changed = true;
+        result.image = FolderImage;
+        result.selectedImage = FolderSelectedImage;
+    }
+    const bool ok = result.changed
+        ? m_store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ? WHERE id = ?")
+                           .arg(mainTable(), quoteField(kExpanded), quoteField(kImageIndex),
+                                quoteField(kSelectedImageIndex)),
+                       {expanded ? 1 : 0, result.image, result.selectedImage, head.id})
+        : m_store.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE id = ?").arg(mainTable(), quoteField(kExpanded)),
+                       {expanded ? 1 : 0, head.id});
+    result.written = ok;
+    if (!ok)
+        result.changed = false;
+    return result;
+}
+
+SubtreeDeletion ExamTable::deleteSubtree(int itemIndex)
+{
+    RecordStore& store = m_store;
     SubtreeDeletion result;
     const RowHead head = rowHead(store, itemIndex);
     if (!head.found)
@@ -49,9 +87,8 @@ SubtreeDeletion deleteSubtree(RecordStore& store, int itemIndex)
 
     const int a = itemIndex;
     const int p = head.parent;
-    const int d = lastNodeOfSubtree(store, a, p);
+    const int d = lastOfSubtree(a, p);
     const int n = d - a + 1;
-    const QString table = QLatin1String(RecordStore::kMainTable);
 
     RecordStore::Transaction transaction(store);
     if (!transaction.active())
@@ -66,14 +103,14 @@ SubtreeDeletion deleteSubtree(RecordStore& store, int itemIndex)
     // move with them, the ancestors before it stay.
     const bool renumbered = store.exec(
         QStringLiteral("UPDATE %1 SET %2 = %2 - ?, %3 = CASE WHEN %3 > ? THEN %3 - ? ELSE %3 END WHERE %2 > ?")
-            .arg(table, quoteField(kItemIndex), quoteField(kParentIndex)),
+            .arg(mainTable(), quoteField(kItemIndex), quoteField(kParentIndex)),
         {n, p, n, d});
     if (!renumbered)
         return result;
 
     if (p >= 0 && rowHead(store, p).image == FolderOpenImage) {
         if (!store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = 0 WHERE %5 = ?")
-                            .arg(table, quoteField(kImageIndex), quoteField(kSelectedImageIndex),
+                            .arg(mainTable(), quoteField(kImageIndex), quoteField(kSelectedImageIndex),
                                  quoteField(kExpanded), quoteField(kItemIndex)),
                         {int(FolderImage), int(FolderSelectedImage), p}))
             return result;
@@ -100,9 +137,9 @@ SubtreeDeletion deleteSubtree(RecordStore& store, int itemIndex)
     return result;
 }
 
-NodeKind nodeKind(const RecordStore& store, int itemIndex)
+NodeKind ExamTable::nodeKind(int itemIndex) const
 {
-    const RowHead head = rowHead(store, itemIndex);
+    const RowHead head = rowHead(m_store, itemIndex);
     if (!head.found)
         return NodeKind::None;
     if (head.image < FolderImage)
@@ -110,45 +147,45 @@ NodeKind nodeKind(const RecordStore& store, int itemIndex)
     return head.parent < 0 ? NodeKind::Year : NodeKind::Month;
 }
 
-int dayCount(const RecordStore& store, int patientIndex)
+int ExamTable::dayCount(int patientIndex) const
 {
-    const RowHead head = rowHead(store, patientIndex);
+    const RowHead head = rowHead(m_store, patientIndex);
     if (!head.found)
         return -1;
     const QString dash = QStringLiteral("—");
     const int cut = head.text.indexOf(dash);
     const QString prefix = (cut >= 0 ? head.text.left(cut) : head.text) + dash;
-    return countRows(store,
+    return countRows(m_store,
                      QStringLiteral("%1 = ? AND substr(%2, 1, ?) = ?").arg(quoteField(kParentIndex), quoteField(kItemName)),
                      {head.parent, prefix.size(), prefix});
 }
 
-int monthCount(const RecordStore& store, int monthIndex)
+int ExamTable::monthCount(int monthIndex) const
 {
-    const RowHead head = rowHead(store, monthIndex);
+    const RowHead head = rowHead(m_store, monthIndex);
     if (!head.found)
         return -1;
-    return lastNodeOfSubtree(store, monthIndex, head.parent) - monthIndex;
+    return lastOfSubtree(monthIndex, head.parent) - monthIndex;
 }
 
-int yearCount(const RecordStore& store, int yearIndex)
+int ExamTable::yearCount(int yearIndex) const
 {
-    const RowHead head = rowHead(store, yearIndex);
+    const RowHead head = rowHead(m_store, yearIndex);
     if (!head.found)
         return -1;
-    const int months = countRows(store, QStringLiteral("%1 = ?").arg(quoteField(kParentIndex)), {yearIndex});
-    return lastNodeOfSubtree(store, yearIndex, head.parent) - yearIndex - months;
+    const int months = countRows(m_store, QStringLiteral("%1 = ?").arg(quoteField(kParentIndex)), {yearIndex});
+    return lastOfSubtree(yearIndex, head.parent) - yearIndex - months;
 }
 
-QString countMessage(const RecordStore& store, int itemIndex)
+QString ExamTable::countMessage(int itemIndex) const
 {
-    switch (nodeKind(store, itemIndex)) {
+    switch (nodeKind(itemIndex)) {
     case NodeKind::Patient:
-        return QStringLiteral("此日人数为：%1").arg(dayCount(store, itemIndex));
+        return QStringLiteral("此日人数为：%1").arg(dayCount(itemIndex));
     case NodeKind::Month:
-        return QStringLiteral("此月人数为：%1").arg(monthCount(store, itemIndex));
+        return QStringLiteral("此月人数为：%1").arg(monthCount(itemIndex));
     case NodeKind::Year:
-        return QStringLiteral("此年人数为：%1").arg(yearCount(store, itemIndex));
+        return QStringLiteral("此年人数为：%1").arg(yearCount(itemIndex));
     case NodeKind::None:
         break;
     }

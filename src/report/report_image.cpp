@@ -134,7 +134,7 @@ QString exportReportImage(const ReportValues& values, const ReportImagePaths& pa
     if (copied.isEmpty())
         return QString();
 
-    const QString target = reserveFileName(paths.desktop, fileNamePart(values.fields.name));
+    const QString target = reserveFileName(paths.desktop, fileNamePart(values.texts.name));
     if (target.isEmpty())
         return QString();
     if (!folders::writeWholeFile(target, copied)) {

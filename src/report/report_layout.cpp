@@ -425,7 +425,7 @@ void drawReport(const ReportValues& values, const ReportLayout& l, ReportCanvas&
     painter.setPen(QPen(Qt::black));
     painter.setBrush(Qt::NoBrush);
 
-    const PrintedTexts t = printedTexts(values);
+    const PrintedTexts& t = values.texts;
     const CaptionPlaces* places = captionPlaces(t.addressCaption, l);
     ReportWriter w(l, canvas);
 

@@ -10,22 +10,11 @@ namespace {
 
 constexpr int kBatchRows = 512;
 
-QString dayText(int dayKey)
-{
-    return QStringLiteral("%1-%2-%3")
-        .arg(dayKey / 10000, 4, 10, QLatin1Char('0'))
-        .arg(dayKey / 100 % 100, 2, 10, QLatin1Char('0'))
-        .arg(dayKey % 100, 2, 10, QLatin1Char('0'));
-}
-
 // Narrows the rows read to patient rows of the date range; exportMatches
 // decides on each row read.
-Condition candidateRows(const ExportFilter& filter)
+RowFilter candidateRows(const ExportFilter& filter)
 {
-    using namespace schema;
-    return {QStringLiteral("%1 < %2 AND substr(%3, 1, 10) BETWEEN ? AND ?")
-                .arg(quoteField(kImageIndex)).arg(int(FolderImage)).arg(quoteField(kTime)),
-            {dayText(filter.firstDay), dayText(filter.lastDay)}};
+    return {true, filter.firstDay, filter.lastDay};
 }
 
 } // namespace
@@ -79,20 +68,20 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
     int row = 0; // on the current sheet
 
     RecordStore* const store = m_database();
-    const Condition candidates = candidateRows(filter);
-    qint64 lastId = 0;
+    const RowFilter candidates = candidateRows(filter);
+    qint64 lastKey = 0;
     bool more = store != nullptr;
     outcome.failed = !more;
     while (more) {
-        QList<QPair<qint64, ExamRow>> batch;
-        if (!readRows(*store, RowColumns::All, lastId, kBatchRows,
-                      [&](qint64 id, const ExamRow& read) { batch.append({id, read}); }, candidates)) {
+        QList<TableRow> batch;
+        if (!ExamTable(*store).readRows(RowFields::Texts, lastKey, kBatchRows, candidates,
+                                        [&](const TableRow& read) { batch.append(read); })) {
             outcome.failed = true;
             break;
         }
         more = batch.size() == kBatchRows;
-        for (const auto& [id, exam] : batch) {
-            lastId = id;
+        for (const TableRow& exam : batch) {
+            lastKey = exam.key;
             if (!exportMatches(filter, exam))
                 continue;
             if (row == kRowsPerSheet) {

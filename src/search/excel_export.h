@@ -10,6 +10,8 @@
 #include "search/export_cells.h"
 #include "search/xls_workbook.h"
 
+#include "platform/record_store.h"
+
 #include <functional>
 
 namespace wolan::search {

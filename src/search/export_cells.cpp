@@ -1,6 +1,7 @@
 #include "search/export_cells.h"
 
 #include "records/schema.h"
+#include "search/search_rules.h"
 
 namespace wolan::search {
 
@@ -15,32 +16,26 @@ const QStringList& exportHeadings()
     return headings;
 }
 
-QStringList exportCells(const ExamRow& row)
+QStringList exportCells(const TableRow& row)
 {
-    QString sex = QStringLiteral("未知");
-    if (row.sex == schema::Male)
-        sex = QStringLiteral("男");
-    else if (row.sex == schema::Female)
-        sex = QStringLiteral("女");
-    QString age = row.age;
-    if (row.ageUnit >= schema::Years && row.ageUnit <= schema::Days)
-        age += schema::ageUnitText(row.ageUnit);
-    QStringList cells = {dateTimeText(row.time), row.name, sex, age};
+    const Examination& e = row.exam;
+    QString sex = e.sexCaption();
+    if (sex.isEmpty())
+        sex = QStringLiteral("未知");
+    QStringList cells = {dateTimeText(e.time), e.name, sex, e.age + e.ageUnitCaption()};
     // Columns 4 to 8 are the address kinds 0 to 4; the address goes into
     // the column of its kind and the others stay empty.
     for (int kind = 0; kind <= 4; ++kind)
-        cells << (row.addressKind == kind ? row.address : QString());
-    cells << row.conclusion << row.department << row.referrer << row.examiner;
+        cells << (e.addressKind == kind ? e.address : QString());
+    cells << e.conclusion << e.department << e.referrer << e.examiner;
     return cells;
 }
 
 int personSexCode(const QString& sexText)
 {
-    if (sexText == QStringLiteral("男"))
-        return schema::Male;
-    if (sexText == QStringLiteral("女"))
-        return schema::Female;
-    return 0;
+    Examination person;
+    person.setSexCaption(sexText);
+    return person.sex;
 }
 
 ExportFilter exportFilter(const QDate& oneEnd, const QDate& otherEnd, const QString& departmentText,
@@ -57,16 +52,17 @@ ExportFilter exportFilter(const QDate& oneEnd, const QDate& otherEnd, const QStr
     return f;
 }
 
-bool exportMatches(const ExportFilter& f, const ExamRow& row)
+bool exportMatches(const ExportFilter& f, const TableRow& row)
 {
-    if (row.image >= schema::FolderImage || !row.time.valid)
+    const Examination& e = row.exam;
+    if (row.image >= schema::FolderImage || !e.time.valid)
         return false;
-    const int day = row.time.dayKey();
+    const int day = e.time.dayKey();
     if (day < f.firstDay || day > f.lastDay)
         return false;
-    if (f.department && row.department != *f.department)
+    if (f.department && e.department != *f.department)
         return false;
-    if (f.person && (row.name != f.person->name || row.sex != f.person->sex))
+    if (f.person && (e.name != f.person->name || e.sex != f.person->sex))
         return false;
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the spreadsheet export writes: which rows go out and the 13 cells of
 // each, as plain functions over one row.
-#include "search/exam_row.h"
+#include "records/exam_table.h"
 
 #include <QDate>
 #include <QString>
@@ -19,7 +19,7 @@ inline const QString kNothingToExportTitle = QStringLiteral("提示");
 const QStringList& exportHeadings();
 
 // The 13 cells of a patient row, in heading order.
-QStringList exportCells(const ExamRow& row);
+QStringList exportCells(const TableRow& row);
 
 // The person of "导出此人": the record page's name and the sex code of its
 // sex text ("男" 1, "女" 2, anything else 0).
@@ -46,6 +46,6 @@ ExportFilter exportFilter(const QDate& oneEnd, const QDate& otherEnd, const QStr
 
 // A patient row (图片索引 below 4) whose day lies in the range, of the
 // department and of the person when they are given.
-bool exportMatches(const ExportFilter& filter, const ExamRow& row);
+bool exportMatches(const ExportFilter& filter, const TableRow& row);
 
 } // namespace wolan::search

@@ -10,15 +10,15 @@ constexpr int kBatchRows = 512;
 
 } // namespace
 
-SearchResult resultOf(const ExamRow& row, int number)
+SearchResult resultOf(const TableRow& row, int number)
 {
+    const int sex = row.exam.sex;
     SearchResult r;
     r.number = number;
     r.itemIndex = row.itemIndex;
-    const bool known = row.sex == schema::Male || row.sex == schema::Female;
-    r.text = known ? row.name : row.itemName;
-    r.sexText = row.sex == schema::Male ? QStringLiteral("男") : row.sex == schema::Female ? QStringLiteral("女") : QString();
-    r.picture = row.sex == schema::Male ? 0 : row.sex == schema::Female ? 2 : 4;
+    r.sexText = row.exam.sexCaption();
+    r.text = r.sexText.isEmpty() ? row.itemName : row.exam.name;
+    r.picture = sex == schema::Male ? 0 : sex == schema::Female ? 2 : 4;
     return r;
 }
 
@@ -27,7 +27,7 @@ RecordSearch::RecordSearch(std::function<RecordStore*()> database, std::function
 {
 }
 
-QString RecordSearch::pathOf(const RecordStore& store, const ExamRow& row) const
+QString RecordSearch::pathOf(const ExamTable& table, const TableRow& row) const
 {
     QString path = row.itemName;
     int index = row.itemIndex;
@@ -37,7 +37,7 @@ QString RecordSearch::pathOf(const RecordStore& store, const ExamRow& row) const
         // A parent not seen as a folder before its child is a broken chain:
         // the store walks it as far as it goes.
         if (parent < 0 || parent >= index || folder == m_folders.constEnd())
-            return schema::nodePath(store, row.itemIndex);
+            return table.nodePath(row.itemIndex);
         path.prepend(folder->first + QLatin1Char('\\'));
         index = parent;
         parent = folder->second;
@@ -53,28 +53,28 @@ ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void
     m_folders.clear();
     RecordStore* const store = m_database();
     EventSlices slices(m_letEventsRun, m_sliceMs);
-    const RowColumns columns = input.wantsLongTexts() ? RowColumns::All : RowColumns::TreeAndPeople;
+    const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
 
-    qint64 lastId = 0;
+    qint64 lastKey = 0;
     bool more = store != nullptr;
     outcome.failed = !more;
     while (more && !m_stopRequested) {
         // One batch is read whole before any event runs: no statement stays
         // open while a handler might write to the table.
-        QList<QPair<qint64, ExamRow>> batch;
-        if (!readRows(*store, columns, lastId, kBatchRows,
-                      [&](qint64 id, const ExamRow& row) { batch.append({id, row}); })) {
+        QList<TableRow> batch;
+        if (!ExamTable(*store).readRows(fields, lastKey, kBatchRows, {},
+                                        [&](const TableRow& row) { batch.append(row); })) {
             outcome.failed = true;
             break;
         }
         more = batch.size() == kBatchRows;
-        for (const auto& [id, row] : batch) {
-            lastId = id;
+        for (const TableRow& row : batch) {
+            lastKey = row.key;
             if (row.image >= schema::FolderImage && !m_folders.contains(row.itemIndex))
                 m_folders.insert(row.itemIndex, {row.itemName, row.parentIndex});
             if (rowMatches(input, row)) {
                 SearchResult result = resultOf(row, ++outcome.matches);
-                result.path = pathOf(*store, row);
+                result.path = pathOf(ExamTable(*store), row);
                 found(result);
             }
             if (slices.tick() && m_database() != store) {

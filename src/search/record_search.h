@@ -6,6 +6,8 @@
 #include "search/event_slices.h"
 #include "search/search_rules.h"
 
+#include "platform/record_store.h"
+
 #include <QHash>
 #include <QPair>
 #include <functional>
@@ -22,7 +24,7 @@ struct SearchResult {
 };
 
 // The result row of a matching table row; `path` is filled by the scan.
-SearchResult resultOf(const ExamRow& row, int number);
+SearchResult resultOf(const TableRow& row, int number);
 
 struct ScanOutcome {
     int matches = 0;
@@ -49,7 +51,7 @@ public:
     void setEventSlice(int ms) { m_sliceMs = ms; }
 
 private:
-    QString pathOf(const RecordStore& store, const ExamRow& row) const;
+    QString pathOf(const ExamTable& table, const TableRow& row) const;
 
     std::function<RecordStore*()> m_database;
     std::function<void()> m_letEventsRun;

@@ -89,25 +89,26 @@ bool containsFolded(const QString& field, const QString& part, Folding folding)
 // The fields one after the other, without building the list: a keyword
 // usually turns up in an early field.
 template <typename F>
-bool anyItem(const ExamRow& row, F&& test)
+bool anyItem(const TableRow& row, F&& test)
 {
-    return test(row.itemName) || test(row.name) || test(QString::number(row.sex))
-        || test(QString::number(row.ageUnit)) || test(row.age) || test(QString::number(row.addressKind))
-        || test(row.address) || test(row.department) || test(row.findings) || test(row.conclusion)
-        || test(row.remark) || test(row.referrer) || test(row.examiner) || test(dateTimeText(row.time));
+    const Examination& e = row.exam;
+    return test(row.itemName) || test(e.name) || test(QString::number(e.sex))
+        || test(QString::number(e.ageUnit)) || test(e.age) || test(QString::number(e.addressKind))
+        || test(e.address) || test(e.department) || test(e.findings) || test(e.conclusion)
+        || test(e.remark) || test(e.referrer) || test(e.examiner) || test(dateTimeText(e.time));
 }
 
-bool anyItemContains(const ExamRow& row, const QString& part)
+bool anyItemContains(const TableRow& row, const QString& part)
 {
     // How to fold is decided once for the row, not once per field.
     const Folding folding = foldingFor(part);
     return anyItem(row, [&](const QString& field) { return containsFolded(field, part, folding); });
 }
 
-bool isSex(const QString& text, const ExamRow& row)
+bool isSex(const QString& text, const TableRow& row)
 {
-    return (text == QStringLiteral("男") && row.sex == schema::Male)
-        || (text == QStringLiteral("女") && row.sex == schema::Female);
+    return (text == QStringLiteral("男") && row.exam.sex == schema::Male)
+        || (text == QStringLiteral("女") && row.exam.sex == schema::Female);
 }
 
 bool singleFieldTest(const QString& field, const SearchInput& in)
@@ -120,6 +121,21 @@ bool singleFieldTest(const QString& field, const SearchInput& in)
 }
 
 } // namespace
+
+QString dateTimeText(const ExamTime& t)
+{
+    if (!t.valid)
+        return QString();
+    QString text = QString::number(t.year) + u'年' + QString::number(t.month) + u'月'
+        + QString::number(t.day) + u'日';
+    if (t.second != 0)
+        text += QString::number(t.hour) + u'时' + QString::number(t.minute) + u'分' + QString::number(t.second) + u'秒';
+    else if (t.minute != 0)
+        text += QString::number(t.hour) + u'时' + QString::number(t.minute) + u'分';
+    else if (t.hour != 0)
+        text += QString::number(t.hour) + u'时';
+    return text;
+}
 
 QString scopeCaption(Scope scope)
 {
@@ -187,7 +203,7 @@ Refusal checkInput(const SearchInput& in)
     return Refusal::None;
 }
 
-QStringList allItemTexts(const ExamRow& row)
+QStringList allItemTexts(const TableRow& row)
 {
     QStringList texts;
     anyItem(row, [&](const QString& field) {
@@ -197,13 +213,13 @@ QStringList allItemTexts(const ExamRow& row)
     return texts;
 }
 
-bool keywordTestPasses(const SearchInput& in, const ExamRow& row)
+bool keywordTestPasses(const SearchInput& in, const TableRow& row)
 {
     switch (in.scope) {
     case Scope::Conclusion:
-        return singleFieldTest(row.conclusion, in);
+        return singleFieldTest(row.exam.conclusion, in);
     case Scope::Findings:
-        return singleFieldTest(row.findings, in);
+        return singleFieldTest(row.exam.findings, in);
     case Scope::Other:
         return false;
     case Scope::AllItems:
@@ -220,13 +236,14 @@ bool keywordTestPasses(const SearchInput& in, const ExamRow& row)
     return true;
 }
 
-bool rowMatches(const SearchInput& in, const ExamRow& row)
+bool rowMatches(const SearchInput& in, const TableRow& row)
 {
-    if (!in.name.isEmpty() && !row.name.contains(in.name))
+    const Examination& e = row.exam;
+    if (!in.name.isEmpty() && !e.name.contains(in.name))
         return false;
-    if (!in.referrer.isEmpty() && !row.referrer.contains(in.referrer))
+    if (!in.referrer.isEmpty() && !e.referrer.contains(in.referrer))
         return false;
-    if (!in.examiner.isEmpty() && !row.examiner.contains(in.examiner))
+    if (!in.examiner.isEmpty() && !e.examiner.contains(in.examiner))
         return false;
     if (in.wantsLongTexts() && !keywordTestPasses(in, row))
         return false;

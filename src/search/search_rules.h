@@ -2,7 +2,7 @@
 // The rules of the record search, as plain functions over one row: what
 // the five boxes ask for, when a search is refused, and whether a row
 // matches. The window and wolanws-tool both search through these.
-#include "search/exam_row.h"
+#include "records/exam_table.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,15 +47,21 @@ enum class Refusal { None, NothingEntered, ExclusionOverlaps };
 // the scope "关键字", in the name or either doctor; case-sensitive).
 Refusal checkInput(const SearchInput& input);
 
+// Year, "年", month, "月", day, "日", then hour "时" minute "分" second "秒"
+// down to the last part that is not 0, numbers without leading zeros:
+// "2015年3月10日" at midnight, "2015年3月10日9时5分" at 9:05:00. Empty for
+// an empty date-time.
+QString dateTimeText(const ExamTime& time);
+
 // Fields 11 to 24 of the row as text, in field order: numbers in decimal,
 // the date-time as dateTimeText gives it.
-QStringList allItemTexts(const ExamRow& row);
+QStringList allItemTexts(const TableRow& row);
 
 // The keyword test (letter case ignored) in the input's scope.
-bool keywordTestPasses(const SearchInput& input, const ExamRow& row);
+bool keywordTestPasses(const SearchInput& input, const TableRow& row);
 
 // Name, referrer and examiner contained (case-sensitive), and the keyword
 // test when a keyword or an exclusion is given.
-bool rowMatches(const SearchInput& input, const ExamRow& row);
+bool rowMatches(const SearchInput& input, const TableRow& row);
 
 } // namespace wolan::search

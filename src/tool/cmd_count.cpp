@@ -1,7 +1,7 @@
 // wolanws-tool count FILE.edb INDEX: the message the record tree's menu
 // shows for the day, month or year count of the row whose 项目索引 is
 // INDEX, e.g. "此月人数为：3".
-#include "records/tree_edit.h"
+#include "records/exam_table.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
 
@@ -18,7 +18,7 @@ int runCount(const QStringList& args)
     const auto store = openExaminationFile(args[0], true, &error);
     if (!store)
         return fail(error);
-    const QString message = countMessage(*store, index);
+    const QString message = ExamTable(*store).countMessage(index);
     if (message.isEmpty())
         return fail(QStringLiteral("no row has 项目索引 %1").arg(index));
     print(message + QLatin1Char('\n'));

@@ -1,6 +1,7 @@
 // wolanws-tool db-check FILE.edb: proves the tree-in-table invariants of an
 // examination database and prints "rows R patients P".
-#include "records/db_check.h"
+#include "platform/record_store.h"
+#include "records/exam_table.h"
 #include "tool/command.h"
 
 namespace wolan::tool {
@@ -16,7 +17,7 @@ int runDbCheck(const QStringList& args)
     const auto store = RecordStore::open(args[0], QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
     if (!store)
         return fail(QStringLiteral("cannot open %1: %2").arg(args[0], error));
-    const CheckResult result = checkDatabase(*store);
+    const CheckResult result = ExamTable(*store).check();
     if (!result.ok)
         return fail(result.problem);
     print(QStringLiteral("rows %1 patients %2\n").arg(result.rows).arg(result.patients));

@@ -45,9 +45,10 @@ int runDbGen(const QStringList& args)
     auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
     if (!store)
         return fail(QStringLiteral("cannot open %1: %2").arg(path, error));
-    if (!appendSamples(*store, exams, seed, &error))
+    ExamTable table(*store);
+    if (!appendSamples(table, exams, seed, &error))
         return fail(QStringLiteral("cannot write %1: %2").arg(path, error));
-    const int rows = store->recordCount();
+    const int rows = table.rowCount();
     store.reset(); // closing folds the log back into the file
     print(QStringLiteral("rows %1 patients %2\n").arg(rows).arg(exams));
     return 0;

@@ -2,8 +2,7 @@
 // with its whole subtree and renumbers the rows after it, as the record
 // tree's menu does, without asking. Prints the rows it is about to delete
 // before it starts, then what went and which row the tree shows next.
-#include "records/schema.h"
-#include "records/tree_edit.h"
+#include "records/exam_table.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
 
@@ -21,22 +20,15 @@ int runDelete(const QStringList& args)
     if (!store)
         return fail(error);
 
-    int parent = 0;
-    bool found = false;
-    store->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY id LIMIT 1")
-                    .arg(quoteField(schema::kParentIndex), QLatin1String(RecordStore::kMainTable),
-                         quoteField(schema::kItemIndex)),
-                {index}, [&](const QVariantList& row) {
-                    parent = row[0].toInt();
-                    found = true;
-                });
-    if (!found)
+    ExamTable table(*store);
+    const std::optional<TableRow> row = table.row(index, RowFields::Tree);
+    if (!row)
         return fail(QStringLiteral("no row has 项目索引 %1").arg(index));
-    print(QStringLiteral("deleting 项目索引 %1 to %2\n").arg(index).arg(schema::lastNodeOfSubtree(*store, index, parent)));
+    print(QStringLiteral("deleting 项目索引 %1 to %2\n").arg(index).arg(table.lastOfSubtree(index, row->parentIndex)));
 
-    const SubtreeDeletion deletion = deleteSubtree(*store, index);
+    const SubtreeDeletion deletion = table.deleteSubtree(index);
     if (!deletion.ok)
-        return fail(QStringLiteral("cannot delete from %1, nothing was changed: %2").arg(args[0], store->lastError()));
+        return fail(QStringLiteral("cannot delete from %1, nothing was changed: %2").arg(args[0], table.lastError()));
     print(QStringLiteral("deleted %1 rows, next %2\n")
               .arg(deletion.removed)
               .arg(deletion.nextCurrent < 0 ? QStringLiteral("none") : QString::number(deletion.nextCurrent)));

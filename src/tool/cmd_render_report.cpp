@@ -132,7 +132,7 @@ int runRenderReport(const QStringList& args)
         return fail(error);
     bool a4Paper = false;
     const report::ReportPreferences preferences = readPreferences(options, &a4Paper);
-    const auto values = report::ReportValues::fromStoredRow(*store, options.itemIndex, preferences);
+    const auto values = report::ReportValues::fromStoredRow(ExamTable(*store), options.itemIndex, preferences);
     if (!values)
         return fail(QStringLiteral("render-report: no patient row has 项目索引 %1").arg(options.itemIndex));
     if (!options.pdf.isEmpty())

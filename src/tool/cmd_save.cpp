@@ -53,8 +53,8 @@ bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QS
 {
     using namespace schema;
     exam->time = QDateTime::currentDateTime();
-    exam->ageUnitCaption = ageUnitText(Years);
-    exam->addressCaption = addressKindText(0);
+    exam->ageUnit = Years;
+    exam->addressKind = 0;
     for (const QString& arg : args) {
         const qsizetype eq = arg.indexOf(u'=');
         if (eq <= 0) {
@@ -70,7 +70,7 @@ bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QS
                 *error = QStringLiteral("性别 is 男 or 女, not %1").arg(value);
                 return false;
             }
-            exam->sexText = value;
+            exam->setSexCaption(value);
         } else if (field == kAge) {
             exam->age = value;
         } else if (field == kAgeUnit) {
@@ -78,13 +78,13 @@ bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QS
                 *error = QStringLiteral("年龄单位 is 岁, 月 or 天, not %1").arg(value);
                 return false;
             }
-            exam->ageUnitCaption = value;
+            exam->setAgeUnitCaption(value);
         } else if (field == kAddressKind) {
             if (addressKindCode(value) < 0) {
                 *error = QStringLiteral("地址标识 is 地址, 住院号, 门诊号, 床号 or 部位, not %1").arg(value);
                 return false;
             }
-            exam->addressCaption = value;
+            exam->setAddressCaption(value);
         } else if (field == kAddress) {
             exam->address = value;
         } else if (field == kDepartment) {
@@ -100,10 +100,12 @@ bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QS
         } else if (field == kRemark) {
             exam->remark = value;
         } else if (field == kTime) {
-            if (!parseTime(value, &exam->time)) {
+            QDateTime time;
+            if (!parseTime(value, &time)) {
                 *error = QStringLiteral("时间 is YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, not %1").arg(value);
                 return false;
             }
+            exam->time = time;
         } else if (field == kPicture) {
             *picture = loadPicture(value, error);
             if (picture->isNull())
@@ -134,9 +136,10 @@ int runSave(const QStringList& args)
     QTemporaryDir work;
     const PictureFiles files{work.filePath(QStringLiteral("临时图片.bmp")), work.filePath(QStringLiteral("临时图片.jpg"))};
     print(QStringLiteral("saving\n"));
-    const SaveOutcome outcome = saveExamination(*store, exam, picture, files);
+    ExamTable table(*store);
+    const SaveOutcome outcome = saveExamination(table, exam, picture, files);
     if (!outcome.rows.ok)
-        return fail(QStringLiteral("cannot save into %1, nothing was changed: %2").arg(args[0], store->lastError()));
+        return fail(QStringLiteral("cannot save into %1, nothing was changed: %2").arg(args[0], table.lastError()));
     print(QString::number(outcome.rows.patientIndex) + QLatin1Char('\n'));
     return 0;
 }

@@ -4,7 +4,7 @@
 // "住址", no 地址标识).
 #include "platform/jpeg.h"
 #include "platform/record_store.h"
-#include "records/examination.h"
+#include "records/exam_table.h"
 #include "records/schema.h"
 
 #include <QColor>
@@ -36,10 +36,10 @@ inline Examination examinationOf(const PatientSpec& p)
     Examination e;
     e.time = p.time;
     e.name = p.name;
-    e.sexText = p.sex;
+    e.setSexCaption(p.sex);
     e.age = QStringLiteral("35");
-    e.ageUnitCaption = p.unit;
-    e.addressCaption = p.addressCaption;
+    e.setAgeUnitCaption(p.unit);
+    e.setAddressCaption(p.addressCaption);
     e.address = p.address;
     e.department = p.name + QStringLiteral("的科室");
     e.referrer = QStringLiteral("送检") + p.name;
@@ -47,7 +47,7 @@ inline Examination examinationOf(const PatientSpec& p)
     e.findings = p.name + QStringLiteral("：肝脏大小正常。\r\n胆囊壁光滑。");
     e.conclusion = p.name + QStringLiteral("：肝胆未见明显异常");
     e.remark = p.name + QStringLiteral("的备注");
-    e.pictureJpeg = samplePicture(p.picture);
+    e.picture = samplePicture(p.picture);
     return e;
 }
 
@@ -96,7 +96,7 @@ inline bool makeDatabase(const QString& path, const QList<PatientSpec>& patients
         return false;
     }
     for (const PatientSpec& p : patients) {
-        if (!appendExamination(*store, examinationOf(p)).ok) {
+        if (!ExamTable(*store).append(examinationOf(p)).ok) {
             ADD_FAILURE() << "cannot append " << p.name.toStdString();
             return false;
         }

@@ -80,7 +80,7 @@ struct FailureWindow : WindowFixture {
                 Examination exam = examinationOf(p);
                 if (p.name == QStringLiteral("赵六"))
                     exam.findings = kMarker.repeated(kMarkerLength);
-                EXPECT_TRUE(store && appendExamination(*store, exam).ok) << p.name.toStdString();
+                EXPECT_TRUE(store && ExamTable(*store).append(exam).ok) << p.name.toStdString();
             }
         } // closing folds the log back into the file
         setSetting(settings::kDatabase, settings::kDatabasePath, path);

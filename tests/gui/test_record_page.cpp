@@ -74,7 +74,7 @@ struct RecordWindow : WindowFixture {
     void expectTreeMatchesTable()
     {
         RecordTreeModel rebuilt;
-        rebuilt.build(store());
+        rebuilt.build(ExamTable(store()));
         ASSERT_EQ(model()->nodeCount(), rebuilt.nodeCount());
         for (int i = 0; i < rebuilt.nodeCount(); ++i) {
             EXPECT_EQ(model()->textOf(i), rebuilt.textOf(i)) << i;

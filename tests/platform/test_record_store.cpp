@@ -201,6 +201,39 @@ TEST_F(RecordStoreTest, EveryKindIsWrittenAndReadBack)
     EXPECT_EQ(stored, QStringLiteral("2023-03-13T09:41:07"));
 }
 
+// A streaming query reads each row in place, values bound; it only reads,
+// and its failures are reported like those of exec.
+TEST_F(RecordStoreTest, QueryReadsRowsInPlaceAndOnlyReads)
+{
+    addNumbers({5, 7, 9}, QStringLiteral("甲乙丙"));
+    ASSERT_TRUE(store->goTo(2));
+    ASSERT_TRUE(store->write(QStringLiteral("图片"), QByteArray("\x00\xff", 2)));
+    QList<qint64> numbers;
+    QStringList names;
+    QList<QByteArray> pictures;
+    QList<bool> nullTimes;
+    ASSERT_TRUE(store->query(QStringLiteral("SELECT \"Number\", \"名称\", \"图片\", \"时间\" FROM record_view "
+                                            "WHERE \"Number\" > ? ORDER BY id"),
+                             {5}, [&](const RecordStore::RowReader& row) {
+                                 numbers << row.integer(0);
+                                 names << row.text(1);
+                                 pictures << row.bytes(2);
+                                 nullTimes << row.isNull(3);
+                             }))
+        << store->lastError().toStdString();
+    EXPECT_EQ(numbers, (QList<qint64>{7, 9}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("乙"), QStringLiteral("丙")}));
+    EXPECT_EQ(pictures[0], QByteArray("\x00\xff", 2));
+    EXPECT_EQ(nullTimes, (QList<bool>{true, true}));
+
+    const auto nothing = [](const RecordStore::RowReader&) {};
+    EXPECT_FALSE(store->query(QStringLiteral("SELECT nope FROM records"), {}, nothing));
+    EXPECT_FALSE(store->lastError().isEmpty());
+    EXPECT_FALSE(store->query(QStringLiteral("SELECT id FROM records WHERE id > ?"), {}, nothing));
+    EXPECT_FALSE(store->query(QStringLiteral("DELETE FROM records"), {}, nothing));
+    EXPECT_EQ(store->recordCount(), 3);
+}
+
 TEST_F(RecordStoreTest, SeveralFieldsAreWrittenTogetherAndFieldNamesIgnoreCase)
 {
     ASSERT_TRUE(store->addRecord({{QStringLiteral("number"), 3}, {QStringLiteral("说明"), QStringLiteral("甲")}}));

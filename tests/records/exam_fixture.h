@@ -1,13 +1,14 @@
 #pragma once
 // An examination database in a temporary folder, and the tree columns of
 // its rows, for the record layer's tests.
-#include "records/examination.h"
+#include "records/exam_table.h"
 #include "records/schema.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace wolan::test {
@@ -44,6 +45,12 @@ public:
 
     QString path() const { return m_dir.filePath(QStringLiteral("超声库.edb")); }
     QString folder() const { return m_dir.path(); }
+    // The examination table of the store as it is open now.
+    ExamTable& table()
+    {
+        m_table.emplace(*store);
+        return *m_table;
+    }
 
     // The tree columns of every row, in record order.
     QList<TreeRow> rows() const
@@ -61,6 +68,9 @@ public:
     }
 
     std::unique_ptr<RecordStore> store;
+
+private:
+    std::optional<ExamTable> m_table;
 };
 
 inline Examination examination(const QDateTime& time, const QString& name, const QString& sex = QStringLiteral("女"))
@@ -68,10 +78,10 @@ inline Examination examination(const QDateTime& time, const QString& name, const
     Examination exam;
     exam.time = time;
     exam.name = name;
-    exam.sexText = sex;
+    exam.setSexCaption(sex);
     exam.age = QStringLiteral("30");
-    exam.ageUnitCaption = QStringLiteral("岁");
-    exam.addressCaption = QStringLiteral("地址");
+    exam.setAgeUnitCaption(QStringLiteral("岁"));
+    exam.setAddressCaption(QStringLiteral("地址"));
     return exam;
 }
 

@@ -2,7 +2,7 @@
 
 #include "exam_fixture.h"
 #include "older_schema.h"
-#include "records/db_check.h"
+#include "records/exam_table.h"
 #include "records/record_tree_model.h"
 #include "support/files.h"
 
@@ -34,12 +34,12 @@ void fillExaminations(RecordStore& store)
     RecordStore::Transaction transaction(store);
     for (const auto& save : saves) {
         Examination exam = examination(save.time, QString::fromUtf8(save.name), QString::fromUtf8(save.sex));
-        exam.addressCaption = QString::fromUtf8(save.caption);
+        exam.setAddressCaption(QString::fromUtf8(save.caption));
         exam.address = QString::fromUtf8(save.address);
         exam.department = QString::fromUtf8(save.department);
         exam.findings = QStringLiteral("所见\r\n第二行");
-        exam.pictureJpeg = QByteArray("\xff\xd8 picture of ", 15) + save.name;
-        ASSERT_TRUE(appendExamination(store, exam).ok);
+        exam.picture = QByteArray("\xff\xd8 picture of ", 15) + save.name;
+        ASSERT_TRUE(ExamTable(store).append(exam).ok);
     }
     ASSERT_TRUE(store.exec(QStringLiteral("UPDATE records SET \"图片索引\" = 6, \"选中图片索引\" = 7, \"展开项目\" = 1 "
                                           "WHERE \"项目索引\" = 0")));
@@ -47,10 +47,10 @@ void fillExaminations(RecordStore& store)
 }
 
 // The record tree as the login builds it: every node's depth, text and images.
-QStringList treeDump(const RecordStore& store)
+QStringList treeDump(RecordStore& store)
 {
     RecordTreeModel model;
-    model.build(store);
+    model.build(ExamTable(store));
     QStringList lines;
     std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
         for (int row = 0; row < model.rowCount(parent); ++row) {
@@ -125,7 +125,7 @@ TEST_F(DatabaseOpenTest, ANewDatabaseHasTheCurrentSchemaAndOpensWithoutAQuestion
     EXPECT_EQ(outcome.store->recordCount(), 0);
     EXPECT_EQ(answers.asked, 0);
     EXPECT_TRUE(answers.notices.isEmpty());
-    EXPECT_TRUE(checkDatabase(*outcome.store).ok);
+    EXPECT_TRUE(ExamTable(*outcome.store).check().ok);
     const SchemaAge age = schemaAge(*outcome.store);
     EXPECT_TRUE(age.current());
     // The tree indexes come with it.
@@ -141,7 +141,7 @@ TEST_F(DatabaseOpenTest, CreatingOverADatabaseInUseIsRefused)
     ASSERT_TRUE(createExaminationDatabase(file));
     OpenOutcome outcome = openExaminationDatabase(file, sortPath(), {});
     ASSERT_EQ(outcome.status, OpenOutcome::Opened);
-    ASSERT_TRUE(appendExamination(*outcome.store, examination(at(2023, 5, 6), QStringLiteral("张三"))).ok);
+    ASSERT_TRUE(ExamTable(*outcome.store).append(examination(at(2023, 5, 6), QStringLiteral("张三"))).ok);
     QString error;
     EXPECT_FALSE(createExaminationDatabase(file, &error));
     EXPECT_FALSE(error.isEmpty());
@@ -183,8 +183,8 @@ TEST_F(DatabaseOpenTest, FilesThatAreNotExaminationDatabasesFailWithoutAQuestion
         RecordStore::Transaction transaction(*outcome.store);
         for (int day = 1; day <= 28; ++day) {
             Examination exam = examination(at(2023, 2, day), QStringLiteral("患者"));
-            exam.pictureJpeg = QByteArray(30000, char(day));
-            ASSERT_TRUE(appendExamination(*outcome.store, exam).ok);
+            exam.picture = QByteArray(30000, char(day));
+            ASSERT_TRUE(ExamTable(*outcome.store).append(exam).ok);
         }
         ASSERT_TRUE(transaction.commit());
     }
@@ -346,9 +346,9 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
         EXPECT_EQ(outcome.store->name(), QStringLiteral("超声库"));
         EXPECT_EQ(outcome.store->path(), file);
 
-        const RecordStore& store = *outcome.store;
+        RecordStore& store = *outcome.store;
         EXPECT_TRUE(schemaAge(store).current()) << older.what;
-        const CheckResult check = checkDatabase(store);
+        const CheckResult check = ExamTable(store).check();
         EXPECT_TRUE(check.ok) << older.what << ": " << check.problem.toStdString();
         EXPECT_EQ(test::rowDump(store), oldRows) << older.what;
         EXPECT_EQ(treeDump(store), currentTree) << older.what;
@@ -361,7 +361,7 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
             EXPECT_EQ(indexes, 3) << older.what;
         }
         // Saving goes on after the old rows.
-        const AppendedRows saved = appendExamination(*outcome.store, examination(at(2023, 2, 9), QStringLiteral("庚")));
+        const AppendedRows saved = ExamTable(*outcome.store).append(examination(at(2023, 2, 9), QStringLiteral("庚")));
         EXPECT_TRUE(saved.ok) << older.what;
         EXPECT_EQ(saved.patientIndex, 12) << older.what;
 

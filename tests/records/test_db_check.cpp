@@ -1,4 +1,4 @@
-#include "records/db_check.h"
+#include "records/exam_table.h"
 
 #include "exam_fixture.h"
 
@@ -24,7 +24,7 @@ void fillFixture(RecordStore& store)
     };
     RecordStore::Transaction transaction(store);
     for (const auto& save : saves) {
-        ASSERT_TRUE(appendExamination(store, examination(save.time, QString::fromUtf8(save.name),
+        ASSERT_TRUE(ExamTable(store).append(examination(save.time, QString::fromUtf8(save.name),
                                                          QString::fromUtf8(save.sex))).ok);
     }
     ASSERT_TRUE(transaction.commit());
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(DbCheckTest, ASoundTableCountsItsRowsAndPatients)
 {
-    const CheckResult result = checkDatabase(*db.store);
+    const CheckResult result = ExamTable(*db.store).check();
     EXPECT_TRUE(result.ok) << result.problem.toStdString();
     EXPECT_EQ(result.rows, 12);
     EXPECT_EQ(result.patients, 6);
@@ -58,7 +58,7 @@ TEST_F(DbCheckTest, ExpandedFoldersAndGapsInItemNumbersAreSound)
     change("\"图片索引\" = 6, \"选中图片索引\" = 7, \"展开项目\" = 1", 0);
     change("\"图片索引\" = 6, \"选中图片索引\" = 7", 7);
     change("\"项目编号\" = 100", 11);
-    const CheckResult result = checkDatabase(*db.store);
+    const CheckResult result = ExamTable(*db.store).check();
     EXPECT_TRUE(result.ok) << result.problem.toStdString();
 }
 
@@ -95,7 +95,7 @@ TEST_F(DbCheckTest, EachBrokenRuleIsNamedWithItsRow)
         ASSERT_TRUE(broken.store->exec(QStringLiteral("UPDATE records SET %1 WHERE \"项目索引\" = ?")
                                            .arg(QString::fromUtf8(c.assignments)), {c.itemIndex}));
 
-        const CheckResult result = checkDatabase(*broken.store);
+        const CheckResult result = ExamTable(*broken.store).check();
         EXPECT_FALSE(result.ok) << c.assignments;
         EXPECT_TRUE(result.problem.startsWith(QString::fromUtf8(c.where) + QStringLiteral(": ")))
             << c.assignments << " -> " << result.problem.toStdString();
@@ -108,7 +108,7 @@ TEST_F(DbCheckTest, TheFirstBrokenRowIsReported)
 {
     change("\"项目编号\" = 1", 5);
     change("\"父项索引\" = 0", 3);
-    const CheckResult result = checkDatabase(*db.store);
+    const CheckResult result = ExamTable(*db.store).check();
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.problem.startsWith(QStringLiteral("row 4 (项目索引 3): "))) << result.problem.toStdString();
     EXPECT_EQ(result.rows, 12);
@@ -117,7 +117,7 @@ TEST_F(DbCheckTest, TheFirstBrokenRowIsReported)
 TEST(DbCheck, AnEmptyTableIsSound)
 {
     ExamDatabase db;
-    const CheckResult result = checkDatabase(*db.store);
+    const CheckResult result = ExamTable(*db.store).check();
     EXPECT_TRUE(result.ok);
     EXPECT_EQ(result.rows, 0);
     EXPECT_EQ(result.patients, 0);
@@ -158,7 +158,7 @@ TEST(DbCheck, TheFieldsMustBeTheSchemasInOrderAndKind)
         ASSERT_TRUE(RecordStore::create(path, c.fields));
         auto store = RecordStore::open(path, QStringLiteral("x"), RecordStore::Sharing::Exclusive);
         ASSERT_TRUE(store);
-        const CheckResult result = checkDatabase(*store);
+        const CheckResult result = ExamTable(*store).check();
         EXPECT_FALSE(result.ok) << c.what;
         EXPECT_EQ(result.problem, QString::fromUtf8(c.problem)) << c.what;
     }

@@ -1,4 +1,4 @@
-#include "records/examination.h"
+#include "records/exam_table.h"
 
 #include "exam_fixture.h"
 
@@ -16,7 +16,7 @@ namespace {
 TEST(AppendExamination, FirstSaveIntoAnEmptyTableWritesYearMonthAndPatient)
 {
     ExamDatabase db;
-    const AppendedRows rows = appendExamination(*db.store, examination(at(2023, 3, 13), QStringLiteral("张三"), QStringLiteral("男")));
+    const AppendedRows rows = ExamTable(*db.store).append(examination(at(2023, 3, 13), QStringLiteral("张三"), QStringLiteral("男")));
     ASSERT_TRUE(rows.ok);
     EXPECT_EQ(rows.yearIndex, 0);
     EXPECT_EQ(rows.monthIndex, 1);
@@ -60,7 +60,7 @@ TEST(AppendExamination, OnlyTheLastYearAndItsLastMonthDecide)
     };
     QList<TreeRow> expected;
     for (const Step& step : steps) {
-        const AppendedRows rows = appendExamination(*db.store, examination(step.time, QStringLiteral("甲")));
+        const AppendedRows rows = ExamTable(*db.store).append(examination(step.time, QStringLiteral("甲")));
         ASSERT_TRUE(rows.ok) << step.time.toString().toStdString();
         expected += step.appended;
         EXPECT_EQ(db.rows(), expected) << step.time.toString().toStdString();
@@ -74,10 +74,10 @@ TEST(AppendExamination, OnlyTheLastYearAndItsLastMonthDecide)
 TEST(AppendExamination, AYearWhoseMonthsWereDeletedGetsANewMonth)
 {
     ExamDatabase db;
-    ASSERT_TRUE(appendExamination(*db.store, examination(at(2023, 5, 1), QStringLiteral("甲"))).ok);
+    ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 5, 1), QStringLiteral("甲"))).ok);
     // The month and its patient deleted: the year row stands alone.
     ASSERT_EQ(db.store->deleteWhere({QStringLiteral("\"项目索引\" >= 1"), {}}), 2);
-    ASSERT_TRUE(appendExamination(*db.store, examination(at(2023, 5, 2), QStringLiteral("乙"))).ok);
+    ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 5, 2), QStringLiteral("乙"))).ok);
     EXPECT_EQ(db.rows(), (QList<TreeRow> {
                              {1, 0, -1, 4, 5, QStringLiteral("2023年")},
                              {2, 1, 0, 4, 5, QStringLiteral("5月")},
@@ -88,9 +88,9 @@ TEST(AppendExamination, AYearWhoseMonthsWereDeletedGetsANewMonth)
 TEST(AppendExamination, ItemNumberFollowsTheGreatestInTheTable)
 {
     ExamDatabase db;
-    ASSERT_TRUE(appendExamination(*db.store, examination(at(2023, 5, 1), QStringLiteral("甲"))).ok);
+    ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 5, 1), QStringLiteral("甲"))).ok);
     ASSERT_TRUE(db.store->exec(QStringLiteral("UPDATE records SET \"项目编号\" = 50 WHERE \"项目索引\" = 1")));
-    ASSERT_TRUE(appendExamination(*db.store, examination(at(2023, 5, 1), QStringLiteral("乙"))).ok);
+    ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 5, 1), QStringLiteral("乙"))).ok);
     EXPECT_EQ(db.rows().last().number, 51);
 }
 
@@ -99,10 +99,10 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
     ExamDatabase db;
     Examination exam;
     exam.name = QStringLiteral(" 张　三 ");
-    exam.sexText = QStringLiteral("男");
+    exam.setSexCaption(QStringLiteral("男"));
     exam.age = QStringLiteral("3 5");
-    exam.ageUnitCaption = QStringLiteral("岁");
-    exam.addressCaption = QStringLiteral("门诊号");
+    exam.setAgeUnitCaption(QStringLiteral("岁"));
+    exam.setAddressCaption(QStringLiteral("门诊号"));
     exam.address = QStringLiteral("2023 0001");
     exam.department = QStringLiteral("内 科");
     exam.referrer = QStringLiteral("李　四");
@@ -111,8 +111,8 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
     exam.conclusion = QStringLiteral(" 肝胆未见异常。 ");
     exam.remark = QStringLiteral("请结合临床。");
     exam.time = QDateTime(QDate(2023, 3, 13), QTime(14, 5, 9));
-    exam.pictureJpeg = QByteArray("\xff\xd8\xff\xe0 picture \x00 bytes \xff\xd9", 24);
-    ASSERT_TRUE(appendExamination(*db.store, exam).ok);
+    exam.picture = QByteArray("\xff\xd8\xff\xe0 picture \x00 bytes \xff\xd9", 24);
+    ASSERT_TRUE(ExamTable(*db.store).append(exam).ok);
 
     RecordStore& store = *db.store;
     ASSERT_TRUE(store.goTo(3));
@@ -123,7 +123,7 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
         {kAge, QStringLiteral("35")}, {kAddressKind, 2}, {kAddress, QStringLiteral("20230001")},
         {kDepartment, QStringLiteral("内科")}, {kFindings, exam.findings}, {kConclusion, exam.conclusion},
         {kRemark, exam.remark}, {kReferrer, QStringLiteral("李四")}, {kExaminer, QStringLiteral("王五")},
-        {kTime, exam.time}, {kPicture, exam.pictureJpeg},
+        {kTime, exam.time.toDateTime()}, {kPicture, exam.picture},
     };
     ASSERT_EQ(expected.size(), fields().size());
     for (const auto& [field, value] : expected)
@@ -157,9 +157,9 @@ TEST(AppendExamination, CodesFromTheBoxesAndCaptions)
     ExamDatabase db;
     for (const Case& c : cases) {
         Examination exam = examination(at(2023, 6, 1), QStringLiteral("某"), c.sex);
-        exam.ageUnitCaption = c.unit;
-        exam.addressCaption = c.addressCaption;
-        ASSERT_TRUE(appendExamination(*db.store, exam).ok);
+        exam.setAgeUnitCaption(c.unit);
+        exam.setAddressCaption(c.addressCaption);
+        ASSERT_TRUE(ExamTable(*db.store).append(exam).ok);
         RecordStore& store = *db.store;
         const QString what = c.sex + QLatin1Char('/') + c.unit + QLatin1Char('/') + c.addressCaption;
         EXPECT_EQ(store.read(kSex).toInt(), c.sexCode) << what.toStdString();
@@ -173,20 +173,20 @@ TEST(AppendExamination, CodesFromTheBoxesAndCaptions)
 TEST(AppendExamination, AFailedSaveLeavesNothingBehind)
 {
     ExamDatabase db;
-    ASSERT_TRUE(appendExamination(*db.store, examination(at(2023, 1, 1), QStringLiteral("甲"))).ok);
+    ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 1, 1), QStringLiteral("甲"))).ok);
     const QList<TreeRow> before = db.rows();
 
     // The patient row cannot be written once the picture field is gone:
     // the year and month rows written before it must go too.
     ASSERT_TRUE(db.store->renameField(kPicture, QStringLiteral("旧图象")));
-    const AppendedRows failed = appendExamination(*db.store, examination(at(2024, 2, 2), QStringLiteral("乙")));
+    const AppendedRows failed = ExamTable(*db.store).append(examination(at(2024, 2, 2), QStringLiteral("乙")));
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(db.rows(), before);
     EXPECT_EQ(db.store->recordCount(), 3);
 
     // No date, no save.
     ASSERT_TRUE(db.store->renameField(QStringLiteral("旧图象"), kPicture));
-    EXPECT_FALSE(appendExamination(*db.store, examination(QDateTime(), QStringLiteral("丙"))).ok);
+    EXPECT_FALSE(ExamTable(*db.store).append(examination(QDateTime(), QStringLiteral("丙"))).ok);
     EXPECT_EQ(db.rows(), before);
 }
 
@@ -195,8 +195,8 @@ TEST(AppendExamination, InsideAnOuterTransactionTheRowsJoinIt)
     ExamDatabase db;
     {
         RecordStore::Transaction transaction(*db.store);
-        ASSERT_TRUE(appendExamination(*db.store, examination(at(2023, 1, 1), QStringLiteral("甲"))).ok);
-        ASSERT_TRUE(appendExamination(*db.store, examination(at(2023, 1, 2), QStringLiteral("乙"))).ok);
+        ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 1, 1), QStringLiteral("甲"))).ok);
+        ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 1, 2), QStringLiteral("乙"))).ok);
         EXPECT_EQ(db.store->recordCount(), 4);
     }
     EXPECT_EQ(db.store->recordCount(), 0);

@@ -54,7 +54,7 @@ protected:
             {at(2023, 1, 2), "丁", "男"}, {at(2023, 1, 3), "戊", "女"},
         };
         for (const auto& save : saves)
-            ASSERT_TRUE(appendExamination(*db.store, examination(save.time, QString::fromUtf8(save.name),
+            ASSERT_TRUE(ExamTable(*db.store).append(examination(save.time, QString::fromUtf8(save.name),
                                                                  QString::fromUtf8(save.sex))).ok);
     }
     ExamDatabase db;
@@ -64,7 +64,7 @@ TEST_F(RecordTreeModelTest, BuildMakesOneNodePerRowInTableOrder)
 {
     RecordTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.build(*db.store);
+    model.build(ExamTable(*db.store));
     EXPECT_EQ(test::modelDump(model), (QStringList {
         QStringLiteral("0 2022年 [4]"),
         QStringLiteral("  1 11月 [4]"),
@@ -93,7 +93,7 @@ TEST_F(RecordTreeModelTest, BuildMakesOneNodePerRowInTableOrder)
     EXPECT_TRUE(model.hasChildren(model.indexOfItem(7)));
 
     // Building again starts from nothing.
-    model.build(*db.store);
+    model.build(ExamTable(*db.store));
     EXPECT_EQ(model.nodeCount(), 10);
     model.clear();
     EXPECT_EQ(model.nodeCount(), 0);
@@ -107,7 +107,7 @@ TEST_F(RecordTreeModelTest, StoredImagesAreShownAsStored)
     ASSERT_TRUE(db.store->exec(QStringLiteral("UPDATE records SET \"图片索引\" = 6, \"选中图片索引\" = 7, \"展开项目\" = 1 "
                                               "WHERE \"项目索引\" = 6")));
     RecordTreeModel model;
-    model.build(*db.store);
+    model.build(ExamTable(*db.store));
     EXPECT_EQ(model.imageOf(6), 6);
     EXPECT_EQ(model.imageOf(0), 4);
     for (int item : {0, 2, 3, 6}) {
@@ -129,7 +129,7 @@ TEST_F(RecordTreeModelTest, StoredImagesAreShownAsStored)
 TEST_F(RecordTreeModelTest, SetImagesChangesTheNodeAndTellsTheView)
 {
     RecordTreeModel model;
-    model.build(*db.store);
+    model.build(ExamTable(*db.store));
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     model.setImages(7, 6, 7);
     ASSERT_EQ(changed.count(), 1);
@@ -143,11 +143,11 @@ TEST_F(RecordTreeModelTest, AppendedNodesMatchARebuildAfterTheSaves)
 {
     RecordTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.build(*db.store);
+    model.build(ExamTable(*db.store));
     // Saves as the diagnosis page makes them, each mirrored in the tree.
     for (const auto& [time, name] : {std::pair {at(2023, 1, 9), "己"}, std::pair {at(2023, 2, 1), "庚"},
                                      std::pair {at(2024, 1, 1), "辛"}}) {
-        const AppendedRows rows = appendExamination(*db.store, examination(time, QString::fromUtf8(name)));
+        const AppendedRows rows = ExamTable(*db.store).append(examination(time, QString::fromUtf8(name)));
         ASSERT_TRUE(rows.ok);
         if (rows.yearIndex >= 0)
             ASSERT_TRUE(model.appendItem(-1, yearText(time.date()), FolderImage, FolderSelectedImage));
@@ -158,7 +158,7 @@ TEST_F(RecordTreeModelTest, AppendedNodesMatchARebuildAfterTheSaves)
                                      FemaleImage, FemaleSelectedImage));
     }
     RecordTreeModel rebuilt;
-    rebuilt.build(*db.store);
+    rebuilt.build(ExamTable(*db.store));
     EXPECT_EQ(test::modelDump(model), test::modelDump(rebuilt));
     EXPECT_EQ(model.nodeCount(), 16);
     EXPECT_FALSE(model.appendItem(99, QStringLiteral("x"), 0, 1));
@@ -167,7 +167,7 @@ TEST_F(RecordTreeModelTest, AppendedNodesMatchARebuildAfterTheSaves)
 TEST_F(RecordTreeModelTest, RemoveSubtreeRefusesRangesOutsideTheTree)
 {
     RecordTreeModel model;
-    model.build(*db.store);
+    model.build(ExamTable(*db.store));
     EXPECT_FALSE(model.removeSubtree(-1, 2));
     EXPECT_FALSE(model.removeSubtree(5, 4));
     EXPECT_FALSE(model.removeSubtree(8, 10));
@@ -207,7 +207,7 @@ TEST(RecordTreeModelShapes, TheAncestorWalkOfOddTables)
         ExamDatabase db;
         writeRows(*db.store, c.rows);
         RecordTreeModel model;
-        model.build(*db.store);
+        model.build(ExamTable(*db.store));
         EXPECT_EQ(test::modelDump(model), c.dump) << c.what;
     }
 }
@@ -216,7 +216,7 @@ TEST(RecordTreeModelShapes, AnEmptyTableGivesAnEmptyTree)
 {
     ExamDatabase db;
     RecordTreeModel model;
-    model.build(*db.store);
+    model.build(ExamTable(*db.store));
     EXPECT_EQ(model.nodeCount(), 0);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_FALSE(model.index(0, 0).isValid());
@@ -226,12 +226,13 @@ TEST(RecordTreeModelShapes, AGeneratedDatabaseBuildsTheTreeItsParentsDescribe)
 {
     ExamDatabase db;
     QString error;
-    ASSERT_TRUE(appendSamples(*db.store, 2500, 3, &error)) << error.toStdString();
+    ExamTable table(*db.store);
+    ASSERT_TRUE(appendSamples(table, 2500, 3, &error)) << error.toStdString();
     const QList<TreeRow> rows = db.rows();
     ASSERT_GT(rows.size(), 2500);
     RecordTreeModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    model.build(*db.store);
+    model.build(ExamTable(*db.store));
     EXPECT_EQ(test::modelDump(model), dumpFromRows(rows));
 }
 

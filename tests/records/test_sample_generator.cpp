@@ -3,7 +3,7 @@
 #include "exam_fixture.h"
 #include "platform/gbk.h"
 #include "platform/jpeg.h"
-#include "records/db_check.h"
+#include "records/exam_table.h"
 
 #include <QMap>
 #include <QSet>
@@ -18,10 +18,10 @@ namespace {
 
 bool sameExamination(const Examination& a, const Examination& b)
 {
-    return a.name == b.name && a.sexText == b.sexText && a.age == b.age && a.ageUnitCaption == b.ageUnitCaption
-        && a.addressCaption == b.addressCaption && a.address == b.address && a.department == b.department
+    return a.name == b.name && a.sex == b.sex && a.age == b.age && a.ageUnit == b.ageUnit
+        && a.addressKind == b.addressKind && a.address == b.address && a.department == b.department
         && a.referrer == b.referrer && a.examiner == b.examiner && a.findings == b.findings
-        && a.conclusion == b.conclusion && a.remark == b.remark && a.time == b.time && a.pictureJpeg == b.pictureJpeg;
+        && a.conclusion == b.conclusion && a.remark == b.remark && a.time == b.time && a.picture == b.picture;
 }
 
 // Every column of every row, in record order.
@@ -55,13 +55,13 @@ TEST(SampleGenerator, ExaminationsLookLikeARealRoom)
     for (int i = 0; i < 4000; ++i) {
         const Examination exam = generator.next();
         ASSERT_TRUE(exam.time.isValid());
-        ASSERT_GT(exam.time, previous) << i;
-        previous = exam.time;
+        ASSERT_GT(exam.time.toDateTime(), previous) << i;
+        previous = exam.time.toDateTime();
         ++perDay[exam.time.date()];
 
-        sexes << exam.sexText;
-        units << exam.ageUnitCaption;
-        captions << exam.addressCaption;
+        sexes << exam.sexCaption();
+        units << exam.ageUnitCaption();
+        captions << exam.addressCaption();
         departments << exam.department;
         examiners << exam.examiner;
         conclusions << exam.conclusion;
@@ -77,11 +77,11 @@ TEST(SampleGenerator, ExaminationsLookLikeARealRoom)
         EXPECT_LE(gbk::byteLength(removeBlanks(exam.address)), 40);
         EXPECT_LE(gbk::byteLength(exam.department), 30);
         if (exam.department == QStringLiteral("妇科") || exam.department == QStringLiteral("产科"))
-            EXPECT_EQ(exam.sexText, QStringLiteral("女"));
-        if (exam.ageUnitCaption != QStringLiteral("岁"))
+            EXPECT_EQ(exam.sexCaption(), QStringLiteral("女"));
+        if (exam.ageUnitCaption() != QStringLiteral("岁"))
             EXPECT_EQ(exam.department, QStringLiteral("儿科"));
         if (i < 20) {
-            const QImage picture = jpeg::decode(exam.pictureJpeg);
+            const QImage picture = jpeg::decode(exam.picture);
             EXPECT_EQ(picture.size(), QSize(96, 72)) << i;
         }
     }
@@ -112,14 +112,15 @@ TEST(SampleGenerator, AppendedSamplesAreWhatSavingThemOneByOneWrites)
 {
     ExamDatabase batched, oneByOne;
     QString error;
-    ASSERT_TRUE(appendSamples(*batched.store, 2500, 3, &error)) << error.toStdString();
+    ExamTable batchedTable(*batched.store);
+    ASSERT_TRUE(appendSamples(batchedTable, 2500, 3, &error)) << error.toStdString();
     SampleGenerator generator(3);
     for (int i = 0; i < 2500; ++i)
-        ASSERT_TRUE(appendExamination(*oneByOne.store, generator.next()).ok);
+        ASSERT_TRUE(ExamTable(*oneByOne.store).append(generator.next()).ok);
 
     const QList<QVariantList> rows = allRows(*batched.store);
     EXPECT_EQ(rows, allRows(*oneByOne.store));
-    const CheckResult check = checkDatabase(*batched.store);
+    const CheckResult check = ExamTable(*batched.store).check();
     EXPECT_TRUE(check.ok) << check.problem.toStdString();
     EXPECT_EQ(check.patients, 2500);
     EXPECT_EQ(check.rows, rows.size());
@@ -130,7 +131,8 @@ TEST(SampleGenerator, AppendedSamplesAreWhatSavingThemOneByOneWrites)
 TEST(SampleGenerator, NothingToAppendIsNoWork)
 {
     ExamDatabase db;
-    EXPECT_TRUE(appendSamples(*db.store, 0, 1));
+    ExamTable table(*db.store);
+    EXPECT_TRUE(appendSamples(table, 0, 1));
     EXPECT_EQ(db.store->recordCount(), 0);
 }
 

@@ -37,7 +37,7 @@ TEST(SavePicture, TheCanvasIsStoredAsTheJpegFileAtQuality75)
     ExamDatabase db;
     const PictureFiles files{db.folder() + QStringLiteral("/临时图片.bmp"), db.folder() + QStringLiteral("/临时图片.jpg")};
     const QImage picture = canvas();
-    const SaveOutcome outcome = saveExamination(*db.store, examination(at(2023, 3, 13), QStringLiteral("张三")), picture, files);
+    const SaveOutcome outcome = saveExamination(db.table(), examination(at(2023, 3, 13), QStringLiteral("张三")), picture, files);
     ASSERT_TRUE(outcome.rows.ok);
 
     const QByteArray stored = db.store->read(kPicture).toByteArray();
@@ -62,7 +62,7 @@ TEST(SavePicture, NoCanvasStoresNoPictureAndTouchesNoFile)
 {
     ExamDatabase db;
     const PictureFiles files{db.folder() + QStringLiteral("/临时图片.bmp"), db.folder() + QStringLiteral("/临时图片.jpg")};
-    ASSERT_TRUE(saveExamination(*db.store, examination(at(2023, 3, 13), QStringLiteral("甲")), QImage(), files).rows.ok);
+    ASSERT_TRUE(saveExamination(db.table(), examination(at(2023, 3, 13), QStringLiteral("甲")), QImage(), files).rows.ok);
     EXPECT_TRUE(db.store->read(kPicture).toByteArray().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(files.bitmap));
     EXPECT_FALSE(QFileInfo::exists(files.jpeg));
@@ -77,7 +77,7 @@ TEST(SavePicture, WorkingFilesThatCannotBeWrittenStillStoreThisPicture)
     const PictureFiles files{missing + QStringLiteral("/临时图片.bmp"), missing + QStringLiteral("/临时图片.jpg")};
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(QColor(0, 160, 0));
-    ASSERT_TRUE(saveExamination(*db.store, examination(at(2023, 3, 13), QStringLiteral("乙")), picture, files).rows.ok);
+    ASSERT_TRUE(saveExamination(db.table(), examination(at(2023, 3, 13), QStringLiteral("乙")), picture, files).rows.ok);
     const QImage stored = jpeg::decode(db.store->read(kPicture).toByteArray());
     ASSERT_EQ(stored.size(), QSize(400, 300));
     EXPECT_NEAR(stored.pixelColor(200, 150).green(), 160, 8);
@@ -92,7 +92,7 @@ TEST(SavePicture, TheOutcomeCarriesTheHeaderTextsAsStored)
     exam.referrer = QStringLiteral(" 李 四");
     exam.examiner = QStringLiteral("王五　");
     exam.findings = QStringLiteral(" 所见 \r\n");
-    const SaveOutcome outcome = saveExamination(*db.store, exam, QImage(), {});
+    const SaveOutcome outcome = saveExamination(db.table(), exam, QImage(), {});
     ASSERT_TRUE(outcome.rows.ok);
     EXPECT_EQ(outcome.stored.name, QStringLiteral("张三"));
     EXPECT_EQ(outcome.stored.department, QStringLiteral("内科"));

@@ -1,5 +1,7 @@
 #include "records/schema.h"
 
+#include "records/examination.h"
+
 #include "exam_fixture.h"
 #include "platform/gbk.h"
 
@@ -39,10 +41,17 @@ TEST(Schema, CodesAndTheirTexts)
 {
     EXPECT_EQ(sexText(1), QStringLiteral("男"));
     EXPECT_EQ(sexText(2), QStringLiteral("女"));
-    struct SexCase { QString box; int code; };
-    for (const SexCase& c : {SexCase {QStringLiteral("男"), 1}, SexCase {QStringLiteral("女"), 2},
-                             SexCase {QString(), 2}, SexCase {QStringLiteral("男 "), 2}, SexCase {QStringLiteral("M"), 2}})
-        EXPECT_EQ(sexCode(c.box), c.code) << c.box.toStdString();
+    // The sex box's text: exactly "男" or "女", anything else is not given
+    // (and is stored as 2, see the append's tests).
+    struct SexCase { QString box; int code; QString caption; };
+    for (const SexCase& c : {SexCase {QStringLiteral("男"), 1, QStringLiteral("男")},
+                             SexCase {QStringLiteral("女"), 2, QStringLiteral("女")}, SexCase {QString(), 0, QString()},
+                             SexCase {QStringLiteral("男 "), 0, QString()}, SexCase {QStringLiteral("M"), 0, QString()}}) {
+        Examination exam;
+        exam.setSexCaption(c.box);
+        EXPECT_EQ(exam.sex, c.code) << c.box.toStdString();
+        EXPECT_EQ(exam.sexCaption(), c.caption) << c.box.toStdString();
+    }
 
     const QString units[] = {QStringLiteral("岁"), QStringLiteral("月"), QStringLiteral("天")};
     for (int code = 0; code < 3; ++code) {
@@ -105,7 +114,7 @@ protected:
             {at(2023, 1, 2), "丁"}, {at(2023, 1, 3), "戊"},
         };
         for (const auto& save : saves)
-            ASSERT_TRUE(appendExamination(*db.store, examination(save.time, QString::fromUtf8(save.name))).ok);
+            ASSERT_TRUE(ExamTable(*db.store).append(examination(save.time, QString::fromUtf8(save.name))).ok);
         ASSERT_EQ(db.store->recordCount(), 10);
     }
     ExamDatabase db;
@@ -113,16 +122,16 @@ protected:
 
 TEST_F(TreeTest, NodePathJoinsTheTextsFromTheYearDown)
 {
-    EXPECT_EQ(nodePath(*db.store, 9), QStringLiteral("2023年\\1月\\3—戊"));
-    EXPECT_EQ(nodePath(*db.store, 3), QStringLiteral("2022年\\11月\\4—乙"));
-    EXPECT_EQ(nodePath(*db.store, 4), QStringLiteral("2022年\\12月"));
-    EXPECT_EQ(nodePath(*db.store, 6), QStringLiteral("2023年"));
-    EXPECT_EQ(nodePath(*db.store, 10), QString());
+    EXPECT_EQ(ExamTable(*db.store).nodePath(9), QStringLiteral("2023年\\1月\\3—戊"));
+    EXPECT_EQ(ExamTable(*db.store).nodePath(3), QStringLiteral("2022年\\11月\\4—乙"));
+    EXPECT_EQ(ExamTable(*db.store).nodePath(4), QStringLiteral("2022年\\12月"));
+    EXPECT_EQ(ExamTable(*db.store).nodePath(6), QStringLiteral("2023年"));
+    EXPECT_EQ(ExamTable(*db.store).nodePath(10), QString());
     // A broken chain gives what it has, and a loop ends.
     ASSERT_TRUE(db.store->exec(QStringLiteral("UPDATE records SET \"父项索引\" = 42 WHERE \"项目索引\" = 7")));
-    EXPECT_EQ(nodePath(*db.store, 8), QStringLiteral("1月\\2—丁"));
+    EXPECT_EQ(ExamTable(*db.store).nodePath(8), QStringLiteral("1月\\2—丁"));
     ASSERT_TRUE(db.store->exec(QStringLiteral("UPDATE records SET \"父项索引\" = 8 WHERE \"项目索引\" = 7")));
-    EXPECT_EQ(nodePath(*db.store, 8), QStringLiteral("1月\\2—丁"));
+    EXPECT_EQ(ExamTable(*db.store).nodePath(8), QStringLiteral("1月\\2—丁"));
 }
 
 TEST_F(TreeTest, LastNodeOfSubtree)
@@ -139,13 +148,13 @@ TEST_F(TreeTest, LastNodeOfSubtree)
         {9, 7, 9},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(lastNodeOfSubtree(*db.store, c.index, c.parent), c.last) << c.index;
+        EXPECT_EQ(ExamTable(*db.store).lastOfSubtree(c.index, c.parent), c.last) << c.index;
 }
 
 TEST(Schema, LastNodeOfSubtreeInAnEmptyTable)
 {
     ExamDatabase db;
-    EXPECT_EQ(lastNodeOfSubtree(*db.store, 0, -1), -1);
+    EXPECT_EQ(ExamTable(*db.store).lastOfSubtree(0, -1), -1);
 }
 
 TEST(Schema, IndexesComeWithEveryNewDatabaseAndCanBeAddedLater)

@@ -1,7 +1,7 @@
-#include "records/tree_edit.h"
+#include "records/exam_table.h"
 
 #include "exam_fixture.h"
-#include "records/db_check.h"
+#include "records/exam_table.h"
 #include "records/record_tree_model.h"
 #include "records/sample_generator.h"
 #include "tree_model_dump.h"
@@ -36,18 +36,18 @@ void fillFixture(RecordStore& store)
     for (const auto& save : saves) {
         Examination exam = examination(save.time, QString::fromUtf8(save.name), QString::fromUtf8(save.sex));
         exam.findings = QStringLiteral("所见：") + QString::fromUtf8(save.name);
-        exam.pictureJpeg = QByteArray("picture ") + save.name;
-        ASSERT_TRUE(appendExamination(store, exam).ok);
+        exam.picture = QByteArray("picture ") + save.name;
+        ASSERT_TRUE(ExamTable(store).append(exam).ok);
     }
     ASSERT_TRUE(transaction.commit());
     ASSERT_EQ(store.recordCount(), 18);
 }
 
-QStringList nodePaths(const RecordStore& store)
+QStringList nodePaths(RecordStore& store)
 {
     QStringList paths;
     for (int i = 0; i < store.recordCount(); ++i)
-        paths << nodePath(store, i);
+        paths << ExamTable(store).nodePath(i);
     return paths;
 }
 
@@ -111,7 +111,7 @@ SubtreeDeletion deleteAndCheck(RecordStore& store, RecordTreeModel& edited, int 
     const QStringList pathsBefore = nodePaths(store);
     const QStringList longBefore = findingsInOrder(store);
 
-    const SubtreeDeletion deletion = deleteSubtree(store, index);
+    const SubtreeDeletion deletion = ExamTable(store).deleteSubtree(index);
     EXPECT_TRUE(deletion.ok) << what;
     if (!deletion.ok)
         return deletion;
@@ -143,12 +143,12 @@ SubtreeDeletion deleteAndCheck(RecordStore& store, RecordTreeModel& edited, int 
     EXPECT_EQ(findingsInOrder(store), longAfter) << what;
     EXPECT_EQ(orphanLongRows(store), 0) << what;
 
-    const CheckResult check = checkDatabase(store);
+    const CheckResult check = ExamTable(store).check();
     EXPECT_TRUE(check.ok) << what << ": " << check.problem.toStdString();
 
     EXPECT_TRUE(edited.removeSubtree(deletion.first, deletion.last)) << what;
     RecordTreeModel rebuilt;
-    rebuilt.build(store);
+    rebuilt.build(ExamTable(store));
     if (!deletion.parentClosed)
         EXPECT_EQ(test::modelDump(edited), test::modelDump(rebuilt)) << what;
     return deletion;
@@ -159,7 +159,7 @@ protected:
     void SetUp() override
     {
         fillFixture(*db.store);
-        model.build(*db.store);
+        model.build(ExamTable(*db.store));
     }
     ExamDatabase db;
     RecordTreeModel model;
@@ -189,7 +189,7 @@ TEST_F(TreeEditTest, EachDeletionRenumbersTheRowsAfterItAndChoosesTheNodeToShow)
         ExamDatabase fresh;
         fillFixture(*fresh.store);
         RecordTreeModel edited;
-        edited.build(*fresh.store);
+        edited.build(ExamTable(*fresh.store));
         const SubtreeDeletion deletion = deleteAndCheck(*fresh.store, edited, c.index, c.what);
         EXPECT_EQ(deletion.last, c.last) << c.what;
         EXPECT_EQ(deletion.nextCurrent, c.next) << c.what;
@@ -199,28 +199,28 @@ TEST_F(TreeEditTest, EachDeletionRenumbersTheRowsAfterItAndChoosesTheNodeToShow)
 
 TEST_F(TreeEditTest, TheOnlyPatientOfAMonthLeavesTheEmptyMonthInPlace)
 {
-    ASSERT_TRUE(deleteSubtree(*db.store, 5).ok);
-    EXPECT_EQ(nodePath(*db.store, 4), QStringLiteral("2022年\\12月"));
-    EXPECT_EQ(nodePath(*db.store, 5), QStringLiteral("2023年"));
-    EXPECT_EQ(monthCount(*db.store, 4), 0);
-    EXPECT_EQ(countMessage(*db.store, 4), QStringLiteral("此月人数为：0"));
-    EXPECT_EQ(yearCount(*db.store, 0), 2);
+    ASSERT_TRUE(ExamTable(*db.store).deleteSubtree(5).ok);
+    EXPECT_EQ(ExamTable(*db.store).nodePath(4), QStringLiteral("2022年\\12月"));
+    EXPECT_EQ(ExamTable(*db.store).nodePath(5), QStringLiteral("2023年"));
+    EXPECT_EQ(ExamTable(*db.store).monthCount(4), 0);
+    EXPECT_EQ(ExamTable(*db.store).countMessage(4), QStringLiteral("此月人数为：0"));
+    EXPECT_EQ(ExamTable(*db.store).yearCount(0), 2);
     // A save into the later year is unaffected by the empty month.
-    const AppendedRows saved = appendExamination(*db.store, examination(at(2023, 3, 9), QStringLiteral("丑")));
+    const AppendedRows saved = ExamTable(*db.store).append(examination(at(2023, 3, 9), QStringLiteral("丑")));
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.parentIndex, 14);
-    EXPECT_TRUE(checkDatabase(*db.store).ok);
+    EXPECT_TRUE(ExamTable(*db.store).check().ok);
 }
 
 TEST_F(TreeEditTest, ItemNumbersAreNeverRenumbered)
 {
-    ASSERT_TRUE(deleteSubtree(*db.store, 7).ok);
+    ASSERT_TRUE(ExamTable(*db.store).deleteSubtree(7).ok);
     QList<qint64> numbers;
     for (const TreeRow& row : db.rows())
         numbers << row.number;
     EXPECT_EQ(numbers, (QList<qint64> {1, 2, 3, 4, 5, 6, 7, 14, 15, 16, 17, 18}));
     // The next save continues after the greatest number left.
-    ASSERT_TRUE(appendExamination(*db.store, examination(at(2023, 3, 9), QStringLiteral("丑"))).ok);
+    ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 3, 9), QStringLiteral("丑"))).ok);
     EXPECT_EQ(db.rows().last().number, 19);
 }
 
@@ -246,7 +246,7 @@ TEST_F(TreeEditTest, TheParentFolderLosesItsOpenImage)
             ASSERT_TRUE(fresh.store->exec(QStringLiteral("UPDATE records SET \"图片索引\" = 6, \"选中图片索引\" = 7, "
                                                          "\"展开项目\" = 1 WHERE \"项目索引\" = ?"), {c.open}));
         RecordTreeModel edited;
-        edited.build(*fresh.store);
+        edited.build(ExamTable(*fresh.store));
         const SubtreeDeletion deletion = deleteAndCheck(*fresh.store, edited, c.index, c.what);
         EXPECT_EQ(deletion.parentClosed, c.closed) << c.what;
         if (c.open >= 0 && c.open < c.index) {
@@ -282,15 +282,15 @@ TEST_F(TreeEditTest, ADeletionThatFailsHalfWayLeavesTheTableAsItWas)
         const QStringList longBefore = findingsInOrder(*fresh.store);
         ASSERT_TRUE(fresh.store->exec(QStringLiteral("CREATE TEMP TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
                                           .arg(QString::fromUtf8(c.trigger))));
-        const SubtreeDeletion deletion = deleteSubtree(*fresh.store, c.index);
+        const SubtreeDeletion deletion = ExamTable(*fresh.store).deleteSubtree(c.index);
         EXPECT_FALSE(deletion.ok) << c.what;
         EXPECT_EQ(fresh.rows(), before) << c.what;
         EXPECT_EQ(findingsInOrder(*fresh.store), longBefore) << c.what;
         EXPECT_FALSE(fresh.store->inTransaction()) << c.what;
         // Once the fault is gone the same deletion goes through.
         ASSERT_TRUE(fresh.store->exec(QStringLiteral("DROP TRIGGER temp.refuse")));
-        EXPECT_TRUE(deleteSubtree(*fresh.store, c.index).ok) << c.what;
-        EXPECT_TRUE(checkDatabase(*fresh.store).ok) << c.what;
+        EXPECT_TRUE(ExamTable(*fresh.store).deleteSubtree(c.index).ok) << c.what;
+        EXPECT_TRUE(ExamTable(*fresh.store).check().ok) << c.what;
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(TreeEditTest, NoRowNoDeletion)
 {
     const QList<TreeRow> before = db.rows();
     for (int index : {18, 100, -1}) {
-        const SubtreeDeletion deletion = deleteSubtree(*db.store, index);
+        const SubtreeDeletion deletion = ExamTable(*db.store).deleteSubtree(index);
         EXPECT_FALSE(deletion.ok) << index;
         EXPECT_EQ(deletion.nextCurrent, -1) << index;
     }
@@ -332,13 +332,13 @@ TEST(TreeEditGenerated, EveryKindOfNodeOfAGeneratedDatabase)
         RecordStore::Transaction transaction(*db.store);
         for (int i = 0; i < 640; ++i) {
             Examination exam = generator.next();
-            exam.time = QDateTime(QDate(2019, 11, 20).addDays(i * 2), exam.time.time());
-            ASSERT_TRUE(appendExamination(*db.store, exam).ok);
+            exam.time = QDateTime(QDate(2019, 11, 20).addDays(i * 2), exam.time.toDateTime().time());
+            ASSERT_TRUE(ExamTable(*db.store).append(exam).ok);
         }
         ASSERT_TRUE(transaction.commit());
     }
     const QList<TreeRow> rows = db.rows();
-    ASSERT_TRUE(checkDatabase(*db.store).ok);
+    ASSERT_TRUE(ExamTable(*db.store).check().ok);
 
     QList<int> picks;
     int years = 0;
@@ -360,8 +360,8 @@ TEST(TreeEditGenerated, EveryKindOfNodeOfAGeneratedDatabase)
         auto store = RecordStore::open(copy, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
         ASSERT_TRUE(store);
         RecordTreeModel edited;
-        edited.build(*store);
-        const std::string what = nodePath(*store, index).toStdString();
+        edited.build(ExamTable(*store));
+        const std::string what = ExamTable(*store).nodePath(index).toStdString();
         const SubtreeDeletion deletion = deleteAndCheck(*store, edited, index, what);
         // The node shown next: the next sibling when there is one.
         const int next = deletion.last + 1 < rows.size() && rows[deletion.last + 1].parent == rows[index].parent
@@ -374,17 +374,17 @@ TEST(TreeEditGenerated, EveryKindOfNodeOfAGeneratedDatabase)
 
 TEST_F(TreeEditTest, NodeKinds)
 {
-    EXPECT_EQ(nodeKind(*db.store, 0), NodeKind::Year);
-    EXPECT_EQ(nodeKind(*db.store, 6), NodeKind::Year);
-    EXPECT_EQ(nodeKind(*db.store, 13), NodeKind::Month);
-    EXPECT_EQ(nodeKind(*db.store, 8), NodeKind::Patient);
-    EXPECT_EQ(nodeKind(*db.store, 14), NodeKind::Patient); // a male patient
-    EXPECT_EQ(nodeKind(*db.store, 18), NodeKind::None);
-    EXPECT_EQ(nodeKind(*db.store, -1), NodeKind::None);
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(0), NodeKind::Year);
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(6), NodeKind::Year);
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(13), NodeKind::Month);
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(8), NodeKind::Patient);
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(14), NodeKind::Patient); // a male patient
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(18), NodeKind::None);
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(-1), NodeKind::None);
     // An open folder is still a folder.
     ASSERT_TRUE(db.store->exec(QStringLiteral("UPDATE records SET \"图片索引\" = 6, \"选中图片索引\" = 7 WHERE \"项目索引\" IN (6, 7)")));
-    EXPECT_EQ(nodeKind(*db.store, 6), NodeKind::Year);
-    EXPECT_EQ(nodeKind(*db.store, 7), NodeKind::Month);
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(6), NodeKind::Year);
+    EXPECT_EQ(ExamTable(*db.store).nodeKind(7), NodeKind::Month);
 }
 
 TEST_F(TreeEditTest, CountMessagesForEachKindOfNode)
@@ -407,10 +407,10 @@ TEST_F(TreeEditTest, CountMessagesForEachKindOfNode)
         {-1, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(countMessage(*db.store, c.index), QString::fromUtf8(c.message)) << c.index;
-    EXPECT_EQ(dayCount(*db.store, 18), -1);
-    EXPECT_EQ(monthCount(*db.store, 18), -1);
-    EXPECT_EQ(yearCount(*db.store, 18), -1);
+        EXPECT_EQ(ExamTable(*db.store).countMessage(c.index), QString::fromUtf8(c.message)) << c.index;
+    EXPECT_EQ(ExamTable(*db.store).dayCount(18), -1);
+    EXPECT_EQ(ExamTable(*db.store).monthCount(18), -1);
+    EXPECT_EQ(ExamTable(*db.store).yearCount(18), -1);
 }
 
 TEST(TreeEditCounts, AYearOfTwoMonthsOfThreePatientsCountsSix)
@@ -418,12 +418,12 @@ TEST(TreeEditCounts, AYearOfTwoMonthsOfThreePatientsCountsSix)
     ExamDatabase db;
     for (int month : {4, 5})
         for (int day : {1, 1, 12})
-            ASSERT_TRUE(appendExamination(*db.store, examination(at(2024, month, day), QStringLiteral("患者"))).ok);
-    EXPECT_EQ(yearCount(*db.store, 0), 6);
-    EXPECT_EQ(monthCount(*db.store, 1), 3);
-    EXPECT_EQ(dayCount(*db.store, 2), 2);
-    EXPECT_EQ(dayCount(*db.store, 4), 1);
-    EXPECT_EQ(countMessage(*db.store, 0), QStringLiteral("此年人数为：6"));
+            ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2024, month, day), QStringLiteral("患者"))).ok);
+    EXPECT_EQ(ExamTable(*db.store).yearCount(0), 6);
+    EXPECT_EQ(ExamTable(*db.store).monthCount(1), 3);
+    EXPECT_EQ(ExamTable(*db.store).dayCount(2), 2);
+    EXPECT_EQ(ExamTable(*db.store).dayCount(4), 1);
+    EXPECT_EQ(ExamTable(*db.store).countMessage(0), QStringLiteral("此年人数为：6"));
 }
 
 TEST(TreeEditCounts, DayCountTakesTheTextUpToTheFirstDash)
@@ -433,12 +433,12 @@ TEST(TreeEditCounts, DayCountTakesTheTextUpToTheFirstDash)
     const char* names[] = {"欧阳—明", "李", "王—五", "赵"};
     const int days[] = {1, 1, 11, 11};
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(appendExamination(*db.store, examination(at(2024, 6, days[i]), QString::fromUtf8(names[i]))).ok);
-    EXPECT_EQ(dayCount(*db.store, 2), 2);
-    EXPECT_EQ(dayCount(*db.store, 4), 2);
+        ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2024, 6, days[i]), QString::fromUtf8(names[i]))).ok);
+    EXPECT_EQ(ExamTable(*db.store).dayCount(2), 2);
+    EXPECT_EQ(ExamTable(*db.store).dayCount(4), 2);
     // A node text without a dash counts the nodes that begin with it and a dash.
     ASSERT_TRUE(db.store->exec(QStringLiteral("UPDATE records SET \"项目名称\" = '11' WHERE \"项目索引\" = 5")));
-    EXPECT_EQ(dayCount(*db.store, 5), 1);
+    EXPECT_EQ(ExamTable(*db.store).dayCount(5), 1);
 }
 
 } // namespace

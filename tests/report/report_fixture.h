@@ -4,6 +4,7 @@
 // and back as words (pdftotext) or as pixels (pdftoppm).
 #include "report/pdf_words.h"
 #include "report/report_layout.h"
+#include "records/schema.h"
 #include "report/report_values.h"
 
 #include <QImage>
@@ -21,14 +22,42 @@ inline QImage solidImage(int width, int height, QColor colour)
     return image;
 }
 
-inline report::ReportFields sampleFields()
+// The diagnosis page as the doctor filled it: the examination, the sex box
+// as it shows and the address label. A label that names no address kind
+// (only a damaged settings file or these tests give one) is printed as it
+// stands; the examination then has no address kind.
+struct PageFields : Examination {
+    QString sexBox;
+    QString addressLabel;
+
+    void setSexBox(const QString& text)
+    {
+        sexBox = text;
+        setSexCaption(text);
+    }
+    void setAddressLabel(const QString& caption)
+    {
+        addressLabel = caption;
+        setAddressCaption(caption);
+    }
+};
+
+inline report::ReportValues pageValues(report::ReportSource source, const PageFields& fields, const QImage& picture,
+                                       const report::ReportPreferences& preferences)
 {
-    report::ReportFields f;
+    report::ReportValues values = report::ReportValues::fromPage(source, fields, fields.sexBox, picture, preferences);
+    values.texts.addressCaption = fields.addressLabel;
+    return values;
+}
+
+inline PageFields sampleFields()
+{
+    PageFields f;
     f.name = QStringLiteral("张 三");
-    f.sex = QStringLiteral("男");
+    f.setSexBox(QStringLiteral("男"));
     f.age = QStringLiteral("3");
-    f.ageUnit = QStringLiteral("月");
-    f.addressCaption = QStringLiteral("地址");
+    f.ageUnit = schema::Months;
+    f.setAddressLabel(QStringLiteral("地址"));
     f.address = QStringLiteral("幸福路　1 号");
     f.department = QStringLiteral("内科");
     f.findings = QStringLiteral("肝脏大小形态正常，包膜光滑。\r\n胆囊未见明显异常。");
@@ -36,7 +65,7 @@ inline report::ReportFields sampleFields()
     f.remark = QStringLiteral("请结合临床。");
     f.referrer = QStringLiteral("李四");
     f.examiner = QStringLiteral("王五");
-    f.date = QDate(2015, 3, 7);
+    f.time = ExamTime(2015, 3, 7);
     return f;
 }
 
@@ -48,8 +77,7 @@ inline report::ReportPreferences samplePreferences(const QString& title = QStrin
 
 inline report::ReportValues sampleValues(report::ReportSource source = report::ReportSource::DiagnosisPage)
 {
-    return report::ReportValues::fromPage(source, sampleFields(), solidImage(472, 184, Qt::red),
-                                          samplePreferences());
+    return pageValues(source, sampleFields(), solidImage(472, 184, Qt::red), samplePreferences());
 }
 
 // Renders through the printing routine into `path`; false when painting failed.

@@ -32,17 +32,17 @@ QRect differingPixels(const QImage& a, const QImage& b)
     return box;
 }
 
-ReportValues withFields(const std::function<void(ReportFields&)>& change,
+ReportValues withFields(const std::function<void(PageFields&)>& change,
                         const ReportPreferences& preferences = samplePreferences())
 {
-    ReportFields fields = sampleFields();
+    PageFields fields = sampleFields();
     change(fields);
-    return ReportValues::fromPage(ReportSource::DiagnosisPage, fields, solidImage(472, 184, Qt::red), preferences);
+    return pageValues(ReportSource::DiagnosisPage, fields, solidImage(472, 184, Qt::red), preferences);
 }
 
 struct TextBox {
     const char* what;
-    std::function<void(ReportFields&)> clear;
+    std::function<void(PageFields&)> clear;
     int x, y;     // the text's place
     int width;    // widest the ink may reach from x
     int height;   // lowest the ink may reach from y
@@ -52,20 +52,20 @@ struct TextBox {
 // its box, starting at its place.
 TEST(ReportImage, EachValueInItsBox)
 {
-    const QImage full = drawReportImage(withFields([](ReportFields&) {}));
+    const QImage full = drawReportImage(withFields([](PageFields&) {}));
     ASSERT_EQ(full.size(), QSize(570, 770));
     const TextBox boxes[] = {
-        {"name", [](ReportFields& f) { f.name.clear(); }, 83, 89, 30, 20},
-        {"sex", [](ReportFields& f) { f.sex.clear(); }, 198, 89, 16, 20},
-        {"age", [](ReportFields& f) { f.age.clear(); f.ageUnit.clear(); }, 269, 89, 30, 20},
-        {"address", [](ReportFields& f) { f.address.clear(); }, 340, 89, 75, 20},
-        {"department", [](ReportFields& f) { f.department.clear(); }, 454, 89, 30, 20},
-        {"findings, two lines", [](ReportFields& f) { f.findings.clear(); }, 48, 313, 472, 2 * 20},
-        {"conclusion", [](ReportFields& f) { f.conclusion.clear(); }, 48, 533, 472, 20},
-        {"remark", [](ReportFields& f) { f.remark.clear(); }, 48, 633, 472, 16},
-        {"date", [](ReportFields& f) { f.date = QDate(); }, 114, 696, 90, 20},
-        {"referrer", [](ReportFields& f) { f.referrer.clear(); }, 271, 696, 30, 20},
-        {"examiner", [](ReportFields& f) { f.examiner.clear(); }, 427, 696, 30, 20},
+        {"name", [](PageFields& f) { f.name.clear(); }, 83, 89, 30, 20},
+        {"sex", [](PageFields& f) { f.setSexBox(QString()); }, 198, 89, 16, 20},
+        {"age", [](PageFields& f) { f.age.clear(); f.ageUnit = -1; }, 269, 89, 30, 20},
+        {"address", [](PageFields& f) { f.address.clear(); }, 340, 89, 75, 20},
+        {"department", [](PageFields& f) { f.department.clear(); }, 454, 89, 30, 20},
+        {"findings, two lines", [](PageFields& f) { f.findings.clear(); }, 48, 313, 472, 2 * 20},
+        {"conclusion", [](PageFields& f) { f.conclusion.clear(); }, 48, 533, 472, 20},
+        {"remark", [](PageFields& f) { f.remark.clear(); }, 48, 633, 472, 16},
+        {"date", [](PageFields& f) { f.time = ExamTime(); }, 114, 696, 90, 20},
+        {"referrer", [](PageFields& f) { f.referrer.clear(); }, 271, 696, 30, 20},
+        {"examiner", [](PageFields& f) { f.examiner.clear(); }, 427, 696, 30, 20},
     };
     for (const TextBox& box : boxes) {
         const QRect ink = differingPixels(full, drawReportImage(withFields(box.clear)));
@@ -79,20 +79,20 @@ TEST(ReportImage, EachValueInItsBox)
     }
     // Two lines of findings: the second one starts one text height lower.
     const QRect oneLine = differingPixels(
-        drawReportImage(withFields([](ReportFields& f) { f.findings = QStringLiteral("肝"); })),
-        drawReportImage(withFields([](ReportFields& f) { f.findings.clear(); })));
+        drawReportImage(withFields([](PageFields& f) { f.findings = QStringLiteral("肝"); })),
+        drawReportImage(withFields([](PageFields& f) { f.findings.clear(); })));
     const QRect secondLine = differingPixels(
-        drawReportImage(withFields([](ReportFields& f) { f.findings = QStringLiteral("\r\n肝"); })),
-        drawReportImage(withFields([](ReportFields& f) { f.findings.clear(); })));
+        drawReportImage(withFields([](PageFields& f) { f.findings = QStringLiteral("\r\n肝"); })),
+        drawReportImage(withFields([](PageFields& f) { f.findings.clear(); })));
     EXPECT_EQ(secondLine.left(), oneLine.left());
     EXPECT_EQ(secondLine.top() - oneLine.top(), 13); // 10 point at 96 dpi: the face's line is one em
 }
 
 TEST(ReportImage, WideLatinLinesKeepToTheirByteWidth)
 {
-    const QImage without = drawReportImage(withFields([](ReportFields& f) { f.findings.clear(); }));
+    const QImage without = drawReportImage(withFields([](PageFields& f) { f.findings.clear(); }));
     const QRect latin = differingPixels(
-        drawReportImage(withFields([](ReportFields& f) { f.findings = QString(72, QLatin1Char('m')); })), without);
+        drawReportImage(withFields([](PageFields& f) { f.findings = QString(72, QLatin1Char('m')); })), without);
     EXPECT_GE(latin.left(), 48);
     EXPECT_LE(latin.right(), 48 + 72 * 13 / 2); // 10 point is 13 pixels: half of it per byte
     EXPECT_GT(latin.right(), 48 + 72 * 13 / 2 - 8);
@@ -108,10 +108,10 @@ TEST(ReportImage, TitleByTheTitleRule)
         {QStringLiteral("某市人民医院超声影像报告单"), 285 - 26 * 6}, // 26 bytes, 19 point
         {QStringLiteral("某市人民医院超声影像报告单A"), 156},     // 27 bytes: 285 - 128.25, 16 point
     };
-    const QImage untitled = drawReportImage(withFields([](ReportFields&) {}, samplePreferences(QString())));
+    const QImage untitled = drawReportImage(withFields([](PageFields&) {}, samplePreferences(QString())));
     for (const auto& c : cases) {
         const QRect ink = differingPixels(
-            untitled, drawReportImage(withFields([](ReportFields&) {}, samplePreferences(c.title))));
+            untitled, drawReportImage(withFields([](PageFields&) {}, samplePreferences(c.title))));
         EXPECT_GE(ink.left(), c.x) << c.title.toStdString();
         EXPECT_LE(ink.left(), c.x + 3) << c.title.toStdString();
         EXPECT_GE(ink.top(), 40) << c.title.toStdString();
@@ -122,11 +122,11 @@ TEST(ReportImage, TitleByTheTitleRule)
 TEST(ReportImage, ThreeCharacterCaptionPlaces)
 {
     auto withCaption = [](const char* caption) {
-        return withFields([caption](ReportFields& f) { f.addressCaption = QString::fromUtf8(caption); });
+        return withFields([caption](PageFields& f) { f.setAddressLabel(QString::fromUtf8(caption)); });
     };
     auto without = [](const char* caption, bool address) {
-        return withFields([caption, address](ReportFields& f) {
-            f.addressCaption = QString::fromUtf8(caption);
+        return withFields([caption, address](PageFields& f) {
+            f.setAddressLabel(QString::fromUtf8(caption));
             (address ? f.address : f.department).clear();
         });
     };
@@ -142,8 +142,8 @@ TEST(ReportImage, ThreeCharacterCaptionPlaces)
     // two-character one, none after a caption of another length. The
     // address and department are left empty so that only labels are drawn.
     auto labelInk = [](const char* caption, int from, int to) {
-        const QImage image = drawReportImage(withFields([caption](ReportFields& f) {
-            f.addressCaption = QString::fromUtf8(caption);
+        const QImage image = drawReportImage(withFields([caption](PageFields& f) {
+            f.setAddressLabel(QString::fromUtf8(caption));
             f.address.clear();
             f.department.clear();
         }));
@@ -189,7 +189,7 @@ TEST(ReportImage, UnderlinesPictureAndLogo)
     EXPECT_TRUE(white(70, 28));
 
     const QImage noLogo = drawReportImage(withFields(
-        [](ReportFields&) {}, samplePreferences(QStringLiteral("XX医院超声影像报告单"), QStringLiteral("不显"))));
+        [](PageFields&) {}, samplePreferences(QStringLiteral("XX医院超声影像报告单"), QStringLiteral("不显"))));
     for (int y = 29; y < 72; y += 6)
         for (int x = 48; x < 91; x += 6)
             EXPECT_TRUE(isWhite(noLogo.pixelColor(x, y))) << x << "," << y;
@@ -197,7 +197,7 @@ TEST(ReportImage, UnderlinesPictureAndLogo)
 
 TEST(ReportImage, LargeWindowPictureScaledIntoTheSameBox)
 {
-    const ReportValues values = ReportValues::fromPage(ReportSource::DiagnosisPage, sampleFields(),
+    const ReportValues values = pageValues(ReportSource::DiagnosisPage, sampleFields(),
                                                        solidImage(592, 231, Qt::red), samplePreferences());
     const QImage image = drawReportImage(values);
     EXPECT_TRUE(isRed(image.pixelColor(48, 109)));
@@ -242,7 +242,7 @@ TEST(ReportImage, APictureKeepsItsProportions)
     };
     for (const auto& c : cases) {
         const QImage image = drawReportImage(
-            ReportValues::fromPage(ReportSource::DiagnosisPage, sampleFields(), c.picture, samplePreferences()));
+            pageValues(ReportSource::DiagnosisPage, sampleFields(), c.picture, samplePreferences()));
         const auto [from, to] = redColumns(image);
         EXPECT_NEAR(from, left, 2) << c.what;
         EXPECT_NEAR(to, left + width - 1, 2) << c.what;
@@ -261,27 +261,27 @@ TEST(ReportImage, NoValueRunsIntoTheNextLabel)
     const QString name15 = QStringLiteral("欧阳诸葛司马上官端木长孙慕容复");
     const struct {
         const char* what;
-        std::function<void(ReportFields&)> set;
-        std::function<void(ReportFields&)> clear;
+        std::function<void(PageFields&)> set;
+        std::function<void(PageFields&)> clear;
         int right; // the next label's x, or the underline's end
     } cases[] = {
-        {"longest date", [](ReportFields& f) { f.date = QDate(2015, 12, 28); },
-         [](ReportFields& f) { f.date = QDate(); }, 204},
+        {"longest date", [](PageFields& f) { f.time = ExamTime(2015, 12, 28); },
+         [](PageFields& f) { f.time = ExamTime(); }, 204},
         {"11-digit 门诊号",
-         [](ReportFields& f) { f.addressCaption = QStringLiteral("门诊号"); f.address = QStringLiteral("13912345678"); },
-         [](ReportFields& f) { f.addressCaption = QStringLiteral("门诊号"); f.address.clear(); }, 431},
+         [](PageFields& f) { f.setAddressLabel(QStringLiteral("门诊号")); f.address = QStringLiteral("13912345678"); },
+         [](PageFields& f) { f.setAddressLabel(QStringLiteral("门诊号")); f.address.clear(); }, 431},
         {"address of 40 digits",
-         [](ReportFields& f) { f.address = QStringLiteral("1234567890123456789012345678901234567890"); },
-         [](ReportFields& f) { f.address.clear(); }, 417},
-        {"name of 30 bytes", [&](ReportFields& f) { f.name = name15; }, [](ReportFields& f) { f.name.clear(); }, 162},
-        {"age of 20 digits", [](ReportFields& f) { f.age = QStringLiteral("12345678901234567890"); },
-         [](ReportFields& f) { f.age.clear(); f.ageUnit.clear(); }, 304},
-        {"department of 30 bytes", [&](ReportFields& f) { f.department = name15; },
-         [](ReportFields& f) { f.department.clear(); }, 520},
-        {"referrer of 30 bytes", [&](ReportFields& f) { f.referrer = name15; },
-         [](ReportFields& f) { f.referrer.clear(); }, 361},
-        {"examiner of 30 bytes", [&](ReportFields& f) { f.examiner = name15; },
-         [](ReportFields& f) { f.examiner.clear(); }, 520},
+         [](PageFields& f) { f.address = QStringLiteral("1234567890123456789012345678901234567890"); },
+         [](PageFields& f) { f.address.clear(); }, 417},
+        {"name of 30 bytes", [&](PageFields& f) { f.name = name15; }, [](PageFields& f) { f.name.clear(); }, 162},
+        {"age of 20 digits", [](PageFields& f) { f.age = QStringLiteral("12345678901234567890"); },
+         [](PageFields& f) { f.age.clear(); f.ageUnit = -1; }, 304},
+        {"department of 30 bytes", [&](PageFields& f) { f.department = name15; },
+         [](PageFields& f) { f.department.clear(); }, 520},
+        {"referrer of 30 bytes", [&](PageFields& f) { f.referrer = name15; },
+         [](PageFields& f) { f.referrer.clear(); }, 361},
+        {"examiner of 30 bytes", [&](PageFields& f) { f.examiner = name15; },
+         [](PageFields& f) { f.examiner.clear(); }, 520},
     };
     for (const auto& c : cases) {
         const QRect ink = differingPixels(drawReportImage(withFields(c.set)), drawReportImage(withFields(c.clear)));
@@ -383,10 +383,10 @@ TEST_F(ReportImageExport, NamesThatAFileNameCannotCarry)
         {QStringLiteral("/"), QStringLiteral("2.jpg")}, // 1.jpg is taken by the empty name
     };
     for (const auto& c : cases) {
-        ReportFields fields = sampleFields();
+        PageFields fields = sampleFields();
         fields.name = c.name;
         const QString written = exportReportImage(
-            ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()), paths());
+            pageValues(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()), paths());
         EXPECT_EQ(written, desktop() + QLatin1Char('/') + c.file) << c.name.toStdString();
         EXPECT_TRUE(QFile::exists(desktop() + QLatin1Char('/') + c.file)) << c.name.toStdString();
     }
@@ -399,10 +399,10 @@ TEST_F(ReportImageExport, NamesThatAFileNameCannotCarry)
 
 TEST_F(ReportImageExport, VeryLongNameStillFitsAFileName)
 {
-    ReportFields fields = sampleFields();
+    PageFields fields = sampleFields();
     fields.name = QString(200, QChar(u'长'));
     const QString written = exportReportImage(
-        ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()), paths());
+        pageValues(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()), paths());
     ASSERT_FALSE(written.isEmpty());
     EXPECT_LE(QFileInfo(written).fileName().toUtf8().size(), 255);
     EXPECT_TRUE(QFileInfo(written).fileName().endsWith(QStringLiteral("长1.jpg")));

@@ -132,13 +132,13 @@ TEST_F(ReportPage, EveryTextAtItsPlaceOn16KAndA4)
 // "超声提示：" on 16K (a face with a taller line fits eleven).
 TEST_F(ReportPage, FindingsLinesOneEmPlusTwoDotsApartAndFifteenFit)
 {
-    report::ReportFields fields = sampleFields();
+    PageFields fields = sampleFields();
     QStringList lines;
     for (int i = 1; i <= 15; ++i)
         lines << QStringLiteral("所见第%1行肝脏大小形态正常").arg(i, 2, 10, QLatin1Char('0'));
     fields.findings = lines.join(QStringLiteral("\r\n"));
     const PdfText text = render(
-        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+        pageValues(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
         PaperFormat::K16);
     const double em = qRound(13 * 2540.0 / 72) / 100.0; // 13 point in whole hundredths of a millimetre
     const double twoDots = 2 * 25.4 / 1200;
@@ -158,11 +158,11 @@ TEST_F(ReportPage, FindingsLinesOneEmPlusTwoDotsApartAndFifteenFit)
 // Latin letters are narrowed into it instead of running off the paper.
 TEST_F(ReportPage, LinesKeepToTheWidthOfTheirBytes)
 {
-    report::ReportFields fields = sampleFields();
+    PageFields fields = sampleFields();
     fields.findings = QString(37, QChar(u'肝')) + QStringLiteral("\r\n") + QString(74, QLatin1Char('m'))
                       + QStringLiteral("\r\n") + QString(10, QChar(u'脾'));
     const PdfText text = render(
-        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+        pageValues(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
         PaperFormat::K16);
     const double em = 13 * 25.4 / 72; // 13 point in millimetres
     const PdfWord chinese = text.find(QString(37, QChar(u'肝'))).value(0);
@@ -179,7 +179,7 @@ TEST_F(ReportPage, TitleRuleAt26And27Bytes)
     const QString title26 = QStringLiteral("某市人民医院超声影像报告单");       // 26 bytes
     const QString title27 = QStringLiteral("某市人民医院超声影像报告单A");      // 27 bytes
     auto withTitle = [](const QString& title) {
-        return report::ReportValues::fromPage(ReportSource::DiagnosisPage, sampleFields(), QImage(),
+        return pageValues(ReportSource::DiagnosisPage, sampleFields(), QImage(),
                                               samplePreferences(title));
     };
     const PdfText long16 = render(withTitle(title27), PaperFormat::K16, "t27");
@@ -198,12 +198,12 @@ TEST_F(ReportPage, TitleRuleAt26And27Bytes)
 
 TEST_F(ReportPage, ThreeCharacterCaptionMovesAddressAndDepartment)
 {
-    report::ReportFields fields = sampleFields();
-    fields.addressCaption = QStringLiteral("住院号");
+    PageFields fields = sampleFields();
+    fields.setAddressLabel(QStringLiteral("住院号"));
     fields.address = QStringLiteral("A1234");
     for (const PaperCase& p : kPapers) {
         SCOPED_TRACE(p.name);
-        const PdfText text = render(report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(),
+        const PdfText text = render(pageValues(ReportSource::DiagnosisPage, fields, QImage(),
                                                                    samplePreferences()),
                                     p.paper, p.name);
         expectAt(text, {QStringLiteral("住院号"), 9000, 1880}, p.originX, p.originY);
@@ -215,10 +215,10 @@ TEST_F(ReportPage, ThreeCharacterCaptionMovesAddressAndDepartment)
 
 TEST_F(ReportPage, CaptionOfAnotherLengthPrintsNoAddressNoDepartment)
 {
-    report::ReportFields fields = sampleFields();
-    fields.addressCaption = QStringLiteral("床位号码");
+    PageFields fields = sampleFields();
+    fields.setAddressLabel(QStringLiteral("床位号码"));
     const PdfText text = render(
-        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+        pageValues(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
         PaperFormat::K16);
     expectAt(text, {QStringLiteral("床位号码"), 9000, 1880}, 1700, 1000);
     EXPECT_TRUE(text.find(QStringLiteral("科室")).isEmpty());
@@ -240,10 +240,10 @@ TEST_F(ReportPage, RecordPagePrintsTheExaminingDoctorOnTheFooterLine)
 
 TEST_F(ReportPage, EmptyFieldsPrintNothingButLabelsAndUnderlines)
 {
-    report::ReportFields fields;
-    fields.addressCaption = QStringLiteral("地址");
+    PageFields fields;
+    fields.setAddressLabel(QStringLiteral("地址"));
     const report::ReportValues values =
-        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences());
+        pageValues(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences());
     const PdfText text = render(values, PaperFormat::K16);
     for (const char* label : {"姓名", "性别", "年龄", "地址", "科室", "超声所见：", "超声提示：", "备注：", "检查日期",
                               "送检医师", "检查医师", "(仅供"})
@@ -280,11 +280,11 @@ TEST_F(ReportPage, UnderlinesFollowTheCaptionLength)
     for (const CaptionCase& c : {CaptionCase{"部位", true, false}, CaptionCase{"门诊号", false, true},
                                  CaptionCase{"号", false, false}}) {
         SCOPED_TRACE(c.caption);
-        report::ReportFields fields;
-        fields.addressCaption = QString::fromUtf8(c.caption);
+        PageFields fields;
+        fields.setAddressLabel(QString::fromUtf8(c.caption));
         const QString path = pdfPath("caption");
         ASSERT_TRUE(renderPdf(path,
-                              report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(),
+                              pageValues(ReportSource::DiagnosisPage, fields, QImage(),
                                                              samplePreferences()),
                               PaperFormat::A4));
         const QImage page = rasterPage(path, 1, kDpi);
@@ -323,7 +323,7 @@ TEST_F(ReportPage, NoLogoWhenItIsSwitchedOffOrMissing)
 {
     for (const auto& preferences : {samplePreferences(QStringLiteral("XX医院超声影像报告单"), QStringLiteral("不显")),
                                     report::ReportPreferences{QStringLiteral("T"), QImage(), QStringLiteral("自选")}}) {
-        const report::ReportValues values = report::ReportValues::fromPage(
+        const report::ReportValues values = pageValues(
             ReportSource::DiagnosisPage, sampleFields(), solidImage(472, 184, Qt::red), preferences);
         ASSERT_TRUE(renderPdf(pdfPath("nologo"), values, PaperFormat::K16));
         const QImage page = rasterPage(pdfPath("nologo"), 1, kDpi);
@@ -352,12 +352,12 @@ int imagesOnPage(const QString& pdf, int page)
 // logo stay on page 1 with the rest of the report.
 TEST_F(ReportPage, LongRemarkContinuesAloneOnASecondPage)
 {
-    report::ReportFields fields = sampleFields();
+    PageFields fields = sampleFields();
     QStringList lines;
     for (int i = 1; i <= 40; ++i)
         lines << QStringLiteral("备注第%1行").arg(i);
     fields.remark = lines.join(QStringLiteral("\r\n"));
-    const report::ReportValues values = report::ReportValues::fromPage(
+    const report::ReportValues values = pageValues(
         ReportSource::DiagnosisPage, fields, solidImage(472, 184, Qt::red), samplePreferences());
     const PdfText text = render(values, PaperFormat::K16);
     ASSERT_EQ(text.pages.size(), 2);
@@ -414,11 +414,11 @@ TEST_F(ReportPage, TheTextReadBackIsThePrintedText)
     }
     ideographs += QStringLiteral("见贝车长门马鱼鸟风页饣纟讠钅龟齿麦黄");
     ideographs.prepend(QStringLiteral("肝脏大小形态正常。"));
-    report::ReportFields fields = sampleFields();
+    PageFields fields = sampleFields();
     fields.findings = ideographs;
-    fields.date = QDate(2015, 12, 28);
+    fields.time = ExamTime(2015, 12, 28);
     const PdfText text = render(
-        report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+        pageValues(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
         PaperFormat::K16);
     QString all;
     for (const PdfWord& word : text.words)
@@ -444,7 +444,7 @@ TEST_F(ReportPage, NoValueRunsIntoTheNextLabel)
 {
     struct ValueCase {
         const char* what;
-        std::function<void(report::ReportFields&)> set;
+        std::function<void(PageFields&)> set;
         QString value;  // as printed
         QString next;   // the label that follows; empty: the underline's end
         double rightMm; // from the page origin offset, when `next` is empty
@@ -452,14 +452,14 @@ TEST_F(ReportPage, NoValueRunsIntoTheNextLabel)
     const QString digits40 = QStringLiteral("1234567890123456789012345678901234567890");
     const QString name15 = QStringLiteral("欧阳诸葛司马上官端木长孙慕容复");
     const ValueCase cases[] = {
-        {"longest date", [](auto& f) { f.date = QDate(2015, 12, 28); }, QStringLiteral("2015年12月28日"),
+        {"longest date", [](auto& f) { f.time = ExamTime(2015, 12, 28); }, QStringLiteral("2015年12月28日"),
          QStringLiteral("送检医师"), 0},
         {"name of 30 bytes", [&](auto& f) { f.name = name15; }, name15, QStringLiteral("性别"), 0},
-        {"sex", [](auto& f) { f.sex = QStringLiteral("男男男男男"); }, QStringLiteral("男男男男男"),
+        {"sex", [](auto& f) { f.setSexBox(QStringLiteral("男男男男男")); }, QStringLiteral("男男男男男"),
          QStringLiteral("年龄"), 0},
         {"age of 20 digits", [](auto& f) { f.age = QStringLiteral("12345678901234567890"); },
          QStringLiteral("12345678901234567890月"), QStringLiteral("地址"), 0},
-        {"11-digit 门诊号", [](auto& f) { f.addressCaption = QStringLiteral("门诊号"); f.address = QStringLiteral("13912345678"); },
+        {"11-digit 门诊号", [](auto& f) { f.setAddressLabel(QStringLiteral("门诊号")); f.address = QStringLiteral("13912345678"); },
          QStringLiteral("13912345678"), QStringLiteral("科室"), 0},
         {"address of 40 digits", [&](auto& f) { f.address = digits40; }, digits40, QStringLiteral("科室"), 0},
         {"department of 30 bytes", [&](auto& f) { f.department = name15; }, name15, QString(), 166.3},
@@ -469,10 +469,10 @@ TEST_F(ReportPage, NoValueRunsIntoTheNextLabel)
     for (const PaperCase& p : kPapers) {
         for (const ValueCase& c : cases) {
             SCOPED_TRACE(std::string(p.name) + ", " + c.what);
-            report::ReportFields fields = sampleFields();
+            PageFields fields = sampleFields();
             c.set(fields);
             const PdfText text = render(
-                report::ReportValues::fromPage(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
+                pageValues(ReportSource::DiagnosisPage, fields, QImage(), samplePreferences()),
                 p.paper, "value");
             const QList<PdfWord> value = text.find(c.value);
             ASSERT_EQ(value.size(), 1) << text.pageText(1).toStdString();

@@ -2,7 +2,7 @@
 // switch, and a stored examination read the way the record page shows it.
 #include "platform/jpeg.h"
 #include "platform/record_store.h"
-#include "records/examination.h"
+#include "records/exam_table.h"
 #include "records/schema.h"
 #include "report/report_fixture.h"
 
@@ -11,6 +11,8 @@
 
 using namespace wolan;
 using namespace wolan::report;
+using wolan::test::PageFields;
+using wolan::test::pageValues;
 using wolan::test::samplePreferences;
 using wolan::test::solidImage;
 
@@ -18,17 +20,17 @@ namespace {
 
 TEST(PrintedTexts, BlanksGoFromTheHeaderValuesOnly)
 {
-    ReportFields f;
+    PageFields f;
     f.name = QStringLiteral("张 三");
-    f.sex = QStringLiteral(" 男");
+    f.setSexBox(QStringLiteral(" 男"));
     f.age = QStringLiteral("3 ");
-    f.ageUnit = QStringLiteral("月");
+    f.ageUnit = schema::Months;
     f.address = QStringLiteral("幸福路　1 号");
     f.department = QStringLiteral("内　科");
     f.referrer = QStringLiteral("李 四");
     f.examiner = QStringLiteral("王　五");
     f.findings = QStringLiteral("  肝脏 ");
-    const PrintedTexts t = printedTexts(ReportValues::fromPage(ReportSource::DiagnosisPage, f, QImage(), {}));
+    const PrintedTexts t = pageValues(ReportSource::DiagnosisPage, f, QImage(), {}).texts;
     EXPECT_EQ(t.name, QStringLiteral("张三"));
     EXPECT_EQ(t.sex, QStringLiteral("男"));
     EXPECT_EQ(t.age, QStringLiteral("3月"));
@@ -57,11 +59,11 @@ TEST(PrintedTexts, LineEndsOfTheReportTextsBecomeCrLf)
         {QStringLiteral("甲\r\n\n乙"), QStringLiteral("甲\r\n\r\n乙")},
     };
     for (const auto& c : cases) {
-        ReportFields f;
+        PageFields f;
         f.findings = c.in;
         f.conclusion = c.in;
         f.remark = c.in;
-        const PrintedTexts t = printedTexts(ReportValues::fromPage(ReportSource::DiagnosisPage, f, QImage(), {}));
+        const PrintedTexts t = pageValues(ReportSource::DiagnosisPage, f, QImage(), {}).texts;
         EXPECT_EQ(t.findings, c.out);
         EXPECT_EQ(t.conclusion, c.out);
         EXPECT_EQ(t.remark, c.out);
@@ -72,12 +74,12 @@ TEST(ReportValuesLogo, DrawnUnlessSwitchedOff)
 {
     const QImage logo = solidImage(10, 10, Qt::blue);
     for (const char* choice : {"默认", "自选"}) {
-        const ReportValues v = ReportValues::fromPage(ReportSource::DiagnosisPage, {}, QImage(),
+        const ReportValues v = pageValues(ReportSource::DiagnosisPage, {}, QImage(),
                                                       {QStringLiteral("T"), logo, QString::fromUtf8(choice)});
         EXPECT_FALSE(v.logo.isNull()) << choice;
-        EXPECT_EQ(v.title, QStringLiteral("T"));
+        EXPECT_EQ(v.texts.title, QStringLiteral("T"));
     }
-    const ReportValues off = ReportValues::fromPage(ReportSource::DiagnosisPage, {}, QImage(),
+    const ReportValues off = pageValues(ReportSource::DiagnosisPage, {}, QImage(),
                                                     {QStringLiteral("T"), logo, QStringLiteral("不显")});
     EXPECT_TRUE(off.logo.isNull());
 }
@@ -94,7 +96,7 @@ protected:
 
     AppendedRows append(const Examination& exam)
     {
-        const AppendedRows rows = appendExamination(*m_store, exam);
+        const AppendedRows rows = ExamTable(*m_store).append(exam);
         EXPECT_TRUE(rows.ok);
         return rows;
     }
@@ -103,10 +105,10 @@ protected:
     {
         Examination e;
         e.name = QStringLiteral("张三");
-        e.sexText = QStringLiteral("女");
+        e.sex = schema::Female;
         e.age = QStringLiteral("15");
-        e.ageUnitCaption = QStringLiteral("天");
-        e.addressCaption = QStringLiteral("门诊号");
+        e.ageUnit = schema::Days;
+        e.addressKind = 2;
         e.address = QStringLiteral("M778");
         e.department = QStringLiteral("儿科");
         e.referrer = QStringLiteral("李四");
@@ -115,7 +117,7 @@ protected:
         e.conclusion = QStringLiteral("提示");
         e.remark = QStringLiteral("备注");
         e.time = QDateTime(QDate(2021, 11, 5), QTime(9, 30));
-        e.pictureJpeg = jpeg::encode(solidImage(47, 18, Qt::green), 75);
+        e.picture = jpeg::encode(solidImage(47, 18, Qt::green), 75);
         return e;
     }
 
@@ -127,14 +129,13 @@ TEST_F(StoredReport, PatientRowReadAsTheRecordPageShowsIt)
 {
     const Examination e = exam();
     const AppendedRows rows = append(e);
-    const auto values = ReportValues::fromStoredRow(*m_store, rows.patientIndex, samplePreferences());
+    const auto values = ReportValues::fromStoredRow(ExamTable(*m_store), rows.patientIndex, samplePreferences());
     ASSERT_TRUE(values.has_value());
     EXPECT_EQ(values->source, ReportSource::RecordPage);
-    const ReportFields& f = values->fields;
+    const PrintedTexts& f = values->texts;
     EXPECT_EQ(f.name, e.name);
     EXPECT_EQ(f.sex, QStringLiteral("女"));
-    EXPECT_EQ(f.age, QStringLiteral("15"));
-    EXPECT_EQ(f.ageUnit, QStringLiteral("天"));
+    EXPECT_EQ(f.age, QStringLiteral("15天"));
     EXPECT_EQ(f.addressCaption, QStringLiteral("门诊号"));
     EXPECT_EQ(f.address, e.address);
     EXPECT_EQ(f.department, e.department);
@@ -143,35 +144,31 @@ TEST_F(StoredReport, PatientRowReadAsTheRecordPageShowsIt)
     EXPECT_EQ(f.remark, e.remark);
     EXPECT_EQ(f.referrer, e.referrer);
     EXPECT_EQ(f.examiner, e.examiner);
-    EXPECT_EQ(f.date, QDate(2021, 11, 5));
-    EXPECT_EQ(values->pictureJpeg, e.pictureJpeg);
+    EXPECT_EQ(f.date, QStringLiteral("2021年11月5日"));
+    EXPECT_EQ(values->pictureJpeg, e.picture);
     const QImage picture = values->pictureImage();
     EXPECT_EQ(picture.size(), QSize(47, 18));
-    EXPECT_EQ(values->title, QStringLiteral("XX医院超声影像报告单"));
+    EXPECT_EQ(values->texts.title, QStringLiteral("XX医院超声影像报告单"));
     EXPECT_FALSE(values->logo.isNull());
-    // The record page reads the picture through the record number.
-    EXPECT_EQ(readStoredPicture(*m_store, rows.patientIndex + 1), e.pictureJpeg);
-    EXPECT_TRUE(readStoredPicture(*m_store, rows.patientIndex + 2).isEmpty());
-    EXPECT_TRUE(readStoredPicture(*m_store, 0).isEmpty());
 }
 
 TEST_F(StoredReport, FoldersAndMissingRowsGiveNoReport)
 {
     const AppendedRows rows = append(exam());
-    EXPECT_FALSE(ReportValues::fromStoredRow(*m_store, rows.yearIndex, samplePreferences()).has_value());
-    EXPECT_FALSE(ReportValues::fromStoredRow(*m_store, rows.monthIndex, samplePreferences()).has_value());
-    EXPECT_FALSE(ReportValues::fromStoredRow(*m_store, 99, samplePreferences()).has_value());
+    EXPECT_FALSE(ReportValues::fromStoredRow(ExamTable(*m_store), rows.yearIndex, samplePreferences()).has_value());
+    EXPECT_FALSE(ReportValues::fromStoredRow(ExamTable(*m_store), rows.monthIndex, samplePreferences()).has_value());
+    EXPECT_FALSE(ReportValues::fromStoredRow(ExamTable(*m_store), 99, samplePreferences()).has_value());
 }
 
 TEST_F(StoredReport, EmptyOrDamagedPictureDrawsNothing)
 {
     Examination e = exam();
-    e.pictureJpeg.clear();
+    e.picture.clear();
     const AppendedRows empty = append(e);
-    e.pictureJpeg = QByteArrayLiteral("\xFF\xD8 not a picture");
+    e.picture = QByteArrayLiteral("\xFF\xD8 not a picture");
     const AppendedRows damaged = append(e);
     for (const int index : {empty.patientIndex, damaged.patientIndex}) {
-        const auto values = ReportValues::fromStoredRow(*m_store, index, samplePreferences());
+        const auto values = ReportValues::fromStoredRow(ExamTable(*m_store), index, samplePreferences());
         ASSERT_TRUE(values.has_value());
         EXPECT_TRUE(values->pictureImage().isNull());
     }

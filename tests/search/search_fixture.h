@@ -1,8 +1,9 @@
 #pragma once
 // Rows and small examination databases for the search and export tests.
-#include "records/examination.h"
+#include "platform/record_store.h"
+#include "records/exam_table.h"
 #include "records/schema.h"
-#include "search/exam_row.h"
+#include "records/exam_table.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,26 +14,26 @@ namespace wolan::test {
 
 // A patient row of 2015-03-10 09:05 with plain texts; tests change what
 // they look at.
-inline search::ExamRow patientRow()
+inline TableRow patientRow()
 {
-    search::ExamRow r;
+    TableRow r;
     r.itemIndex = 2;
     r.parentIndex = 1;
     r.image = 0;
     r.itemName = QStringLiteral("10—张三");
-    r.name = QStringLiteral("张三");
-    r.sex = 1;
-    r.ageUnit = 0;
-    r.age = QStringLiteral("35");
-    r.addressKind = 0;
-    r.address = QStringLiteral("北京路8号");
-    r.department = QStringLiteral("内科");
-    r.findings = QStringLiteral("肝脏大小正常。\r\n胆囊壁光滑。");
-    r.conclusion = QStringLiteral("肝胆未见明显异常");
-    r.remark = QStringLiteral("复查");
-    r.referrer = QStringLiteral("李医生");
-    r.examiner = QStringLiteral("王医生");
-    r.time = search::DateTimeParts{true, 2015, 3, 10, 9, 5, 0};
+    r.exam.name = QStringLiteral("张三");
+    r.exam.sex = 1;
+    r.exam.ageUnit = 0;
+    r.exam.age = QStringLiteral("35");
+    r.exam.addressKind = 0;
+    r.exam.address = QStringLiteral("北京路8号");
+    r.exam.department = QStringLiteral("内科");
+    r.exam.findings = QStringLiteral("肝脏大小正常。\r\n胆囊壁光滑。");
+    r.exam.conclusion = QStringLiteral("肝胆未见明显异常");
+    r.exam.remark = QStringLiteral("复查");
+    r.exam.referrer = QStringLiteral("李医生");
+    r.exam.examiner = QStringLiteral("王医生");
+    r.exam.time = ExamTime(2015, 3, 10, 9, 5, 0);
     return r;
 }
 
@@ -56,10 +57,10 @@ inline Examination examinationOf(const ExamSpec& s)
     Examination e;
     e.time = s.time;
     e.name = s.name;
-    e.sexText = s.sex;
+    e.setSexCaption(s.sex);
     e.age = s.age;
-    e.ageUnitCaption = s.ageUnit;
-    e.addressCaption = s.addressCaption;
+    e.setAgeUnitCaption(s.ageUnit);
+    e.setAddressCaption(s.addressCaption);
     e.address = s.address;
     e.department = s.department;
     e.referrer = s.referrer;
@@ -86,7 +87,7 @@ public:
         store = RecordStore::open(path(), QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
         EXPECT_TRUE(store) << error.toStdString();
         for (const ExamSpec& e : exams)
-            EXPECT_TRUE(appendExamination(*store, examinationOf(e)).ok);
+            EXPECT_TRUE(ExamTable(*store).append(examinationOf(e)).ok);
     }
     QString path() const { return m_dir.filePath(QStringLiteral("超声库.edb")); }
     QString folder() const { return m_dir.path(); }

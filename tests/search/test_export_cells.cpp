@@ -4,6 +4,7 @@
 #include "search/export_cells.h"
 #include "search/search_fixture.h"
 
+using namespace wolan;
 using namespace wolan::search;
 using namespace wolan::test;
 
@@ -39,26 +40,26 @@ TEST(ExportCells, CodedColumns)
         {7, 9, 5, QStringLiteral("未知"), QStringLiteral("35"), -1},
     };
     for (const Case& c : cases) {
-        ExamRow row = patientRow();
-        row.sex = c.sex;
-        row.ageUnit = c.unit;
-        row.addressKind = c.addressKind;
+        TableRow row = patientRow();
+        row.exam.sex = c.sex;
+        row.exam.ageUnit = c.unit;
+        row.exam.addressKind = c.addressKind;
         const QStringList cells = exportCells(row);
         ASSERT_EQ(cells.size(), 13);
         EXPECT_EQ(cells[2], c.sexText);
         EXPECT_EQ(cells[3], c.age);
         for (int column = 4; column <= 8; ++column)
-            EXPECT_EQ(cells[column], column == c.addressColumn ? row.address : QString()) << "kind " << c.addressKind << " column " << column;
+            EXPECT_EQ(cells[column], column == c.addressColumn ? row.exam.address : QString()) << "kind " << c.addressKind << " column " << column;
     }
 }
 
 TEST(ExportFilter, RangeDepartmentPersonAndRowKind)
 {
-    const auto day = [](int d, int h = 9, int m = 30, int s = 0) { return DateTimeParts{true, 2015, 3, d, h, m, s}; };
+    const auto day = [](int d, int h = 9, int m = 30, int s = 0) { return ExamTime(2015, 3, d, h, m, s); };
     struct Case {
         const char* what;
         ExportFilter filter;
-        std::function<void(ExamRow&)> change;
+        std::function<void(TableRow&)> change;
         bool exported;
     };
     const ExportFilter march1to10 = exportFilter(QDate(2015, 3, 10), QDate(2015, 3, 1), kAllDepartments);
@@ -67,24 +68,24 @@ TEST(ExportFilter, RangeDepartmentPersonAndRowKind)
     const ExportFilter zhangMale = exportFilter(QDate(2015, 3, 1), QDate(2015, 3, 10), kAllDepartments,
                                                 ExportPerson{QStringLiteral("张三"), 1});
     const QList<Case> cases = {
-        {"first day at midnight", march1to10, [&](ExamRow& r) { r.time = day(1, 0, 0); }, true},
-        {"last day late", march1to10, [&](ExamRow& r) { r.time = day(10, 23, 59, 59); }, true},
-        {"day after", march1to10, [&](ExamRow& r) { r.time = day(11, 0, 0); }, false},
-        {"day before", march1to10, [&](ExamRow& r) { r.time = DateTimeParts{true, 2015, 2, 28, 23, 0, 0}; }, false},
-        {"dates forwards", forwards, [&](ExamRow& r) { r.time = day(5); }, true},
-        {"no date", forwards, [&](ExamRow& r) { r.time = {}; }, false},
-        {"year row", forwards, [&](ExamRow& r) { r.image = 4; }, false},
-        {"open month row", forwards, [&](ExamRow& r) { r.image = 6; }, false},
-        {"female patient", forwards, [&](ExamRow& r) { r.image = 2; }, true},
-        {"empty department text is every department", forwards, [&](ExamRow& r) { r.department = QStringLiteral("外科"); }, true},
-        {"department, blanks removed", internal, [&](ExamRow&) {}, true},
-        {"other department", internal, [&](ExamRow& r) { r.department = QStringLiteral("内科门诊"); }, false},
-        {"the person", zhangMale, [&](ExamRow&) {}, true},
-        {"same name, other sex", zhangMale, [&](ExamRow& r) { r.sex = 2; }, false},
-        {"name with a trailing blank", zhangMale, [&](ExamRow& r) { r.name = QStringLiteral("张三 "); }, false},
+        {"first day at midnight", march1to10, [&](TableRow& r) { r.exam.time = day(1, 0, 0); }, true},
+        {"last day late", march1to10, [&](TableRow& r) { r.exam.time = day(10, 23, 59, 59); }, true},
+        {"day after", march1to10, [&](TableRow& r) { r.exam.time = day(11, 0, 0); }, false},
+        {"day before", march1to10, [&](TableRow& r) { r.exam.time = ExamTime(2015, 2, 28, 23, 0, 0); }, false},
+        {"dates forwards", forwards, [&](TableRow& r) { r.exam.time = day(5); }, true},
+        {"no date", forwards, [&](TableRow& r) { r.exam.time = {}; }, false},
+        {"year row", forwards, [&](TableRow& r) { r.image = 4; }, false},
+        {"open month row", forwards, [&](TableRow& r) { r.image = 6; }, false},
+        {"female patient", forwards, [&](TableRow& r) { r.image = 2; }, true},
+        {"empty department text is every department", forwards, [&](TableRow& r) { r.exam.department = QStringLiteral("外科"); }, true},
+        {"department, blanks removed", internal, [&](TableRow&) {}, true},
+        {"other department", internal, [&](TableRow& r) { r.exam.department = QStringLiteral("内科门诊"); }, false},
+        {"the person", zhangMale, [&](TableRow&) {}, true},
+        {"same name, other sex", zhangMale, [&](TableRow& r) { r.exam.sex = 2; }, false},
+        {"name with a trailing blank", zhangMale, [&](TableRow& r) { r.exam.name = QStringLiteral("张三 "); }, false},
     };
     for (const Case& c : cases) {
-        ExamRow row = patientRow();
+        TableRow row = patientRow();
         c.change(row);
         EXPECT_EQ(exportMatches(c.filter, row), c.exported) << c.what;
     }

@@ -5,6 +5,7 @@
 #include "search/search_fixture.h"
 #include "search/search_rules.h"
 
+using namespace wolan;
 using namespace wolan::search;
 using namespace wolan::test;
 
@@ -57,10 +58,10 @@ TEST(SearchInput, RefusalsForNothingAndForOverlaps)
 
 TEST(SearchFields, AllItemsAsText)
 {
-    ExamRow row = patientRow();
-    row.sex = 2;
-    row.ageUnit = 1;
-    row.addressKind = 3;
+    TableRow row = patientRow();
+    row.exam.sex = 2;
+    row.exam.ageUnit = 1;
+    row.exam.addressKind = 3;
     EXPECT_EQ(allItemTexts(row),
               (QStringList{QStringLiteral("10—张三"), QStringLiteral("张三"), QStringLiteral("2"), QStringLiteral("1"),
                            QStringLiteral("35"), QStringLiteral("3"), QStringLiteral("北京路8号"), QStringLiteral("内科"),
@@ -72,29 +73,29 @@ TEST(SearchFields, AllItemsAsText)
 TEST(SearchFields, DateTimeText)
 {
     struct Case {
-        DateTimeParts time;
+        ExamTime time;
         QString text;
     };
     const QList<Case> cases = {
-        {{true, 2015, 3, 10, 0, 0, 0}, QStringLiteral("2015年3月10日")},
-        {{true, 2015, 3, 10, 9, 5, 0}, QStringLiteral("2015年3月10日9时5分")},
-        {{true, 2015, 3, 10, 9, 0, 0}, QStringLiteral("2015年3月10日9时")},
-        {{true, 2015, 12, 1, 0, 0, 7}, QStringLiteral("2015年12月1日0时0分7秒")},
-        {{true, 2015, 12, 1, 23, 0, 7}, QStringLiteral("2015年12月1日23时0分7秒")},
-        {{true, 2015, 12, 1, 0, 30, 0}, QStringLiteral("2015年12月1日0时30分")},
+        {{2015, 3, 10, 0, 0, 0}, QStringLiteral("2015年3月10日")},
+        {{2015, 3, 10, 9, 5, 0}, QStringLiteral("2015年3月10日9时5分")},
+        {{2015, 3, 10, 9, 0, 0}, QStringLiteral("2015年3月10日9时")},
+        {{2015, 12, 1, 0, 0, 7}, QStringLiteral("2015年12月1日0时0分7秒")},
+        {{2015, 12, 1, 23, 0, 7}, QStringLiteral("2015年12月1日23时0分7秒")},
+        {{2015, 12, 1, 0, 30, 0}, QStringLiteral("2015年12月1日0时30分")},
         {{}, QString()},
     };
     for (const Case& c : cases)
         EXPECT_EQ(dateTimeText(c.time), c.text);
-    EXPECT_EQ(dateTimeText(parseStoredDateTime(QStringLiteral("2023-01-05T08:07:06"))), QStringLiteral("2023年1月5日8时7分6秒"));
-    EXPECT_FALSE(parseStoredDateTime(QString()).valid);
-    EXPECT_FALSE(parseStoredDateTime(QStringLiteral("2023-1x-05T08:07:06")).valid);
+    EXPECT_EQ(dateTimeText(ExamTime::fromStored(QStringLiteral("2023-01-05T08:07:06"))), QStringLiteral("2023年1月5日8时7分6秒"));
+    EXPECT_FALSE(ExamTime::fromStored(QString()).valid);
+    EXPECT_FALSE(ExamTime::fromStored(QStringLiteral("2023-1x-05T08:07:06")).valid);
 }
 
 struct MatchCase {
     const char* what;
     SearchInput input;
-    std::function<void(ExamRow&)> change;
+    std::function<void(TableRow&)> change;
     bool matches;
 };
 
@@ -106,9 +107,9 @@ SearchInput in(QString name, QString referrer, QString examiner, QString keyword
 
 TEST(SearchMatch, NameDoctorsAndKeywordRules)
 {
-    const auto same = [](ExamRow&) {};
-    const auto female = [](ExamRow& r) { r.sex = 2; };
-    const auto latinName = [](ExamRow& r) { r.name = QStringLiteral("Li Ming"); };
+    const auto same = [](TableRow&) {};
+    const auto female = [](TableRow& r) { r.exam.sex = 2; };
+    const auto latinName = [](TableRow& r) { r.exam.name = QStringLiteral("Li Ming"); };
     const Scope all = Scope::AllItems, conclusion = Scope::Conclusion, findings = Scope::Findings;
     const QString none;
     const QList<MatchCase> cases = {
@@ -122,21 +123,21 @@ TEST(SearchMatch, NameDoctorsAndKeywordRules)
         {"every test must hold", in(QStringLiteral("张三"), none, QStringLiteral("赵"), none, none), same, false},
         {"keyword in findings", in(none, none, none, QStringLiteral("胆囊壁"), none), same, true},
         {"keyword in date text", in(none, none, none, QStringLiteral("3月10日9时"), none), same, true},
-        {"keyword as sex number", in(none, none, none, QStringLiteral("1"), none), [](ExamRow& r) { r.age = QStringLiteral("30"); r.address = QStringLiteral("x"); r.time = {}; }, true},
+        {"keyword as sex number", in(none, none, none, QStringLiteral("1"), none), [](TableRow& r) { r.exam.age = QStringLiteral("30"); r.exam.address = QStringLiteral("x"); r.exam.time = {}; }, true},
         {"keyword nowhere", in(none, none, none, QStringLiteral("甲状腺"), none), same, false},
-        {"keyword ignores case", in(none, none, none, QStringLiteral("cdfi"), none), [](ExamRow& r) { r.remark = QStringLiteral("CDFI未见异常"); }, true},
+        {"keyword ignores case", in(none, none, none, QStringLiteral("cdfi"), none), [](TableRow& r) { r.exam.remark = QStringLiteral("CDFI未见异常"); }, true},
         {"男 keyword, male", in(none, none, none, QStringLiteral("男"), none), same, true},
         {"男 keyword, female without 男", in(none, none, none, QStringLiteral("男"), none), female, false},
-        {"男 keyword, female with 男 in a field", in(none, none, none, QStringLiteral("男"), none), [](ExamRow& r) { r.sex = 2; r.remark = QStringLiteral("男方陪同"); }, true},
+        {"男 keyword, female with 男 in a field", in(none, none, none, QStringLiteral("男"), none), [](TableRow& r) { r.exam.sex = 2; r.exam.remark = QStringLiteral("男方陪同"); }, true},
         {"女 keyword, female, exclusion absent", in(none, none, none, QStringLiteral("女"), QStringLiteral("甲")), female, true},
         {"女 keyword, female, exclusion present", in(none, none, none, QStringLiteral("女"), QStringLiteral("肝")), female, false},
         {"女 exclusion alone, female", in(none, none, none, none, QStringLiteral("女")), female, false},
         {"女 exclusion alone, male without 女", in(none, none, none, none, QStringLiteral("女")), same, true},
-        {"女 exclusion alone, male with 女 in a field", in(none, none, none, none, QStringLiteral("女")), [](ExamRow& r) { r.remark = QStringLiteral("女儿陪同"); }, false},
+        {"女 exclusion alone, male with 女 in a field", in(none, none, none, none, QStringLiteral("女")), [](TableRow& r) { r.exam.remark = QStringLiteral("女儿陪同"); }, false},
         {"男 exclusion with keyword, male", in(none, none, none, QStringLiteral("肝"), QStringLiteral("男")), same, false},
         {"keyword and exclusion", in(none, none, none, QStringLiteral("肝"), QStringLiteral("结石")), same, true},
         {"keyword and exclusion present", in(none, none, none, QStringLiteral("肝"), QStringLiteral("胆囊")), same, false},
-        {"exclusion ignores case", in(none, none, none, none, QStringLiteral("abc")), [](ExamRow& r) { r.remark = QStringLiteral("ABC"); }, false},
+        {"exclusion ignores case", in(none, none, none, none, QStringLiteral("abc")), [](TableRow& r) { r.exam.remark = QStringLiteral("ABC"); }, false},
         {"scope 诊断, keyword there", in(none, none, none, QStringLiteral("未见"), none, conclusion), same, true},
         {"scope 诊断, keyword only in findings", in(none, none, none, QStringLiteral("胆囊壁"), none, conclusion), same, false},
         {"scope 诊断, exclusion only", in(none, none, none, none, QStringLiteral("异常"), conclusion), same, false},
@@ -147,10 +148,10 @@ TEST(SearchMatch, NameDoctorsAndKeywordRules)
         {"other scope fails", in(none, none, none, QStringLiteral("肝"), none, Scope::Other), same, false},
         {"other scope without keyword", in(QStringLiteral("张"), none, none, none, none, Scope::Other), same, true},
         {"year row by its item name", in(none, none, none, QStringLiteral("2015年"), none),
-         [](ExamRow& r) { r = ExamRow(); r.itemName = QStringLiteral("2015年"); r.parentIndex = -1; r.image = 4; }, true},
+         [](TableRow& r) { r = TableRow(); r.itemName = QStringLiteral("2015年"); r.parentIndex = -1; r.image = 4; }, true},
     };
     for (const MatchCase& c : cases) {
-        ExamRow row = patientRow();
+        TableRow row = patientRow();
         c.change(row);
         EXPECT_EQ(rowMatches(c.input, row), c.matches) << c.what;
     }
@@ -186,24 +187,24 @@ TEST(SearchMatch, KeywordFoldsEveryCharacterWithACasePartner)
         {"exclusion of another numeral", QStringLiteral("结节"), QStringLiteral("ⅱ级"), QStringLiteral("结节Ⅲ级"), true},
     };
     for (const Case& c : cases) {
-        ExamRow row = patientRow();
-        row.conclusion = c.conclusion;
+        TableRow row = patientRow();
+        row.exam.conclusion = c.conclusion;
         for (Scope scope : {Scope::Conclusion, Scope::AllItems})
             EXPECT_EQ(keywordTestPasses(in({}, {}, {}, c.keyword, c.exclusion, scope), row), c.matches)
                 << c.what << (scope == Scope::Conclusion ? " (诊断)" : " (关键字)");
     }
 
     // Every character with a folded form finds it and is found by it.
-    ExamRow row = patientRow();
+    TableRow row = patientRow();
     int pairs = 0;
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
         const char32_t folded = QChar::toCaseFolded(c);
         if (folded == c || QChar::requiresSurrogates(c) != QChar::requiresSurrogates(folded))
             continue;
         const QString original = QString::fromUcs4(&c, 1), fold = QString::fromUcs4(&folded, 1);
-        row.conclusion = fold;
+        row.exam.conclusion = fold;
         EXPECT_TRUE(keywordTestPasses(in({}, {}, {}, original, {}, Scope::Conclusion), row)) << unsigned(c);
-        row.conclusion = original;
+        row.exam.conclusion = original;
         EXPECT_TRUE(keywordTestPasses(in({}, {}, {}, fold, {}, Scope::Conclusion), row)) << unsigned(folded);
         ++pairs;
     }

@@ -5,7 +5,7 @@
 #include "records/database_open.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
-#include "records/tree_edit.h"
+#include "records/exam_table.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,13 +34,13 @@ protected:
             for (int batch = 0; batch < 8; ++batch) {
                 RecordStore::Transaction transaction(*store);
                 for (int i = 0; i < 2000; ++i)
-                    ASSERT_TRUE(appendExamination(*store, generator.next()).ok);
+                    ASSERT_TRUE(ExamTable(*store).append(generator.next()).ok);
                 ASSERT_TRUE(transaction.commit());
             }
             store->exec(QStringLiteral("SELECT \"项目索引\" FROM records WHERE \"父项索引\" = -1 AND \"项目名称\" = '2019年'"),
                         {}, [](const QVariantList& row) { s_year = row[0].toInt(); });
             ASSERT_GT(s_year, 0);
-            s_last = schema::lastNodeOfSubtree(*store, s_year, -1);
+            s_last = ExamTable(*store).lastOfSubtree(s_year, -1);
             ASSERT_LT(s_last, store->recordCount() - 1);
             s_old = new QByteArray(test::contentDigest(*store));
         }
@@ -49,7 +49,7 @@ protected:
         {
             auto store = RecordStore::open(done, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
             ASSERT_TRUE(store);
-            ASSERT_TRUE(deleteSubtree(*store, s_year).ok);
+            ASSERT_TRUE(ExamTable(*store).deleteSubtree(s_year).ok);
             s_new = new QByteArray(test::contentDigest(*store));
         }
         ASSERT_NE(*s_old, *s_new);

@@ -3,7 +3,7 @@
 // old table or the old table with the whole examination (its new year,
 // month and patient rows), never a part of it.
 #include "crash_run.h"
-#include "records/db_check.h"
+#include "records/exam_table.h"
 #include "records/record_saving.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
@@ -40,7 +40,8 @@ protected:
         {
             auto store = RecordStore::open(master, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
             ASSERT_TRUE(store);
-            ASSERT_TRUE(appendSamples(*store, 20000, 7));
+            ExamTable table(*store);
+            ASSERT_TRUE(appendSamples(table, 20000, 7));
             s_old = new QByteArray(test::contentDigest(*store));
             s_oldRows = store->recordCount();
         }

@@ -29,7 +29,8 @@ protected:
         const QString master = s_dir->filePath(QStringLiteral("master.edb"));
         ASSERT_TRUE(test::writeOlderDatabase(master, s_dir->filePath(QStringLiteral("scratch.edb")),
                                              test::kOlderSchemas[0], [](RecordStore& store) {
-                                                 ASSERT_TRUE(appendSamples(store, 12000, 17));
+                                                 ExamTable table(store);
+                                                 ASSERT_TRUE(appendSamples(table, 12000, 17));
                                              }));
         s_oldBytes = new QByteArray(test::readFile(master));
         ASSERT_FALSE(s_oldBytes->isEmpty());

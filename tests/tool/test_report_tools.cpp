@@ -6,7 +6,7 @@
 #include "platform/gbk.h"
 #include "platform/jpeg.h"
 #include "platform/record_store.h"
-#include "records/examination.h"
+#include "records/exam_table.h"
 #include "records/schema.h"
 #include "report/pdf_words.h"
 #include "support/files.h"
@@ -90,10 +90,10 @@ protected:
         ASSERT_TRUE(store);
         Examination e;
         e.name = QStringLiteral("张三");
-        e.sexText = QStringLiteral("男");
+        e.setSexCaption(QStringLiteral("男"));
         e.age = QStringLiteral("42");
-        e.ageUnitCaption = QStringLiteral("岁");
-        e.addressCaption = QStringLiteral("住院号");
+        e.setAgeUnitCaption(QStringLiteral("岁"));
+        e.setAddressCaption(QStringLiteral("住院号"));
         e.address = QStringLiteral("Z9981");
         e.department = QStringLiteral("内科");
         e.referrer = QStringLiteral("李四");
@@ -102,8 +102,8 @@ protected:
         e.conclusion = QStringLiteral("肝脏未见明显异常。");
         e.remark = QStringLiteral("请结合临床。");
         e.time = QDateTime(QDate(2015, 3, 7), QTime(10, 0));
-        e.pictureJpeg = jpeg::encode(solid(472, 184, Qt::red), 75);
-        const AppendedRows rows = appendExamination(*store, e);
+        e.picture = jpeg::encode(solid(472, 184, Qt::red), 75);
+        const AppendedRows rows = ExamTable(*store).append(e);
         ASSERT_TRUE(rows.ok);
         m_patient = rows.patientIndex;
         m_month = rows.monthIndex;

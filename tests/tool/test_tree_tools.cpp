@@ -1,11 +1,9 @@
 // tree, count, delete and upgrade through the real wolanws-tool program,
 // checked against the record layer called directly.
 #include "records/database_open.h"
-#include "records/db_check.h"
-#include "records/examination.h"
+#include "records/exam_table.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
-#include "records/tree_edit.h"
 #include "records/older_schema.h"
 #include "support/files.h"
 #include "support/tool_run.h"
@@ -37,9 +35,9 @@ void fillFixture(RecordStore& store)
         Examination exam;
         exam.time = save.time;
         exam.name = QString::fromUtf8(save.name);
-        exam.sexText = QStringLiteral("女");
+        exam.setSexCaption(QStringLiteral("女"));
         exam.findings = QStringLiteral("所见\r\n") + exam.name;
-        ASSERT_TRUE(appendExamination(store, exam).ok);
+        ASSERT_TRUE(ExamTable(store).append(exam).ok);
     }
 }
 
@@ -88,9 +86,10 @@ TEST_F(TreeToolsTest, TreeOfAGeneratedDatabaseIsTheNodePathOfEachRow)
     {
         auto store = RecordStore::open(generated, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive);
         ASSERT_TRUE(store);
-        ASSERT_TRUE(appendSamples(*store, 1500, 9));
+        ExamTable table(*store);
+        ASSERT_TRUE(appendSamples(table, 1500, 9));
         for (int i = 0; i < store->recordCount(); ++i)
-            expected << nodePath(*store, i);
+            expected << ExamTable(*store).nodePath(i);
     }
     const ToolRun run = tool({QStringLiteral("tree"), generated});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -159,7 +158,7 @@ TEST_F(TreeToolsTest, DeleteDoesWhatTheMenuDoesAndSaysWhatWent)
         {
             auto store = RecordStore::open(copy, QStringLiteral("x"), RecordStore::Sharing::Exclusive);
             ASSERT_TRUE(store);
-            ASSERT_TRUE(deleteSubtree(*store, c.index).ok);
+            ASSERT_TRUE(ExamTable(*store).deleteSubtree(c.index).ok);
         }
 
         const ToolRun run = tool({QStringLiteral("delete"), file(), QString::number(c.index)});

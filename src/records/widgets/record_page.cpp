@@ -104,7 +104,7 @@ void RecordPage::clearTree()
 void RecordPage::followShownRecord()
 {
     RecordStore* store = m_database();
-    const RowPlace place = store && m_shown.valid() ? placeOfRow(*store, m_shown.rowKey) : RowPlace();
+    const RowPlace place = store && m_shown.valid() ? ExamTable(*store).placeOfRow(m_shown.rowKey) : RowPlace();
     if (place.recordNumber > 0)
         m_shown.recordNumber = place.recordNumber;
     else
@@ -132,10 +132,9 @@ void RecordPage::placeAddress(int addressKind)
 void RecordPage::showRecord(int itemIndex)
 {
     RecordStore* store = m_database();
-    const RecordPageContent content = store && itemIndex >= 0 ? readRecordPageContent(*store, itemIndex)
-                                                              : RecordPageContent();
-    if (content.patient)
-        showPatient(content);
+    const std::optional<TableRow> row = store && itemIndex >= 0 ? ExamTable(*store).row(itemIndex) : std::nullopt;
+    if (row && schema::isPatientImage(row->image))
+        showPatient(*row);
     else
         showEmpty();
 }
@@ -143,7 +142,7 @@ void RecordPage::showRecord(int itemIndex)
 void RecordPage::showLastRecord()
 {
     RecordStore* store = m_database();
-    showRecord(store ? lastRowItemIndex(*store) : -1);
+    showRecord(store ? ExamTable(*store).lastItemIndex() : -1);
 }
 
 void RecordPage::revealRecord(int itemIndex)
@@ -159,18 +158,19 @@ void RecordPage::revealRecord(int itemIndex)
     showRecord(itemIndex);
 }
 
-void RecordPage::showPatient(const RecordPageContent& c)
+void RecordPage::showPatient(const TableRow& row)
 {
-    m_shown.recordNumber = c.recordNumber;
-    m_shown.itemName = c.itemName;
-    m_shown.rowKey = c.rowKey;
+    m_shown.recordNumber = ExamTable(*m_database()).placeOfRow(row.key).recordNumber;
+    m_shown.itemName = row.itemName;
+    m_shown.rowKey = row.key;
 
+    const Examination& c = row.exam;
     m_name->setText(c.name);
-    if (c.sex == schema::Male || c.sex == schema::Female)
-        m_sex->setText(schema::sexText(c.sex));
+    if (!c.sexCaption().isEmpty())
+        m_sex->setText(c.sexCaption());
     m_age->setText(c.age);
-    if (c.ageUnit >= schema::Years && c.ageUnit <= schema::Days)
-        m_unit->setText(schema::ageUnitText(c.ageUnit));
+    if (!c.ageUnitCaption().isEmpty())
+        m_unit->setText(c.ageUnitCaption());
     placeAddress(c.addressKind);
     m_address->setText(c.address);
     m_department->setText(c.department);
@@ -179,7 +179,7 @@ void RecordPage::showPatient(const RecordPageContent& c)
     m_remark->setPlainText(c.remark);
     m_referrer->setText(c.referrer);
     m_examiner->setText(c.examiner);
-    m_date->setDateTime(c.time.isValid() ? c.time : kNoDate);
+    m_date->setDateTime(c.time.isValid() ? c.time.toDateTime() : kNoDate);
     m_picture->setPicture(jpeg::decode(c.picture));
 }
 

@@ -4,7 +4,7 @@
 // Both layouts share this code; the layout chooses the geometry and the
 // control name prefix.
 #include "platform/record_store.h"
-#include "records/record_page_content.h"
+#include "records/exam_table.h"
 #include "records/shown_record.h"
 #include "window/window_layout.h"
 
@@ -66,7 +66,7 @@ public:
     QImage picture() const;
 
 private:
-    void showPatient(const RecordPageContent& content);
+    void showPatient(const TableRow& row);
     void showEmpty();
     void placeAddress(int addressKind);
 

@@ -1,6 +1,6 @@
 #include "records/widgets/record_tree_view.h"
 
-#include "records/record_page_content.h"
+#include "records/exam_table.h"
 #include "records/schema.h"
 
 #include <QApplication>
@@ -65,7 +65,7 @@ void RecordTreeView::build()
     setUpdatesEnabled(false);
     bool read = true;
     if (RecordStore* store = m_database())
-        read = m_model->build(*store);
+        read = m_model->build(ExamTable(*store));
     else
         m_model->clear();
     collapseAll();
@@ -141,7 +141,7 @@ void RecordTreeView::onExpansion(const QModelIndex& index, bool expanded)
     const int item = m_model->itemIndexOf(index);
     if (!store || item < 0)
         return;
-    const NodeImages images = writeNodeExpanded(*store, item, expanded, m_model->imageOf(item));
+    const NodeImages images = ExamTable(*store).writeExpanded(item, expanded, m_model->imageOf(item));
     if (images.changed)
         m_model->setImages(item, images.image, images.selectedImage);
     if (expanded)
@@ -207,7 +207,7 @@ void RecordTreeView::deleteCurrent()
     SubtreeDeletion deletion;
     {
         WaitCursor wait;
-        deletion = deleteSubtree(*store, item);
+        deletion = ExamTable(*store).deleteSubtree(item);
         if (deletion.ok) {
             m_model->removeSubtree(deletion.first, deletion.last);
             next = deletion.nextCurrent;
@@ -229,7 +229,7 @@ void RecordTreeView::countCurrent()
     RecordStore* store = m_database();
     if (item < 0 || !store)
         return;
-    const QString text = countMessage(*store, item);
+    const QString text = ExamTable(*store).countMessage(item);
     if (!text.isEmpty() && m_dialogs.inform)
         m_dialogs.inform(QStringLiteral("提示"), text);
 }

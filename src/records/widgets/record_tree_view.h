@@ -5,7 +5,6 @@
 // "树形框右键" counts or deletes by node kind.
 #include "platform/record_store.h"
 #include "records/record_tree_model.h"
-#include "records/tree_edit.h"
 
 #include <QTreeView>
 #include <functional>

@@ -55,13 +55,13 @@ protected:
 
     static ReportValues patient(const QString& name)
     {
-        ReportFields fields = sampleFields();
+        PageFields fields = sampleFields();
         fields.name = name;
         QStringList remark;
         for (int i = 0; i < 60; ++i)
             remark << QStringLiteral("备注%1").arg(i);
         fields.remark = remark.join(QStringLiteral("\r\n")); // two pages: a longer job
-        return ReportValues::fromPage(ReportSource::DiagnosisPage, fields, solidImage(472, 184, Qt::red),
+        return pageValues(ReportSource::DiagnosisPage, fields, solidImage(472, 184, Qt::red),
                                       samplePreferences());
     }
 

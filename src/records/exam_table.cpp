@@ -1,0 +1,224 @@
+// The examination table's single-row look-ups, batches and the append of
+// an examination (year and month rows when needed, then the patient row, in
+// one transaction).
+#include "records/exam_table.h"
+
+#include "platform/record_store.h"
+#include "records/exam_table_sql.h"
+#include "records/schema.h"
+
+namespace wolan {
+
+using namespace schema;
+using tablesql::mainTable;
+
+namespace {
+
+struct LastNode {
+    bool found = false;
+    int index = -1;
+    QString text;
+};
+
+// The row with the greatest 项目索引 among the children of `parentIndex`
+// (-1: among the year rows), through the (父项索引, 项目索引) index.
+LastNode lastChild(const RecordStore& store, int parentIndex, bool* ok)
+{
+    LastNode node;
+    *ok = store.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1 DESC LIMIT 1")
+                         .arg(quoteField(kItemIndex), quoteField(kItemName), mainTable(), quoteField(kParentIndex)),
+                     {parentIndex}, [&](const QVariantList& row) {
+                         node.found = true;
+                         node.index = row.value(0).toInt();
+                         node.text = row.value(1).toString();
+                     });
+    return node;
+}
+
+bool appendFolder(RecordStore& store, qint64 number, int index, int parent, const QString& text)
+{
+    return store.addRecord({
+        {kItemNumber, number},
+        {kItemIndex, index},
+        {kParentIndex, parent},
+        {kImageIndex, int(FolderImage)},
+        {kSelectedImageIndex, int(FolderSelectedImage)},
+        {kItemName, text},
+    });
+}
+
+} // namespace
+
+RowPlace ExamTable::placeOfRow(qint64 key) const
+{
+    RowPlace place;
+    if (key <= 0)
+        return place;
+    m_store.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(quoteField(kItemIndex), mainTable()), {key},
+                 [&](const QVariantList& row) { place.itemIndex = row[0].toInt(); });
+    if (place.itemIndex < 0)
+        return place;
+    m_store.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id <= ?").arg(mainTable()), {key},
+                 [&](const QVariantList& row) { place.recordNumber = row[0].toInt(); });
+    return place;
+}
+
+int ExamTable::lastItemIndex() const
+{
+    int item = -1;
+    m_store.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id DESC LIMIT 1").arg(quoteField(kItemIndex), mainTable()),
+                 {}, [&](const QVariantList& row) { item = row[0].toInt(); });
+    return item;
+}
+
+int ExamTable::rowCount() const
+{
+    return m_store.recordCount();
+}
+
+QString ExamTable::nodePath(int itemIndex) const
+{
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+        .arg(quoteField(kItemName), quoteField(kParentIndex), mainTable(), quoteField(kItemIndex));
+    QStringList names;
+    int index = itemIndex;
+    // A parent always stands before its child, so the walk goes strictly
+    // down in index; anything else is a broken chain.
+    while (index >= 0) {
+        bool found = false;
+        int parent = -1;
+        if (!m_store.exec(sql, {index}, [&](const QVariantList& row) {
+                names.prepend(row.value(0).toString());
+                parent = row.value(1).toInt();
+                found = true;
+            }) || !found)
+            break;
+        if (parent >= index)
+            break;
+        index = parent;
+    }
+    return names.join(QLatin1Char('\\'));
+}
+
+int ExamTable::lastOfSubtree(int itemIndex, int parentIndex) const
+{
+    // The first following row outside the subtree, found by walking the
+    // (项目索引, 父项索引) index from itemIndex on; the subtree ends one
+    // before it, or at the last row when nothing follows.
+    const QString item = quoteField(kItemIndex);
+    const QString sql = QStringLiteral(
+        "SELECT coalesce((SELECT %1 FROM %2 WHERE %1 > ?1 AND %3 <= ?2 ORDER BY %1 LIMIT 1) - 1, "
+        "(SELECT max(%1) FROM %2), -1)")
+        .arg(item, mainTable(), quoteField(kParentIndex));
+    int last = -1;
+    m_store.exec(sql, {itemIndex, parentIndex}, [&](const QVariantList& row) { last = row.value(0).toInt(); });
+    return last;
+}
+
+ExamTable::Batch::Batch(ExamTable& table) : m_table(table), m_active(table.m_store.begin()) {}
+
+ExamTable::Batch::~Batch()
+{
+    if (m_active)
+        m_table.m_store.rollback();
+}
+
+bool ExamTable::Batch::commit()
+{
+    const bool ok = m_active && m_table.m_store.commit();
+    m_active = false;
+    return ok;
+}
+
+QString ExamTable::lastError() const
+{
+    return m_store.lastError();
+}
+
+AppendedRows ExamTable::append(const Examination& exam)
+{
+    RecordStore& store = m_store;
+    AppendedRows result;
+    // Without a date there is no year or month to file the examination under.
+    if (!exam.time.isValid())
+        return {};
+    const QDate date = exam.time.date();
+    const QString year = yearText(date);
+    const QString month = monthText(date);
+
+    RecordStore::Transaction transaction(store);
+    if (!transaction.active())
+        return {};
+
+    // Only the last year and its last month are compared with the date.
+    bool ok = true;
+    const LastNode lastYear = lastChild(store, -1, &ok);
+    if (!ok)
+        return {};
+    LastNode lastMonth;
+    if (lastYear.found) {
+        lastMonth = lastChild(store, lastYear.index, &ok);
+        if (!ok)
+            return {};
+    }
+
+    qint64 number = 0;
+    if (!store.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(quoteField(kItemNumber), mainTable()),
+                    {}, [&](const QVariantList& row) { number = row.value(0).toLongLong(); }))
+        return {};
+    int rows = store.recordCount();
+
+    int yearIndex = lastYear.index;
+    bool newMonth = false;
+    if (!lastYear.found || lastYear.text != year) {
+        yearIndex = rows;
+        if (!appendFolder(store, ++number, rows++, -1, year))
+            return {};
+        result.yearIndex = yearIndex;
+        newMonth = true;
+    }
+    int monthIndex = lastMonth.index;
+    if (newMonth || !lastMonth.found || lastMonth.text != month) {
+        monthIndex = rows;
+        if (!appendFolder(store, ++number, rows++, yearIndex, month))
+            return {};
+        result.monthIndex = monthIndex;
+    }
+
+    const int sex = exam.sex == Male ? Male : Female;
+    const int ageUnit = exam.ageUnit >= Years && exam.ageUnit <= Days ? exam.ageUnit : int(Days);
+    const int addressKind = addressKindText(exam.addressKind).isEmpty() ? 0 : exam.addressKind;
+    const int patientIndex = rows;
+    if (!store.addRecord({
+            {kItemNumber, ++number},
+            {kItemIndex, patientIndex},
+            {kParentIndex, monthIndex},
+            {kItemName, patientNodeText(date, exam.name)},
+            {kSex, sex},
+            {kImageIndex, int(sex == Male ? MaleImage : FemaleImage)},
+            {kSelectedImageIndex, int(sex == Male ? MaleSelectedImage : FemaleSelectedImage)},
+            {kName, removeBlanks(exam.name)},
+            {kAge, removeBlanks(exam.age)},
+            {kAgeUnit, ageUnit},
+            {kAddressKind, addressKind},
+            {kAddress, removeBlanks(exam.address)},
+            {kFindings, exam.findings},
+            {kConclusion, exam.conclusion},
+            {kRemark, exam.remark},
+            {kTime, exam.time.toDateTime()},
+            {kReferrer, removeBlanks(exam.referrer)},
+            {kExaminer, removeBlanks(exam.examiner)},
+            {kDepartment, removeBlanks(exam.department)},
+            {kPicture, exam.picture},
+        }))
+        return {};
+    if (!transaction.commit())
+        return {};
+
+    result.ok = true;
+    result.patientIndex = patientIndex;
+    result.parentIndex = monthIndex;
+    return result;
+}
+
+} // namespace wolan

@@ -1,0 +1,181 @@
+#pragma once
+// The examination table: every read and write of its rows goes through
+// here. A row is a node of the date tree kept inside the table (year, month
+// and patient rows in pre-order, 项目索引 = position from 0) and, on a
+// patient row, one examination. Callers see rows, examinations and tree
+// positions only; how and where the rows are stored (the ".edb" file) stays
+// behind this class, so another store can stand behind the same calls.
+#include "records/examination.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace wolan {
+
+class RecordStore;
+
+struct TableRow {
+    qint64 key = 0;        // the row's key, which renumbering leaves alone
+    int itemIndex = -1;    // 项目索引
+    int parentIndex = -1;  // 父项索引
+    int image = -1;        // 图片索引
+    int selectedImage = -1; // 选中图片索引
+    bool expanded = false; // 展开项目
+    QString itemName;      // 项目名称
+    Examination exam;      // the examination fields (empty on year and month rows)
+};
+
+// Which fields a read fills; the rest stay at their defaults. The long
+// texts and the picture are stored apart and read only when asked for.
+enum class RowFields {
+    Tree,          // key, 项目索引, 父项索引, both images, 项目名称
+    TreeAndPeople, // and 姓名, 性别, 送检医师, 检查医师
+    Texts,         // and every examination field but the picture
+    Everything,    // and 展开项目 and the picture
+};
+
+// Narrows a scan: patient rows only, and those whose 时间 falls on a day
+// of the range (day keys YYYYMMDD, both ends included; 0 and 0: any day).
+struct RowFilter {
+    bool patientsOnly = false;
+    int firstDay = 0;
+    int lastDay = 0;
+};
+
+// What appending an examination added.
+struct AppendedRows {
+    bool ok = false;
+    int yearIndex = -1;     // 项目索引 of a year row appended, else -1
+    int monthIndex = -1;    // 项目索引 of a month row appended, else -1
+    int patientIndex = -1;  // 项目索引 of the patient row
+    int parentIndex = -1;   // 项目索引 of the patient's month row
+};
+
+// Where a row held by its key stands now: its record number (from 1) and
+// its 项目索引; both 0 and -1 when the row is gone.
+struct RowPlace {
+    int recordNumber = 0;
+    int itemIndex = -1;
+};
+
+struct NodeImages {
+    bool written = false;
+    bool changed = false; // the images were switched; the tree item takes them
+    int image = -1;
+    int selectedImage = -1;
+};
+
+struct SubtreeDeletion {
+    bool ok = false;
+    int first = -1;       // 项目索引 of the deleted node (a)
+    int last = -1;        // last 项目索引 of its subtree (d)
+    int parent = -1;      // its 父项索引 (P)
+    int removed = 0;      // rows removed (n)
+    bool parentClosed = false; // the parent folder's open image was reset
+    // The node to show afterwards: the next sibling now at `first`, else the
+    // row before it; -1 when the last year went and nothing follows.
+    int nextCurrent = -1;
+};
+
+enum class NodeKind { None, Year, Month, Patient };
+
+struct CheckResult {
+    bool ok = false;
+    int rows = 0;
+    int patients = 0;
+    QString problem; // names the first row that breaks which rule
+};
+
+class ExamTable {
+public:
+    // The table of an open examination database (the store outlives this).
+    explicit ExamTable(RecordStore& store) : m_store(store) {}
+
+    // --- Single rows.
+    // The row whose 项目索引 is `itemIndex` (the first, should two have it).
+    std::optional<TableRow> row(int itemIndex, RowFields fields = RowFields::Everything) const;
+    // The row's record number (from 1) and 项目索引 by its key.
+    RowPlace placeOfRow(qint64 key) const;
+    // 项目索引 of the last row, -1 when the table is empty.
+    int lastItemIndex() const;
+    int rowCount() const;
+    // The 项目名称 of the row and its ancestors from the year down, joined by
+    // "\". Follows 父项索引 up to -1; stops (returning what it has) on a
+    // broken chain.
+    QString nodePath(int itemIndex) const;
+    // Last 项目索引 of the subtree of the row with 项目索引 `itemIndex` and
+    // parent `parentIndex`: one before the first following row whose
+    // 父项索引 is not greater than `parentIndex`, else the greatest 项目索引.
+    int lastOfSubtree(int itemIndex, int parentIndex) const;
+
+    // --- Scans, in table order.
+    // Every row, in one pass. False when the table could not be read to
+    // its end (the rows read before were handed over).
+    bool forEachRow(RowFields fields, const std::function<void(const TableRow&)>& row) const;
+    // At most `limit` rows after the row with key `afterKey` (0 for the
+    // start) that pass the filter. A long scan reads in such batches so that
+    // nothing stays open while the window handles events. False on a read
+    // error.
+    bool readRows(RowFields fields, qint64 afterKey, int limit, const RowFilter& filter,
+                  const std::function<void(const TableRow&)>& row) const;
+
+    // --- Changes, each all or nothing.
+    // Appends an examination: year and month rows when the last year or
+    // last month of the table differ from the examination's date, then the
+    // patient row with its codes stored (a sex other than 1 as 2, an age
+    // unit other than 0..2 as 2, an address kind other than 0..4 as 0) and
+    // the blanks removed from its header texts. Nothing is left of a failed
+    // append (also an examination without a date); inside an outer batch
+    // the rows join it.
+    AppendedRows append(const Examination& exam);
+    // Writes 展开项目 of the row with this 项目索引. When the tree item shows
+    // the closed folder (image 4) and is expanded, the row and the item
+    // change to the open one (6, 7); when it shows the open folder (6) and
+    // is collapsed, to the closed one (4, 5). Any other image stays as it
+    // is, so a folder stored open keeps its open picture until it is
+    // expanded and collapsed once.
+    NodeImages writeExpanded(int itemIndex, bool expanded, int shownImage);
+    // Removes the row with its whole subtree and renumbers the rows after
+    // it, giving the space back to the file.
+    SubtreeDeletion deleteSubtree(int itemIndex);
+
+    // Several changes as one: commit() keeps them, leaving the scope
+    // without it undoes them. Batches nest.
+    class Batch {
+    public:
+        explicit Batch(ExamTable& table);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool active() const { return m_active; }
+        bool commit();
+    private:
+        ExamTable& m_table;
+        bool m_active;
+    };
+
+    // --- Counts of the record tree's menu.
+    NodeKind nodeKind(int itemIndex) const;
+    // Patients of the node's day, month or year; -1 when no such row.
+    int dayCount(int patientIndex) const;
+    int monthCount(int monthIndex) const;
+    int yearCount(int yearIndex) const;
+    // The message the tree menu shows for the node's count, e.g.
+    // "此月人数为：3"; empty when no row has that 项目索引.
+    QString countMessage(int itemIndex) const;
+
+    // Proof of the invariants: the 25 fields and their kinds, then every
+    // row: pre-order, 项目索引 equal to the position, parents before
+    // children and of the right kind, folder and patient images, 项目编号
+    // increasing and unique.
+    CheckResult check() const;
+
+    // Why the last operation failed.
+    QString lastError() const;
+
+private:
+    RecordStore& m_store;
+};
+
+} // namespace wolan
