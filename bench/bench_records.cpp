@@ -95,7 +95,7 @@ int bareRead(const QString& path)
 // resident MB, peak MB, second ms.
 int measureInChild(const QString& path, bool login)
 {
-    std::unique_ptr<RecordStore> store;
+    std::unique_ptr<ExamTable> store;
     RecordTreeModel model;
     int rows = 0;
     double openMs = 0;
@@ -111,8 +111,8 @@ int measureInChild(const QString& path, bool login)
         openMs = clock.nsecsElapsed() / 1e6;
         if (outcome.status != OpenOutcome::Opened)
             return;
-        store = std::move(outcome.store);
-        model.build(ExamTable(*store));
+        store = std::move(outcome.table);
+        model.build(*store);
         rows = model.nodeCount();
     });
     const long faults = minorFaults() - faultsBefore;
@@ -135,7 +135,7 @@ int measureInChild(const QString& path, bool login)
         secondMs = millisecondsOf([&] {
             OpenOutcome outcome = openExaminationDatabase(path, QString(), {});
             if (outcome.status == OpenOutcome::Opened)
-                again.build(ExamTable(*outcome.store));
+                again.build(*outcome.table);
         });
     } else {
         secondMs = millisecondsOf([&] { bareRead(path); });
@@ -199,8 +199,8 @@ double deleteYearMs(const QString& master, const QString& copy, const YearRows& 
     if (outcome.status != OpenOutcome::Opened)
         return -1;
     SubtreeDeletion deletion;
-    const double ms = millisecondsOf([&] { deletion = ExamTable(*outcome.store).deleteSubtree(year.first); });
-    *ok = deletion.ok && deletion.last == year.last && ExamTable(*outcome.store).check().ok;
+    const double ms = millisecondsOf([&] { deletion = outcome.table->deleteSubtree(year.first); });
+    *ok = deletion.ok && deletion.last == year.last && outcome.table->check().ok;
     return ms;
 }
 

@@ -16,6 +16,7 @@
 #include "search/record_search.h"
 
 #include "bench_database.h"
+#include "records/exam_table.h"
 #include "bench_table.h"
 
 #include <QGuiApplication>
@@ -110,6 +111,7 @@ int main(int argc, char** argv)
     if (!store)
         return std::printf("cannot open: %s\n", qPrintable(error)), 1;
     RecordStore* database = store.get();
+    ExamTable examinations(*store);
     std::printf("database: %s, %d rows\n", qPrintable(path), store->recordCount());
 
     using namespace schema;
@@ -119,7 +121,7 @@ int main(int argc, char** argv)
     const QStringList allColumns = peopleColumns + QStringList{kAgeUnit, kAge, kAddressKind, kAddress, kDepartment,
                                                                kFindings, kConclusion, kRemark, kTime};
 
-    search::RecordSearch scan([database] { return database; }, search::processPendingEvents);
+    search::RecordSearch scan([&examinations] { return &examinations; }, search::processPendingEvents);
     // Keyword searches read every field: the budget of 2 s holds for them.
     auto searchFigure = [&](const char* what, const search::SearchInput& input, const QStringList& fields,
                             const QString& source) {
@@ -154,7 +156,7 @@ int main(int argc, char** argv)
     const QDate from = QDate::fromString(firstDay, Qt::ISODate);
     const QDate to = QDate::fromString(lastDay, Qt::ISODate).addDays(-1);
     QTemporaryDir out;
-    search::ExcelExport exporter([database] { return database; }, search::processPendingEvents);
+    search::ExcelExport exporter([&examinations] { return &examinations; }, search::processPendingEvents);
     search::ExportOutcome outcome;
     const double ours = medianMs([&] {
         outcome = exporter.run(search::exportFilter(from, to, search::kAllDepartments), out.filePath(QStringLiteral("导出.xls")));

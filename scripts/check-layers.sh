@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the layering of src/ that the build alone cannot see, and prints
 # the folder-to-folder include arrows:
-#   - SQL text and database handles stay in src/records and src/platform;
+#   - SQL text, database handles and the record store stay in src/records
+#     and src/platform;
 #   - logic parts (every subsystem folder outside its widgets/ subfolder)
 #     include no widgets or printing header, however spelled;
 #   - nothing outside src/app includes src/app.
@@ -23,7 +24,7 @@ report() {
 sources=$(find . -name '*.cpp' -o -name '*.h' | sed 's#^\./##' | sort)
 outside_store=$(echo "$sources" | grep -vE '^(records|platform)/')
 report "SQL and database handles only in records and platform" \
-  "$(echo "$outside_store" | xargs grep -nE '"(SELECT|INSERT|UPDATE|DELETE|CREATE|DROP|ALTER|PRAGMA) |sqlite3|\bCondition\b|quoteField|handle\(\)' /dev/null)"
+  "$(echo "$outside_store" | xargs grep -nE '"(SELECT|INSERT|UPDATE|DELETE|CREATE|DROP|ALTER|PRAGMA) |sqlite3|\bCondition\b|quoteField|handle\(\)|RecordStore|record_store\.h|\bstore\(\)' /dev/null)"
 
 logic=$(echo "$sources" | grep -vE '^(app|tool)/|/widgets/')
 report "no widgets or printing include in a logic part" \

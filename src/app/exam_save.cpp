@@ -57,13 +57,12 @@ QString ExamSave::sexBoxText() const
 bool ExamSave::save()
 {
     setCaption(kFailed);
-    RecordStore* store = m_ws.examinationDatabase.get();
-    if (!store)
+    ExamTable* table = m_ws.examinationDatabase.get();
+    if (!table)
         return false;
     const QImage canvas = m_canvas ? m_canvas() : QImage();
-    ExamTable table(*store);
     const SaveOutcome outcome =
-        saveExamination(table, collect(), canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
+        saveExamination(*table, collect(), canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
     // A save that did not finish left nothing in the table; the caption says so.
     if (!outcome.rows.ok)
         return false;
@@ -88,7 +87,7 @@ void ExamSave::showInTree(const AppendedRows& rows)
 {
     using namespace schema;
     RecordTreeModel* model = m_recordPage.treeModel();
-    RecordStore* store = m_ws.examinationDatabase.get();
+    const ExamTable* table = m_ws.examinationDatabase.get();
     const int first = rows.yearIndex >= 0 ? rows.yearIndex : rows.monthIndex >= 0 ? rows.monthIndex : rows.patientIndex;
     // The tree mirrors the table row for row; should it not (never built),
     // it is built anew from the table.
@@ -101,7 +100,7 @@ void ExamSave::showInTree(const AppendedRows& rows)
         if (rows.monthIndex >= 0) {
             int year = rows.yearIndex;
             if (year < 0) {
-                const std::optional<TableRow> month = ExamTable(*store).row(rows.monthIndex, RowFields::Tree);
+                const std::optional<TableRow> month = table->row(rows.monthIndex, RowFields::Tree);
                 year = month ? month->parentIndex : -1;
             }
             model->appendItem(year, monthText(date), FolderImage, FolderSelectedImage);

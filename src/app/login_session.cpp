@@ -76,11 +76,11 @@ OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallback
     OpenOutcome outcome = openExaminationDatabase(path, ws.paths.sortDatabase, callbacks);
     switch (outcome.status) {
     case OpenOutcome::Opened:
-        ws.examinationDatabase = std::move(outcome.store);
+        ws.examinationDatabase = std::move(outcome.table);
         ws.loggedIn = ws.examinationDatabase != nullptr;
         return ws.loggedIn ? OpenResult::LoggedIn : OpenResult::Failed;
     case OpenOutcome::UpgradeDeclined:
-        ws.examinationDatabase = std::move(outcome.store);
+        ws.examinationDatabase = std::move(outcome.table);
         return OpenResult::UpgradeDeclined;
     case OpenOutcome::Failed:
         break;

@@ -58,14 +58,13 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
     // examination in, and a row that went prints nothing.
     printing.attachRecordButton(buttons.record, [&printing, &workstation]() -> std::optional<report::ReportValues> {
         const ShownRecord& shown = workstation.shownRecord;
-        RecordStore* store = workstation.examinationDatabase.get();
-        if (!shown.valid() || !store)
+        const ExamTable* table = workstation.examinationDatabase.get();
+        if (!shown.valid() || !table)
             return std::nullopt;
-        const ExamTable table(*store);
-        const RowPlace place = table.placeOfRow(shown.rowKey);
+        const RowPlace place = table->placeOfRow(shown.rowKey);
         if (place.itemIndex < 0)
             return std::nullopt;
-        return report::ReportValues::fromStoredRow(table, place.itemIndex, printing.preferences());
+        return report::ReportValues::fromStoredRow(*table, place.itemIndex, printing.preferences());
     });
     return buttons;
 }

@@ -70,9 +70,7 @@ std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
     if (!env.desktopDir.isEmpty())
         launcher::ensure(env.desktopDir, paths.runDir + QLatin1Char('/') + env.programFileName, paths.runDir);
 
-    if (schema::createDatabase(paths.tempDatabase))
-        ws->tempDatabase = RecordStore::open(paths.tempDatabase, QStringLiteral("临时库"),
-                                             RecordStore::Sharing::Exclusive);
+    ws->tempDatabase = ExamTable::createAndOpen(paths.tempDatabase, QStringLiteral("临时库"));
 
     ws->layout = chooseLayout(ws->settings->smallOnly(), env.screenHeight);
     return ws;

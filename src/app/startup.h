@@ -6,9 +6,9 @@
 // temporary run directory.
 #include "app/working_paths.h"
 #include "compose/selection_workflow.h"
-#include "platform/record_store.h"
 #include "preferences/logo_picture.h"
 #include "preferences/workstation_settings.h"
+#include "records/exam_table.h"
 #include "records/shown_record.h"
 #include "window/window_layout.h"
 
@@ -31,10 +31,10 @@ struct Workstation {
     // set.dll: every part reads and writes the settings here.
     std::unique_ptr<WorkstationSettings> settings;
     QImage logo;                              // null: no logo on reports
-    std::unique_ptr<RecordStore> tempDatabase; // "临时库", current until login
+    std::unique_ptr<ExamTable> tempDatabase; // "临时库", current until login
     // "超声库": open from the login to the exit (or the next "新建"); also
     // open but not logged in after a declined upgrade.
-    std::unique_ptr<RecordStore> examinationDatabase;
+    std::unique_ptr<ExamTable> examinationDatabase;
     bool loggedIn = false;   // an open has succeeded; stays true while the program runs
     QString databasePath;    // the path last opened or created
     ShownRecord shownRecord; // the patient row last shown on the record page

@@ -156,7 +156,7 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
         if (!callbacks.confirmUpgrade || !callbacks.confirmUpgrade()) {
             OpenOutcome outcome;
             outcome.status = OpenOutcome::UpgradeDeclined;
-            outcome.store = std::move(store);
+            outcome.table = std::make_unique<ExamTable>(std::move(store));
             return outcome;
         }
         if (callbacks.upgrading)
@@ -174,7 +174,7 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
 
     OpenOutcome outcome;
     outcome.status = OpenOutcome::Opened;
-    outcome.store = std::move(store);
+    outcome.table = std::make_unique<ExamTable>(std::move(store));
     return outcome;
 }
 

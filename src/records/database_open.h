@@ -3,6 +3,7 @@
 // database written by an older version, apart from the window: the login
 // page asks the question and shows the notice through the callbacks.
 #include "platform/record_store.h"
+#include "records/exam_table.h"
 
 #include <QString>
 #include <functional>
@@ -31,7 +32,7 @@ struct OpenOutcome {
                          // upgrade that could not be completed (the file is as it was)
     };
     Status status = Failed;
-    std::unique_ptr<RecordStore> store; // set for Opened and UpgradeDeclined
+    std::unique_ptr<ExamTable> table; // set for Opened and UpgradeDeclined
     QString error;
 };
 

@@ -4,6 +4,7 @@
 #include "records/exam_table.h"
 
 #include "platform/record_store.h"
+#include "records/database_open.h"
 #include "records/exam_table_sql.h"
 #include "records/schema.h"
 
@@ -219,6 +220,35 @@ AppendedRows ExamTable::append(const Examination& exam)
     result.patientIndex = patientIndex;
     result.parentIndex = monthIndex;
     return result;
+}
+
+} // namespace wolan
+
+namespace wolan {
+
+ExamTable::ExamTable(RecordStore& store) : m_store(store) {}
+
+ExamTable::ExamTable(std::unique_ptr<RecordStore> store) : m_owned(std::move(store)), m_store(*m_owned) {}
+
+ExamTable::~ExamTable() = default;
+
+std::unique_ptr<ExamTable> ExamTable::open(const QString& path, QString* error)
+{
+    auto store = RecordStore::open(path, kExaminationDatabaseName, RecordStore::Sharing::Exclusive, error);
+    return store ? std::make_unique<ExamTable>(std::move(store)) : nullptr;
+}
+
+std::unique_ptr<ExamTable> ExamTable::createAndOpen(const QString& path, const QString& name, QString* error)
+{
+    if (!schema::createDatabase(path, error))
+        return nullptr;
+    auto store = RecordStore::open(path, name, RecordStore::Sharing::Exclusive, error);
+    return store ? std::make_unique<ExamTable>(std::move(store)) : nullptr;
+}
+
+QString ExamTable::path() const
+{
+    return m_store.path();
 }
 
 } // namespace wolan

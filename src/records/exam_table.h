@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace wolan {
@@ -90,7 +91,20 @@ struct CheckResult {
 class ExamTable {
 public:
     // The table of an open examination database (the store outlives this).
-    explicit ExamTable(RecordStore& store) : m_store(store) {}
+    explicit ExamTable(RecordStore& store);
+    // The table of a database it holds from now on, closed with it.
+    explicit ExamTable(std::unique_ptr<RecordStore> store);
+    ~ExamTable();
+    ExamTable(const ExamTable&) = delete;
+    ExamTable& operator=(const ExamTable&) = delete;
+
+    // Opens the examination database at `path` held exclusively, as it is
+    // (no upgrade); null with the reason in `error`.
+    static std::unique_ptr<ExamTable> open(const QString& path, QString* error = nullptr);
+    // A new empty table at `path` (replacing a file there), held
+    // exclusively under `name`; null when it cannot be made.
+    static std::unique_ptr<ExamTable> createAndOpen(const QString& path, const QString& name,
+                                                    QString* error = nullptr);
 
     // --- Single rows.
     // The row whose 项目索引 is `itemIndex` (the first, should two have it).
@@ -174,7 +188,15 @@ public:
     // Why the last operation failed.
     QString lastError() const;
 
+    // The file the table lives in.
+    QString path() const;
+    // The store underneath, for the record layer's own upkeep (opening,
+    // upgrading) and for tests that look at or damage the file. Nothing
+    // outside src/records reaches it.
+    RecordStore& store() const { return m_store; }
+
 private:
+    std::unique_ptr<RecordStore> m_owned;
     RecordStore& m_store;
 };
 

@@ -33,7 +33,7 @@ QString withXlsExtension(const QString& path)
     return path + QStringLiteral(".xls");
 }
 
-ExcelExport::ExcelExport(std::function<RecordStore*()> database, std::function<void()> letEventsRun, int sliceMs)
+ExcelExport::ExcelExport(std::function<ExamTable*()> database, std::function<void()> letEventsRun, int sliceMs)
     : m_database(std::move(database)), m_letEventsRun(std::move(letEventsRun)), m_sliceMs(sliceMs)
 {
 }
@@ -67,14 +67,14 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
     int sheet = addSheet();
     int row = 0; // on the current sheet
 
-    RecordStore* const store = m_database();
+    ExamTable* const store = m_database();
     const RowFilter candidates = candidateRows(filter);
     qint64 lastKey = 0;
     bool more = store != nullptr;
     outcome.failed = !more;
     while (more) {
         QList<TableRow> batch;
-        if (!ExamTable(*store).readRows(RowFields::Texts, lastKey, kBatchRows, candidates,
+        if (!store->readRows(RowFields::Texts, lastKey, kBatchRows, candidates,
                                         [&](const TableRow& read) { batch.append(read); })) {
             outcome.failed = true;
             break;

@@ -10,7 +10,7 @@
 #include "search/export_cells.h"
 #include "search/xls_workbook.h"
 
-#include "platform/record_store.h"
+#include "records/exam_table.h"
 
 #include <functional>
 
@@ -37,7 +37,7 @@ public:
     // Examinations on one sheet: every row below the headings.
     static constexpr int kRowsPerSheet = XlsWorkbook::kMaxRows - 1;
 
-    ExcelExport(std::function<RecordStore*()> database, std::function<void()> letEventsRun,
+    ExcelExport(std::function<ExamTable*()> database, std::function<void()> letEventsRun,
                 int sliceMs = EventSlices::kDefaultSliceMs);
 
     ExportOutcome run(const ExportFilter& filter, const QString& path);
@@ -46,7 +46,7 @@ public:
     void setEventSlice(int ms) { m_sliceMs = ms; }
 
 private:
-    std::function<RecordStore*()> m_database;
+    std::function<ExamTable*()> m_database;
     std::function<void()> m_letEventsRun;
     int m_sliceMs;
     bool m_running = false;

@@ -22,7 +22,7 @@ SearchResult resultOf(const TableRow& row, int number)
     return r;
 }
 
-RecordSearch::RecordSearch(std::function<RecordStore*()> database, std::function<void()> letEventsRun, int sliceMs)
+RecordSearch::RecordSearch(std::function<ExamTable*()> database, std::function<void()> letEventsRun, int sliceMs)
     : m_database(std::move(database)), m_letEventsRun(std::move(letEventsRun)), m_sliceMs(sliceMs)
 {
 }
@@ -51,7 +51,7 @@ ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void
     m_stopRequested = false;
     m_running = true;
     m_folders.clear();
-    RecordStore* const store = m_database();
+    ExamTable* const store = m_database();
     EventSlices slices(m_letEventsRun, m_sliceMs);
     const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
 
@@ -62,7 +62,7 @@ ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void
         // One batch is read whole before any event runs: no statement stays
         // open while a handler might write to the table.
         QList<TableRow> batch;
-        if (!ExamTable(*store).readRows(fields, lastKey, kBatchRows, {},
+        if (!store->readRows(fields, lastKey, kBatchRows, {},
                                         [&](const TableRow& row) { batch.append(row); })) {
             outcome.failed = true;
             break;
@@ -74,7 +74,7 @@ ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void
                 m_folders.insert(row.itemIndex, {row.itemName, row.parentIndex});
             if (rowMatches(input, row)) {
                 SearchResult result = resultOf(row, ++outcome.matches);
-                result.path = pathOf(ExamTable(*store), row);
+                result.path = pathOf(*store, row);
                 found(result);
             }
             if (slices.tick() && m_database() != store) {

@@ -6,7 +6,7 @@
 #include "search/event_slices.h"
 #include "search/search_rules.h"
 
-#include "platform/record_store.h"
+#include "records/exam_table.h"
 
 #include <QHash>
 #include <QPair>
@@ -36,7 +36,7 @@ class RecordSearch {
 public:
     // `database` is asked again after events ran: a scan ends when the
     // database it started on is closed meanwhile.
-    RecordSearch(std::function<RecordStore*()> database, std::function<void()> letEventsRun,
+    RecordSearch(std::function<ExamTable*()> database, std::function<void()> letEventsRun,
                  int sliceMs = EventSlices::kDefaultSliceMs);
 
     // Scans the table with input that checkInput accepted. `found` gets each
@@ -53,7 +53,7 @@ public:
 private:
     QString pathOf(const ExamTable& table, const TableRow& row) const;
 
-    std::function<RecordStore*()> m_database;
+    std::function<ExamTable*()> m_database;
     std::function<void()> m_letEventsRun;
     int m_sliceMs;
     bool m_stopRequested = false;

@@ -15,10 +15,10 @@ int runCount(const QStringList& args)
     if (args.size() != 2 || !parseItemIndex(args[1], &index))
         return fail(QStringLiteral("usage: wolanws-tool count FILE.edb INDEX"), 2);
     QString error;
-    const auto store = openExaminationFile(args[0], true, &error);
-    if (!store)
+    const auto table = openExaminationFile(args[0], true, &error);
+    if (!table)
         return fail(error);
-    const QString message = ExamTable(*store).countMessage(index);
+    const QString message = table->countMessage(index);
     if (message.isEmpty())
         return fail(QStringLiteral("no row has 项目索引 %1").arg(index));
     print(message + QLatin1Char('\n'));

@@ -1,6 +1,5 @@
 // wolanws-tool db-check FILE.edb: proves the tree-in-table invariants of an
 // examination database and prints "rows R patients P".
-#include "platform/record_store.h"
 #include "records/exam_table.h"
 #include "tool/command.h"
 
@@ -14,10 +13,10 @@ int runDbCheck(const QStringList& args)
         return fail(QStringLiteral("usage: wolanws-tool db-check FILE.edb"), 2);
     QString error;
     // Held exclusively while it is read, so no one changes it half-way.
-    const auto store = RecordStore::open(args[0], QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
-    if (!store)
+    const auto table = ExamTable::open(args[0], &error);
+    if (!table)
         return fail(QStringLiteral("cannot open %1: %2").arg(args[0], error));
-    const CheckResult result = ExamTable(*store).check();
+    const CheckResult result = table->check();
     if (!result.ok)
         return fail(result.problem);
     print(QStringLiteral("rows %1 patients %2\n").arg(result.rows).arg(result.patients));

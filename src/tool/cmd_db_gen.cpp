@@ -1,6 +1,7 @@
 // wolanws-tool db-gen FILE.edb --exams N [--seed S]: writes a new
 // examination database holding N generated examinations, the same ones for
 // the same seed.
+#include "records/database_open.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
 #include "tool/command.h"
@@ -40,16 +41,13 @@ int runDbGen(const QStringList& args)
         return fail(usage, 2);
 
     QString error;
-    if (!schema::createDatabase(path, &error))
+    auto table = ExamTable::createAndOpen(path, kExaminationDatabaseName, &error);
+    if (!table)
         return fail(QStringLiteral("cannot create %1: %2").arg(path, error));
-    auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
-    if (!store)
-        return fail(QStringLiteral("cannot open %1: %2").arg(path, error));
-    ExamTable table(*store);
-    if (!appendSamples(table, exams, seed, &error))
+    if (!appendSamples(*table, exams, seed, &error))
         return fail(QStringLiteral("cannot write %1: %2").arg(path, error));
-    const int rows = table.rowCount();
-    store.reset(); // closing folds the log back into the file
+    const int rows = table->rowCount();
+    table.reset(); // closing folds the log back into the file
     print(QStringLiteral("rows %1 patients %2\n").arg(rows).arg(exams));
     return 0;
 }

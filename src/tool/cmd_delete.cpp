@@ -16,11 +16,11 @@ int runDelete(const QStringList& args)
     if (args.size() != 2 || !parseItemIndex(args[1], &index))
         return fail(QStringLiteral("usage: wolanws-tool delete FILE.edb INDEX"), 2);
     QString error;
-    const auto store = openExaminationFile(args[0], false, &error);
-    if (!store)
+    const auto opened = openExaminationFile(args[0], false, &error);
+    if (!opened)
         return fail(error);
 
-    ExamTable table(*store);
+    ExamTable& table = *opened;
     const std::optional<TableRow> row = table.row(index, RowFields::Tree);
     if (!row)
         return fail(QStringLiteral("no row has 项目索引 %1").arg(index));

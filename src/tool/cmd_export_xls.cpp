@@ -62,10 +62,10 @@ int runExportXls(const QStringList& args)
     }
 
     QString error;
-    const auto store = openExaminationFile(paths[0], false, &error);
-    if (!store)
+    const auto table = openExaminationFile(paths[0], false, &error);
+    if (!table)
         return fail(error);
-    RecordStore* database = store.get();
+    ExamTable* database = table.get();
     search::ExcelExport exporter([database] { return database; }, {});
     const search::ExportOutcome outcome = exporter.run(search::exportFilter(from, to, department, who), paths[1]);
     if (outcome.failed)

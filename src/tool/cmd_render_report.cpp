@@ -127,12 +127,12 @@ int runRenderReport(const QStringList& args)
     QString error;
     if (!parseOptions(args, options, error))
         return fail(error, 2);
-    const auto store = openExaminationFile(options.database, false, &error);
-    if (!store)
+    const auto table = openExaminationFile(options.database, false, &error);
+    if (!table)
         return fail(error);
     bool a4Paper = false;
     const report::ReportPreferences preferences = readPreferences(options, &a4Paper);
-    const auto values = report::ReportValues::fromStoredRow(ExamTable(*store), options.itemIndex, preferences);
+    const auto values = report::ReportValues::fromStoredRow(*table, options.itemIndex, preferences);
     if (!values)
         return fail(QStringLiteral("render-report: no patient row has 项目索引 %1").arg(options.itemIndex));
     if (!options.pdf.isEmpty())

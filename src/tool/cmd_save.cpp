@@ -127,8 +127,8 @@ int runSave(const QStringList& args)
     QString error;
     if (!parseFields(args.mid(1), &exam, &picture, &error))
         return fail(error, 2);
-    const auto store = openExaminationFile(args[0], false, &error);
-    if (!store)
+    const auto opened = openExaminationFile(args[0], false, &error);
+    if (!opened)
         return fail(error);
 
     // The picture's working files, as the workstation keeps them in its
@@ -136,7 +136,7 @@ int runSave(const QStringList& args)
     QTemporaryDir work;
     const PictureFiles files{work.filePath(QStringLiteral("临时图片.bmp")), work.filePath(QStringLiteral("临时图片.jpg"))};
     print(QStringLiteral("saving\n"));
-    ExamTable table(*store);
+    ExamTable& table = *opened;
     const SaveOutcome outcome = saveExamination(table, exam, picture, files);
     if (!outcome.rows.ok)
         return fail(QStringLiteral("cannot save into %1, nothing was changed: %2").arg(args[0], table.lastError()));

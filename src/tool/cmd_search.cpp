@@ -53,10 +53,10 @@ int runSearch(const QStringList& args)
     }
 
     QString error;
-    const auto store = openExaminationFile(path, false, &error);
-    if (!store)
+    const auto table = openExaminationFile(path, false, &error);
+    if (!table)
         return fail(error);
-    RecordStore* database = store.get();
+    ExamTable* database = table.get();
     search::RecordSearch scan([database] { return database; }, {});
     QString out;
     const search::ScanOutcome outcome = scan.run(input, [&](const search::SearchResult& r) {

@@ -15,8 +15,8 @@ int runTree(const QStringList& args)
     if (args.size() != 1)
         return fail(QStringLiteral("usage: wolanws-tool tree FILE.edb"), 2);
     QString error;
-    const auto store = openExaminationFile(args[0], true, &error);
-    if (!store)
+    const auto opened = openExaminationFile(args[0], true, &error);
+    if (!opened)
         return fail(error);
 
     // One pass: a parent stands before its children, so its path is known
@@ -24,7 +24,7 @@ int runTree(const QStringList& args)
     // table) gets its path by walking the table as the search does.
     QHash<int, QString> paths;
     QString out;
-    const ExamTable table(*store);
+    ExamTable& table = *opened;
     bool ok = table.forEachRow(RowFields::Tree, [&](const TableRow& row) {
         const int index = row.itemIndex;
         const int parent = row.parentIndex;

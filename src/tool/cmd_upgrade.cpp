@@ -29,8 +29,8 @@ int runUpgrade(const QStringList& args)
     const OpenOutcome outcome = openExaminationDatabase(args[0], work.filePath(QStringLiteral("排序库.edb")), callbacks);
     if (outcome.status != OpenOutcome::Opened)
         return fail(QStringLiteral("cannot open %1: %2").arg(args[0], outcome.error));
-    print(upgraded ? QStringLiteral("upgraded, rows %1\n").arg(outcome.store->recordCount())
-                   : QStringLiteral("already current, rows %1\n").arg(outcome.store->recordCount()));
+    print(upgraded ? QStringLiteral("upgraded, rows %1\n").arg(outcome.table->rowCount())
+                   : QStringLiteral("already current, rows %1\n").arg(outcome.table->rowCount()));
     return 0;
 }
 

@@ -4,17 +4,17 @@
 
 namespace wolan::tool {
 
-std::unique_ptr<RecordStore> openExaminationFile(const QString& path, bool allowOlderSchema, QString* error)
+std::unique_ptr<ExamTable> openExaminationFile(const QString& path, bool allowOlderSchema, QString* error)
 {
     // No question is asked here: an older database is upgraded only by the
     // upgrade subcommand or the workstation's login.
     OpenOutcome outcome = openExaminationDatabase(path, QString(), OpenCallbacks {});
     switch (outcome.status) {
     case OpenOutcome::Opened:
-        return std::move(outcome.store);
+        return std::move(outcome.table);
     case OpenOutcome::UpgradeDeclined:
         if (allowOlderSchema)
-            return std::move(outcome.store);
+            return std::move(outcome.table);
         *error = QStringLiteral("%1 has an older schema; upgrade it first with: wolanws-tool upgrade %1").arg(path);
         return nullptr;
     case OpenOutcome::Failed:

@@ -2,6 +2,7 @@
 // left-overs deleted, the default template, the launcher, the temporary
 // database, the layout choice and the logo; shutdown's clean-up.
 #include "app/startup.h"
+#include "platform/record_store.h"
 #include "platform/gbk.h"
 #include "support/run_dir.h"
 
@@ -100,9 +101,9 @@ TEST(Startup, TemporaryDatabaseIsRecreatedAndRemovedAtShutdown)
     writeFile(dir.inAttached(QStringLiteral("排序库.edb")), "left by a crash");
     auto ws = startWorkstation(environment(dir));
     ASSERT_TRUE(ws->tempDatabase);
-    EXPECT_EQ(ws->tempDatabase->name(), QStringLiteral("临时库"));
-    EXPECT_EQ(ws->tempDatabase->recordCount(), 0);
-    EXPECT_EQ(ws->tempDatabase->fields().size(), 25);
+    EXPECT_EQ(ws->tempDatabase->store().name(), QStringLiteral("临时库"));
+    EXPECT_EQ(ws->tempDatabase->rowCount(), 0);
+    EXPECT_EQ(ws->tempDatabase->store().fields().size(), 25);
 
     shutDownWorkstation(*ws);
     EXPECT_FALSE(QFile::exists(dir.inAttached(QStringLiteral("临时库.edb"))));

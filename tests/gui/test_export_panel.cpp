@@ -96,7 +96,7 @@ TEST_P(ExportDepartments, TheListFollowsTheSettingsPageAndSaves)
     w.replaceText(QStringLiteral("姓名编辑框"), QStringLiteral("周九"));
     w.typeInCombo(QStringLiteral("送检科室组合框"), QStringLiteral("眼科"));
     w.click(QStringLiteral("记录备案按钮"));
-    EXPECT_GT(w.ws->examinationDatabase->recordCount(), 11);
+    EXPECT_GT(w.ws->examinationDatabase->rowCount(), 11);
     expectListed({QStringLiteral("李四的科室"), QStringLiteral("眼科")}, "after a save");
 
     // A department chosen in the box filters the export.

@@ -406,7 +406,7 @@ TEST(Login, NewReplacesAFileAndSkipsTheDialogWhenAPasswordIsStored)
     f.typeInto(QStringLiteral("登陆码编辑框"), QStringLiteral("77"));
     f.click(QStringLiteral("登录"));
     ASSERT_TRUE(f.ws->loggedIn);
-    EXPECT_EQ(f.ws->examinationDatabase->recordCount(), 0);
+    EXPECT_EQ(f.ws->examinationDatabase->rowCount(), 0);
     EXPECT_EQ(f.window->recordPage()->treeModel()->nodeCount(), 0);
 }
 

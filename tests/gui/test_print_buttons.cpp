@@ -68,7 +68,7 @@ TEST_P(PrintButtons, TheDiagnosisPagePrintsWhatItShows)
     EXPECT_FALSE(pdf.find(QStringLiteral("肝脏形态大小正常")).isEmpty()) << pdf.pageText(1).toStdString();
     // Printing changes nothing on the page and stores nothing.
     EXPECT_EQ(w.text(QStringLiteral("姓名编辑框")), QStringLiteral("赵六"));
-    EXPECT_EQ(w.ws->examinationDatabase->recordCount(), 0);
+    EXPECT_EQ(w.ws->examinationDatabase->rowCount(), 0);
     EXPECT_TRUE(w.dialogs.take().isEmpty());
 }
 
@@ -100,7 +100,7 @@ TEST_P(PrintButtons, TheRecordPagePrintsTheStoredExaminationOnly)
     w.window->setCurrentPage(MainWindow::DiagnosisPage);
     w.fillPage(QStringLiteral("钱七"), QStringLiteral("双肾大小正常"));
     w.click(QStringLiteral("记录备案按钮"));
-    ASSERT_EQ(w.ws->examinationDatabase->recordCount(), 3);
+    ASSERT_EQ(w.ws->examinationDatabase->rowCount(), 3);
     // The page changes afterwards; the record page prints what was stored.
     w.fillPage(QStringLiteral("孙八"), QStringLiteral("未存的所见"));
     w.window->setCurrentPage(MainWindow::RecordPage);
@@ -145,7 +145,7 @@ TEST_P(PrintButtons, AfterAnEarlierMonthIsDeletedTheShownExaminationIsPrinted)
     w.dialogs.answer(true);
     tree.choose(kMarch, QStringLiteral("删除此月全部记录"));
     ASSERT_EQ(w.dialogs.take().size(), 1);
-    ASSERT_EQ(w.ws->examinationDatabase->recordCount(), 7);
+    ASSERT_EQ(w.ws->examinationDatabase->rowCount(), 7);
     EXPECT_EQ(w.ws->shownRecord.recordNumber, 3);
     EXPECT_EQ(w.ws->shownRecord.itemName, QStringLiteral("2—赵六"));
 

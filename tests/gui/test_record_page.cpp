@@ -48,7 +48,7 @@ struct RecordWindow : WindowFixture {
 
     RecordTreeView* tree() { return find<RecordTreeView>(QStringLiteral("记录树型框")); }
     RecordTreeModel* model() { return tree()->treeModel(); }
-    RecordStore& store() { return *ws->examinationDatabase; }
+    RecordStore& store() { return ws->examinationDatabase->store(); }
     QString text(const QString& box)
     {
         QWidget* w = find(box);

@@ -63,7 +63,7 @@ TEST(Upgrade, DeclinedThenAccepted)
     EXPECT_EQ(f.pages()->currentIndex(), MainWindow::LoginPage);
     EXPECT_EQ(notice.shows, 0);
     ASSERT_TRUE(f.ws->examinationDatabase);
-    EXPECT_FALSE(f.ws->examinationDatabase->fieldName(QStringLiteral("科别")).isEmpty());
+    EXPECT_FALSE(f.ws->examinationDatabase->store().fieldName(QStringLiteral("科别")).isEmpty());
     EXPECT_FALSE(f.find(QStringLiteral("数据库编辑框"))->isHidden());
     EXPECT_EQ(f.find<QLineEdit>(QStringLiteral("登陆码编辑框"))->text(), QStringLiteral("未设密码可直接登录"));
 
@@ -83,7 +83,7 @@ TEST(Upgrade, DeclinedThenAccepted)
     EXPECT_TRUE(f.unlocked());
     EXPECT_EQ(f.pages()->currentIndex(), MainWindow::DiagnosisPage);
 
-    RecordStore& store = *f.ws->examinationDatabase;
+    RecordStore& store = f.ws->examinationDatabase->store();
     for (const QString& field : {QStringLiteral("送检科室"), QStringLiteral("地址"), QStringLiteral("地址标识")})
         EXPECT_FALSE(store.fieldName(field).isEmpty()) << field.toStdString();
     for (const QString& field : {QStringLiteral("科别"), QStringLiteral("住址")})

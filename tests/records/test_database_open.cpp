@@ -120,17 +120,17 @@ TEST_F(DatabaseOpenTest, ANewDatabaseHasTheCurrentSchemaAndOpensWithoutAQuestion
     Answers answers;
     OpenOutcome outcome = openExaminationDatabase(file, sortPath(), answers.callbacks());
     ASSERT_EQ(outcome.status, OpenOutcome::Opened) << outcome.error.toStdString();
-    ASSERT_TRUE(outcome.store);
-    EXPECT_EQ(outcome.store->name(), QStringLiteral("超声库"));
-    EXPECT_EQ(outcome.store->recordCount(), 0);
+    ASSERT_TRUE(outcome.table);
+    EXPECT_EQ(outcome.table->store().name(), QStringLiteral("超声库"));
+    EXPECT_EQ(outcome.table->store().recordCount(), 0);
     EXPECT_EQ(answers.asked, 0);
     EXPECT_TRUE(answers.notices.isEmpty());
-    EXPECT_TRUE(ExamTable(*outcome.store).check().ok);
-    const SchemaAge age = schemaAge(*outcome.store);
+    EXPECT_TRUE(ExamTable(outcome.table->store()).check().ok);
+    const SchemaAge age = schemaAge(outcome.table->store());
     EXPECT_TRUE(age.current());
     // The tree indexes come with it.
     int indexes = 0;
-    outcome.store->exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records'"),
+    outcome.table->store().exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records'"),
                         {}, [&](const QVariantList& row) { indexes = row[0].toInt(); });
     EXPECT_EQ(indexes, 3);
 }
@@ -141,11 +141,11 @@ TEST_F(DatabaseOpenTest, CreatingOverADatabaseInUseIsRefused)
     ASSERT_TRUE(createExaminationDatabase(file));
     OpenOutcome outcome = openExaminationDatabase(file, sortPath(), {});
     ASSERT_EQ(outcome.status, OpenOutcome::Opened);
-    ASSERT_TRUE(ExamTable(*outcome.store).append(examination(at(2023, 5, 6), QStringLiteral("张三"))).ok);
+    ASSERT_TRUE(ExamTable(outcome.table->store()).append(examination(at(2023, 5, 6), QStringLiteral("张三"))).ok);
     QString error;
     EXPECT_FALSE(createExaminationDatabase(file, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(outcome.store->recordCount(), 3);
+    EXPECT_EQ(outcome.table->store().recordCount(), 3);
 }
 
 TEST_F(DatabaseOpenTest, TheOpenDatabaseIsHeldExclusively)
@@ -157,7 +157,7 @@ TEST_F(DatabaseOpenTest, TheOpenDatabaseIsHeldExclusively)
 
     OpenOutcome second = openExaminationDatabase(file, sortPath(), {});
     EXPECT_EQ(second.status, OpenOutcome::Failed);
-    EXPECT_FALSE(second.store);
+    EXPECT_FALSE(second.table);
     EXPECT_FALSE(second.error.isEmpty());
 
     // Another process cannot even take a shared lock on it.
@@ -169,7 +169,7 @@ TEST_F(DatabaseOpenTest, TheOpenDatabaseIsHeldExclusively)
         EXPECT_NE(probe.exitCode(), 0);
     }
 
-    first.store.reset();
+    first.table.reset();
     EXPECT_EQ(openExaminationDatabase(file, sortPath(), {}).status, OpenOutcome::Opened);
 }
 
@@ -180,11 +180,11 @@ TEST_F(DatabaseOpenTest, FilesThatAreNotExaminationDatabasesFailWithoutAQuestion
     {
         OpenOutcome outcome = openExaminationDatabase(whole, sortPath(), {});
         ASSERT_EQ(outcome.status, OpenOutcome::Opened);
-        RecordStore::Transaction transaction(*outcome.store);
+        RecordStore::Transaction transaction(outcome.table->store());
         for (int day = 1; day <= 28; ++day) {
             Examination exam = examination(at(2023, 2, day), QStringLiteral("患者"));
             exam.picture = QByteArray(30000, char(day));
-            ASSERT_TRUE(ExamTable(*outcome.store).append(exam).ok);
+            ASSERT_TRUE(ExamTable(outcome.table->store()).append(exam).ok);
         }
         ASSERT_TRUE(transaction.commit());
     }
@@ -230,7 +230,7 @@ TEST_F(DatabaseOpenTest, FilesThatAreNotExaminationDatabasesFailWithoutAQuestion
         Answers answers;
         OpenOutcome outcome = openExaminationDatabase(path(name), sortPath(), answers.callbacks());
         EXPECT_EQ(outcome.status, OpenOutcome::Failed) << name.toStdString();
-        EXPECT_FALSE(outcome.store) << name.toStdString();
+        EXPECT_FALSE(outcome.table) << name.toStdString();
         EXPECT_FALSE(outcome.error.isEmpty()) << name.toStdString();
         EXPECT_EQ(answers.asked, 0) << name.toStdString();
         EXPECT_EQ(test::readFile(path(name)), before) << name.toStdString();
@@ -288,16 +288,16 @@ TEST_F(DatabaseOpenTest, DecliningTheUpgradeLeavesTheDatabaseOpenAsItWasAndAsksA
             answers.answer = false;
             OpenOutcome outcome = openExaminationDatabase(file, sortPath(), answers.callbacks());
             EXPECT_EQ(outcome.status, OpenOutcome::UpgradeDeclined) << older.what;
-            ASSERT_TRUE(outcome.store) << older.what;
+            ASSERT_TRUE(outcome.table) << older.what;
             EXPECT_EQ(answers.asked, 1) << older.what;
             EXPECT_TRUE(answers.notices.isEmpty()) << older.what;
-            EXPECT_EQ(fieldNames(*outcome.store), [&] {
+            EXPECT_EQ(fieldNames(outcome.table->store()), [&] {
                 QStringList names;
                 for (const FieldDef& field : test::olderFields(older))
                     names << field.name;
                 return names;
             }()) << older.what;
-            EXPECT_EQ(outcome.store->recordCount(), 12) << older.what;
+            EXPECT_EQ(outcome.table->store().recordCount(), 12) << older.what;
             // Still held while open.
             EXPECT_EQ(openExaminationDatabase(file, sortPath(), {}).status, OpenOutcome::Failed) << older.what;
         }
@@ -340,13 +340,13 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
         Answers answers;
         OpenOutcome outcome = openExaminationDatabase(file, sortPath(), answers.callbacks());
         ASSERT_EQ(outcome.status, OpenOutcome::Opened) << older.what << ": " << outcome.error.toStdString();
-        ASSERT_TRUE(outcome.store);
+        ASSERT_TRUE(outcome.table);
         EXPECT_EQ(answers.asked, 1) << older.what;
         EXPECT_EQ(answers.notices, (QList<bool> {true, false})) << older.what;
-        EXPECT_EQ(outcome.store->name(), QStringLiteral("超声库"));
-        EXPECT_EQ(outcome.store->path(), file);
+        EXPECT_EQ(outcome.table->store().name(), QStringLiteral("超声库"));
+        EXPECT_EQ(outcome.table->store().path(), file);
 
-        RecordStore& store = *outcome.store;
+        RecordStore& store = outcome.table->store();
         EXPECT_TRUE(schemaAge(store).current()) << older.what;
         const CheckResult check = ExamTable(store).check();
         EXPECT_TRUE(check.ok) << older.what << ": " << check.problem.toStdString();
@@ -361,7 +361,7 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
             EXPECT_EQ(indexes, 3) << older.what;
         }
         // Saving goes on after the old rows.
-        const AppendedRows saved = ExamTable(*outcome.store).append(examination(at(2023, 2, 9), QStringLiteral("庚")));
+        const AppendedRows saved = ExamTable(outcome.table->store()).append(examination(at(2023, 2, 9), QStringLiteral("庚")));
         EXPECT_TRUE(saved.ok) << older.what;
         EXPECT_EQ(saved.patientIndex, 12) << older.what;
 
@@ -376,7 +376,7 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
         }
         // Nothing left behind: no sort database, no temporary file beside the database.
         EXPECT_FALSE(QFile::exists(sortPath())) << older.what;
-        outcome.store.reset();
+        outcome.table.reset();
         EXPECT_EQ(filesIn(m_dir.path()), (QStringList {QStringLiteral("reference.edb"), QStringLiteral("旧库.edb")}))
             << older.what;
 
@@ -422,7 +422,7 @@ TEST_F(DatabaseOpenTest, AnUpgradeThatFailsLeavesTheOldFileAsItWas)
         Answers answers;
         OpenOutcome outcome = openExaminationDatabase(file, sort, answers.callbacks());
         EXPECT_EQ(outcome.status, OpenOutcome::Failed) << c.what;
-        EXPECT_FALSE(outcome.store) << c.what;
+        EXPECT_FALSE(outcome.table) << c.what;
         EXPECT_TRUE(outcome.error.contains(QStringLiteral("upgrade"))) << c.what << ": " << outcome.error.toStdString();
         EXPECT_EQ(answers.notices, (QList<bool> {true, false})) << c.what;
         EXPECT_EQ(test::readFile(file), before) << c.what;
@@ -443,7 +443,7 @@ TEST_F(DatabaseOpenTest, AnUpgradeWithoutAnswersDoesNothing)
     const QByteArray before = test::readFile(file);
     OpenOutcome outcome = openExaminationDatabase(file, sortPath(), {});
     EXPECT_EQ(outcome.status, OpenOutcome::UpgradeDeclined);
-    outcome.store.reset();
+    outcome.table.reset();
     EXPECT_EQ(test::readFile(file), before);
 }
 

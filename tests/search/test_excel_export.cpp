@@ -50,8 +50,8 @@ struct Exported {
 
 Exported exportFrom(SearchDatabase& db, const ExportFilter& filter)
 {
-    RecordStore* store = db.store.get();
-    ExcelExport exporter([store] { return store; }, {});
+    ExamTable table(*db.store);
+    ExcelExport exporter([&table] { return &table; }, {});
     const QString path = db.folder() + QStringLiteral("/导出.xls");
     QFile::remove(path);
     Exported e;

@@ -4,6 +4,8 @@
 #include "search/record_search.h"
 #include "search/search_fixture.h"
 
+#include <optional>
+
 using namespace wolan;
 using namespace wolan::search;
 using namespace wolan::test;
@@ -23,7 +25,10 @@ QList<ExamSpec> exams()
 
 QList<SearchResult> runSearch(RecordStore* store, const SearchInput& input, ScanOutcome* outcome = nullptr)
 {
-    RecordSearch scan([store] { return store; }, {});
+    std::optional<ExamTable> table;
+    if (store)
+        table.emplace(*store);
+    RecordSearch scan([&table] { return table ? &*table : nullptr; }, {});
     QList<SearchResult> results;
     const ScanOutcome o = scan.run(input, [&](const SearchResult& r) { results << r; });
     if (outcome)
@@ -106,7 +111,8 @@ TEST(RecordSearch, StopKeepsWhatWasFound)
     for (int i = 0; i < 40; ++i)
         many << ExamSpec{at(2015, 3, 1 + i % 28), QStringLiteral("病人%1").arg(i)};
     SearchDatabase db(many);
-    RecordStore* store = db.store.get();
+    ExamTable table(*db.store);
+    ExamTable* store = &table;
     int turns = 0;
     RecordSearch* scanPointer = nullptr;
     // Events after every row; the third turn presses "停止搜索".
@@ -136,7 +142,8 @@ TEST(RecordSearch, ADatabaseClosedDuringTheScanEndsIt)
     for (int i = 0; i < 10; ++i)
         many << ExamSpec{at(2015, 3, 1), QStringLiteral("病人%1").arg(i)};
     SearchDatabase db(many);
-    RecordStore* current = db.store.get();
+    ExamTable table(*db.store);
+    ExamTable* current = &table;
     int turns = 0;
     RecordSearch scan([&] { return current; }, [&] {
         if (++turns == 4)

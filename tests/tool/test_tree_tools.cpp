@@ -221,7 +221,7 @@ TEST_F(TreeToolsTest, ADatabaseHeldByTheWorkstationIsRefused)
         expectOneErrorLine(run, args.first().toStdString());
         EXPECT_TRUE(run.err.contains(QStringLiteral("held by another program"))) << run.err.toStdString();
     }
-    EXPECT_EQ(held.store->recordCount(), 12);
+    EXPECT_EQ(held.table->rowCount(), 12);
 }
 
 TEST_F(TreeToolsTest, UpgradeBringsAnOlderDatabaseUpAndDeleteWaitsForIt)

@@ -23,7 +23,7 @@ const QDateTime kNoDate(QDate(1900, 1, 1), QTime(0, 0));
 
 } // namespace
 
-RecordPage::RecordPage(QWidget* page, Layout layout, std::function<RecordStore*()> database, ShownRecord& shown)
+RecordPage::RecordPage(QWidget* page, Layout layout, std::function<ExamTable*()> database, ShownRecord& shown)
     : QObject(page), m_layout(layout), m_database(std::move(database)), m_shown(shown)
 {
     const RecordPageGeometry& g = recordPageGeometry(layout);
@@ -103,8 +103,8 @@ void RecordPage::clearTree()
 
 void RecordPage::followShownRecord()
 {
-    RecordStore* store = m_database();
-    const RowPlace place = store && m_shown.valid() ? ExamTable(*store).placeOfRow(m_shown.rowKey) : RowPlace();
+    ExamTable* store = m_database();
+    const RowPlace place = store && m_shown.valid() ? store->placeOfRow(m_shown.rowKey) : RowPlace();
     if (place.recordNumber > 0)
         m_shown.recordNumber = place.recordNumber;
     else
@@ -131,8 +131,8 @@ void RecordPage::placeAddress(int addressKind)
 
 void RecordPage::showRecord(int itemIndex)
 {
-    RecordStore* store = m_database();
-    const std::optional<TableRow> row = store && itemIndex >= 0 ? ExamTable(*store).row(itemIndex) : std::nullopt;
+    ExamTable* store = m_database();
+    const std::optional<TableRow> row = store && itemIndex >= 0 ? store->row(itemIndex) : std::nullopt;
     if (row && schema::isPatientImage(row->image))
         showPatient(*row);
     else
@@ -141,8 +141,8 @@ void RecordPage::showRecord(int itemIndex)
 
 void RecordPage::showLastRecord()
 {
-    RecordStore* store = m_database();
-    showRecord(store ? ExamTable(*store).lastItemIndex() : -1);
+    ExamTable* store = m_database();
+    showRecord(store ? store->lastItemIndex() : -1);
 }
 
 void RecordPage::revealRecord(int itemIndex)
@@ -160,7 +160,7 @@ void RecordPage::revealRecord(int itemIndex)
 
 void RecordPage::showPatient(const TableRow& row)
 {
-    m_shown.recordNumber = ExamTable(*m_database()).placeOfRow(row.key).recordNumber;
+    m_shown.recordNumber = m_database()->placeOfRow(row.key).recordNumber;
     m_shown.itemName = row.itemName;
     m_shown.rowKey = row.key;
 

@@ -3,7 +3,6 @@
 // stored examination of the patient node last clicked in read-only boxes.
 // Both layouts share this code; the layout chooses the geometry and the
 // control name prefix.
-#include "platform/record_store.h"
 #include "records/exam_table.h"
 #include "records/shown_record.h"
 #include "window/window_layout.h"
@@ -26,7 +25,7 @@ class RecordTreeView;
 class RecordPage : public QObject {
     Q_OBJECT
 public:
-    RecordPage(QWidget* page, Layout layout, std::function<RecordStore*()> database, ShownRecord& shown);
+    RecordPage(QWidget* page, Layout layout, std::function<ExamTable*()> database, ShownRecord& shown);
 
     RecordTreeView* tree() const { return m_tree; }
     RecordTreeModel* treeModel() const;
@@ -71,7 +70,7 @@ private:
     void placeAddress(int addressKind);
 
     Layout m_layout;
-    std::function<RecordStore*()> m_database;
+    std::function<ExamTable*()> m_database;
     ShownRecord& m_shown;
     RecordTreeView* m_tree = nullptr;
     QWidget* m_form = nullptr;

@@ -30,7 +30,7 @@ QPoint treeMenuPosition(const QPoint& pointer, int treeTop)
     return QPoint(pointer.x(), treeTop + 30 * row + 22);
 }
 
-RecordTreeView::RecordTreeView(const QString& prefix, std::function<RecordStore*()> database, QWidget* parent)
+RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent)
     : QTreeView(parent), m_database(std::move(database)), m_model(new RecordTreeModel(this))
 {
     setObjectName(prefix + QStringLiteral("记录树型框"));
@@ -64,8 +64,8 @@ void RecordTreeView::build()
     m_building = true;
     setUpdatesEnabled(false);
     bool read = true;
-    if (RecordStore* store = m_database())
-        read = m_model->build(ExamTable(*store));
+    if (ExamTable* store = m_database())
+        read = m_model->build(*store);
     else
         m_model->clear();
     collapseAll();
@@ -137,11 +137,11 @@ void RecordTreeView::onExpansion(const QModelIndex& index, bool expanded)
 {
     if (m_building)
         return;
-    RecordStore* store = m_database();
+    ExamTable* store = m_database();
     const int item = m_model->itemIndexOf(index);
     if (!store || item < 0)
         return;
-    const NodeImages images = ExamTable(*store).writeExpanded(item, expanded, m_model->imageOf(item));
+    const NodeImages images = store->writeExpanded(item, expanded, m_model->imageOf(item));
     if (images.changed)
         m_model->setImages(item, images.image, images.selectedImage);
     if (expanded)
@@ -192,7 +192,7 @@ void RecordTreeView::contextMenuEvent(QContextMenuEvent* event)
 void RecordTreeView::deleteCurrent()
 {
     const int item = currentItem();
-    RecordStore* store = m_database();
+    ExamTable* store = m_database();
     if (item < 0 || !store)
         return;
     const NodeKind kind = kindOf(item);
@@ -207,7 +207,7 @@ void RecordTreeView::deleteCurrent()
     SubtreeDeletion deletion;
     {
         WaitCursor wait;
-        deletion = ExamTable(*store).deleteSubtree(item);
+        deletion = store->deleteSubtree(item);
         if (deletion.ok) {
             m_model->removeSubtree(deletion.first, deletion.last);
             next = deletion.nextCurrent;
@@ -226,10 +226,10 @@ void RecordTreeView::deleteCurrent()
 void RecordTreeView::countCurrent()
 {
     const int item = currentItem();
-    RecordStore* store = m_database();
+    ExamTable* store = m_database();
     if (item < 0 || !store)
         return;
-    const QString text = ExamTable(*store).countMessage(item);
+    const QString text = store->countMessage(item);
     if (!text.isEmpty() && m_dialogs.inform)
         m_dialogs.inform(QStringLiteral("提示"), text);
 }

@@ -3,7 +3,7 @@
 // behaviour: only mouse clicks ask for a record to be shown, expanding and
 // collapsing a folder is written back to its row, and the right-click menu
 // "树形框右键" counts or deletes by node kind.
-#include "platform/record_store.h"
+#include "records/exam_table.h"
 #include "records/record_tree_model.h"
 
 #include <QTreeView>
@@ -33,7 +33,7 @@ public:
         std::function<void(const QString& title, const QString& text)> warn;
     };
 
-    RecordTreeView(const QString& prefix, std::function<RecordStore*()> database, QWidget* parent = nullptr);
+    RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent = nullptr);
 
     RecordTreeModel* treeModel() const { return m_model; }
     QMenu* menu() const { return m_menu; }
@@ -77,7 +77,7 @@ private:
     bool isAncestorOrSelf(int ancestor, int item) const;
     NodeKind kindOf(int itemIndex) const;
 
-    std::function<RecordStore*()> m_database;
+    std::function<ExamTable*()> m_database;
     RecordTreeModel* m_model = nullptr;
     Dialogs m_dialogs;
     QMenu* m_menu = nullptr;

@@ -14,7 +14,7 @@
 namespace wolan::search {
 
 ExportPanel::ExportPanel(QWidget* page, const QRect& rect, Layout layout,
-                         std::function<RecordStore*()> database, Hooks hooks)
+                         std::function<ExamTable*()> database, Hooks hooks)
     : QObject(page), m_hooks(std::move(hooks)), m_export(std::move(database), processPendingEvents)
 {
     const ExportGroupGeometry& g = exportGroupGeometry(layout);

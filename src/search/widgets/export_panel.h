@@ -31,7 +31,7 @@ public:
         std::function<QString()> shownSex;
     };
 
-    ExportPanel(QWidget* page, const QRect& rect, Layout layout, std::function<RecordStore*()> database,
+    ExportPanel(QWidget* page, const QRect& rect, Layout layout, std::function<ExamTable*()> database,
                 Hooks hooks);
 
     QGroupBox* group() const { return m_group; }

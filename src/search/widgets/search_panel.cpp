@@ -56,7 +56,7 @@ const QList<QIcon>& resultIcons()
 } // namespace
 
 SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout,
-                         std::function<RecordStore*()> database, Hooks hooks)
+                         std::function<ExamTable*()> database, Hooks hooks)
     : QObject(page), m_layout(layout), m_hooks(std::move(hooks)),
       m_search(std::move(database), [this] {
           flushResults();

@@ -35,7 +35,7 @@ public:
     };
 
     // Builds the group on `page` at `rect` in the window's layout.
-    SearchPanel(QWidget* page, const QRect& rect, Layout layout, std::function<RecordStore*()> database,
+    SearchPanel(QWidget* page, const QRect& rect, Layout layout, std::function<ExamTable*()> database,
                 Hooks hooks);
 
     QGroupBox* group() const { return m_group; }
