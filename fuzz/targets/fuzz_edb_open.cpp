@@ -3,8 +3,9 @@
 // then read as db-check and the record page read it. Bad files are refused
 // with a reason; a file that opens is of the current schema.
 #include "fuzz_support.h"
+#include "platform/record_store.h"
 #include "records/database_open.h"
-#include "records/db_check.h"
+#include "records/exam_table.h"
 
 #include <QFile>
 
@@ -40,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OpenOutcome outcome = openExaminationDatabase(path, sortPath, callbacks);
     fuzz::check(outcome.status != OpenOutcome::UpgradeDeclined, "an accepted upgrade was declined");
     if (outcome.status == OpenOutcome::Failed) {
-        fuzz::check(!outcome.error.isEmpty() && !outcome.store, "a refusal without a reason");
+        fuzz::check(!outcome.error.isEmpty() && !outcome.table, "a refusal without a reason");
         return 0;
     }
-    RecordStore& store = *outcome.store;
+    RecordStore& store = outcome.table->store();
     fuzz::check(schemaAge(store).current(), "an opened database is not of the current schema");
-    checkDatabase(store);
+    outcome.table->check();
 
     // The record page reads every field of the rows it shows.
     const int rows = store.recordCount();
