@@ -3,6 +3,7 @@
 #include "help/chm_reader.h"
 #include "help/help_file.h"
 #include "help/help_topics.h"
+#include "help/written_help_file.h"
 #include "platform/gbk.h"
 #include "support/files.h"
 
@@ -14,13 +15,9 @@
 
 using namespace wolan::help;
 
-namespace {
+using wolan::help::test::WrittenHelpFile;
 
-struct WrittenHelpFile {
-    QTemporaryDir run;
-    QString path = helpFilePath(run.path());
-    WrittenHelpFile() { EXPECT_EQ(ensureHelpFile(run.path()), EnsureResult::Written); }
-};
+namespace {
 
 QList<Topic> allTopics()
 {

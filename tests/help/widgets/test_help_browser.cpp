@@ -1,7 +1,7 @@
 // The browser box that shows the written help file's pages under their
 // "its:" address, with their pictures and links.
 #include "help/widgets/help_browser.h"
-#include "help/help_file.h"
+#include "help/written_help_file.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -13,15 +13,7 @@
 
 using namespace wolan::help;
 
-namespace {
-
-struct WrittenHelpFile {
-    QTemporaryDir run;
-    QString path = helpFilePath(run.path());
-    WrittenHelpFile() { EXPECT_EQ(ensureHelpFile(run.path()), EnsureResult::Written); }
-};
-
-} // namespace
+using wolan::help::test::WrittenHelpFile;
 
 TEST(HelpBrowserBox, AddressOfAPage)
 {
