@@ -10,6 +10,7 @@
 //   bench_report [--rounds N]
 #include "app/startup.h"
 #include "platform/gbk.h"
+#include "preferences/logo_picture.h"
 #include "report/report_layout.h"
 #include "report/report_text_wrap.h"
 #include "records/schema.h"

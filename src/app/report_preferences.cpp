@@ -1,6 +1,7 @@
 #include "app/report_preferences.h"
 
 #include "platform/folders.h"
+#include "preferences/logo_picture.h"
 #include "records/schema.h"
 
 #include <QFile>

@@ -6,7 +6,6 @@
 // temporary run directory.
 #include "app/working_paths.h"
 #include "compose/selection_workflow.h"
-#include "preferences/logo_picture.h"
 #include "preferences/workstation_settings.h"
 #include "records/exam_table.h"
 #include "records/shown_record.h"

@@ -67,15 +67,15 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
     int sheet = addSheet();
     int row = 0; // on the current sheet
 
-    ExamTable* const store = m_database();
+    ExamTable* const table = m_database();
     const RowFilter candidates = candidateRows(filter);
     qint64 lastKey = 0;
-    bool more = store != nullptr;
+    bool more = table != nullptr;
     outcome.failed = !more;
     while (more) {
         QList<TableRow> batch;
-        if (!store->readRows(RowFields::Texts, lastKey, kBatchRows, candidates,
-                                        [&](const TableRow& read) { batch.append(read); })) {
+        if (!table->readRows(RowFields::Texts, lastKey, kBatchRows, candidates,
+                             [&](const TableRow& read) { batch.append(read); })) {
             outcome.failed = true;
             break;
         }
@@ -94,7 +94,7 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
             for (int column = 0; column < cells.size(); ++column) {
                 // A cell the sheet cannot take fails the export rather than go missing.
                 if (!book.writeText(sheet, row, column, cells[column], format)
-                    || (slices.tick() && m_database() != store)) {
+                    || (slices.tick() && m_database() != table)) {
                     outcome.failed = true;
                     more = false;
                     break;

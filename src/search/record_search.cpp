@@ -51,19 +51,19 @@ ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void
     m_stopRequested = false;
     m_running = true;
     m_folders.clear();
-    ExamTable* const store = m_database();
+    ExamTable* const table = m_database();
     EventSlices slices(m_letEventsRun, m_sliceMs);
     const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
 
     qint64 lastKey = 0;
-    bool more = store != nullptr;
+    bool more = table != nullptr;
     outcome.failed = !more;
     while (more && !m_stopRequested) {
         // One batch is read whole before any event runs: no statement stays
         // open while a handler might write to the table.
         QList<TableRow> batch;
-        if (!store->readRows(fields, lastKey, kBatchRows, {},
-                                        [&](const TableRow& row) { batch.append(row); })) {
+        if (!table->readRows(fields, lastKey, kBatchRows, {},
+                             [&](const TableRow& row) { batch.append(row); })) {
             outcome.failed = true;
             break;
         }
@@ -74,10 +74,10 @@ ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void
                 m_folders.insert(row.itemIndex, {row.itemName, row.parentIndex});
             if (rowMatches(input, row)) {
                 SearchResult result = resultOf(row, ++outcome.matches);
-                result.path = pathOf(*store, row);
+                result.path = pathOf(*table, row);
                 found(result);
             }
-            if (slices.tick() && m_database() != store) {
+            if (slices.tick() && m_database() != table) {
                 outcome.failed = true;
                 more = false;
                 break;

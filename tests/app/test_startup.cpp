@@ -2,8 +2,9 @@
 // left-overs deleted, the default template, the launcher, the temporary
 // database, the layout choice and the logo; shutdown's clean-up.
 #include "app/startup.h"
-#include "platform/record_store.h"
 #include "platform/gbk.h"
+#include "platform/record_store.h"
+#include "preferences/logo_picture.h"
 #include "support/run_dir.h"
 
 #include <QCryptographicHash>

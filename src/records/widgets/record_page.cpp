@@ -103,8 +103,8 @@ void RecordPage::clearTree()
 
 void RecordPage::followShownRecord()
 {
-    ExamTable* store = m_database();
-    const RowPlace place = store && m_shown.valid() ? store->placeOfRow(m_shown.rowKey) : RowPlace();
+    ExamTable* table = m_database();
+    const RowPlace place = table && m_shown.valid() ? table->placeOfRow(m_shown.rowKey) : RowPlace();
     if (place.recordNumber > 0)
         m_shown.recordNumber = place.recordNumber;
     else
@@ -131,8 +131,8 @@ void RecordPage::placeAddress(int addressKind)
 
 void RecordPage::showRecord(int itemIndex)
 {
-    ExamTable* store = m_database();
-    const std::optional<TableRow> row = store && itemIndex >= 0 ? store->row(itemIndex) : std::nullopt;
+    ExamTable* table = m_database();
+    const std::optional<TableRow> row = table && itemIndex >= 0 ? table->row(itemIndex) : std::nullopt;
     if (row && schema::isPatientImage(row->image))
         showPatient(*row);
     else
@@ -141,8 +141,8 @@ void RecordPage::showRecord(int itemIndex)
 
 void RecordPage::showLastRecord()
 {
-    ExamTable* store = m_database();
-    showRecord(store ? store->lastItemIndex() : -1);
+    ExamTable* table = m_database();
+    showRecord(table ? table->lastItemIndex() : -1);
 }
 
 void RecordPage::revealRecord(int itemIndex)

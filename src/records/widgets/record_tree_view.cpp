@@ -64,8 +64,8 @@ void RecordTreeView::build()
     m_building = true;
     setUpdatesEnabled(false);
     bool read = true;
-    if (ExamTable* store = m_database())
-        read = m_model->build(*store);
+    if (ExamTable* table = m_database())
+        read = m_model->build(*table);
     else
         m_model->clear();
     collapseAll();
@@ -137,11 +137,11 @@ void RecordTreeView::onExpansion(const QModelIndex& index, bool expanded)
 {
     if (m_building)
         return;
-    ExamTable* store = m_database();
+    ExamTable* table = m_database();
     const int item = m_model->itemIndexOf(index);
-    if (!store || item < 0)
+    if (!table || item < 0)
         return;
-    const NodeImages images = store->writeExpanded(item, expanded, m_model->imageOf(item));
+    const NodeImages images = table->writeExpanded(item, expanded, m_model->imageOf(item));
     if (images.changed)
         m_model->setImages(item, images.image, images.selectedImage);
     if (expanded)
@@ -192,8 +192,8 @@ void RecordTreeView::contextMenuEvent(QContextMenuEvent* event)
 void RecordTreeView::deleteCurrent()
 {
     const int item = currentItem();
-    ExamTable* store = m_database();
-    if (item < 0 || !store)
+    ExamTable* table = m_database();
+    if (item < 0 || !table)
         return;
     const NodeKind kind = kindOf(item);
     if (kind == NodeKind::Month || kind == NodeKind::Year) {
@@ -207,7 +207,7 @@ void RecordTreeView::deleteCurrent()
     SubtreeDeletion deletion;
     {
         WaitCursor wait;
-        deletion = store->deleteSubtree(item);
+        deletion = table->deleteSubtree(item);
         if (deletion.ok) {
             m_model->removeSubtree(deletion.first, deletion.last);
             next = deletion.nextCurrent;
@@ -226,10 +226,10 @@ void RecordTreeView::deleteCurrent()
 void RecordTreeView::countCurrent()
 {
     const int item = currentItem();
-    ExamTable* store = m_database();
-    if (item < 0 || !store)
+    ExamTable* table = m_database();
+    if (item < 0 || !table)
         return;
-    const QString text = store->countMessage(item);
+    const QString text = table->countMessage(item);
     if (!text.isEmpty() && m_dialogs.inform)
         m_dialogs.inform(QStringLiteral("提示"), text);
 }
