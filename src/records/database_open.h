@@ -41,6 +41,9 @@ struct OpenCallbacks {
     std::function<bool()> confirmUpgrade;
     // Called with true before the upgrade work starts and false after it.
     std::function<void(bool)> upgrading;
+    // During the upgrade, now and then: work done out of the whole (the
+    // search index being built is most of it).
+    std::function<void(int done, int total)> progress;
 };
 
 // Opens `path` held exclusively. A table lacking a field of the schema (the

@@ -134,6 +134,24 @@ public:
     bool readRows(RowFields fields, qint64 afterKey, int limit, const RowFilter& filter,
                   const std::function<void(const TableRow&)>& row) const;
 
+    // --- Reads of parts of the table, for the tree opened month by month
+    // and the indexed search.
+    // Every year and month row, in table order.
+    bool readFolderRows(RowFields fields, const std::function<void(const TableRow&)>& row) const;
+    // The rows with 项目索引 first..last, in table order.
+    bool readItemRange(int first, int last, RowFields fields,
+                       const std::function<void(const TableRow&)>& row) const;
+    // The rows with these keys (ascending), in table order; keys of rows
+    // that are gone are passed over.
+    bool readRowsByKeys(RowFields fields, const QList<qint64>& keys,
+                        const std::function<void(const TableRow&)>& row) const;
+    // Whether the database carries the search index.
+    bool hasSearchIndex() const;
+    // The keys (ascending) of the patient rows whose index entry matches
+    // `indexQuery`, an index query expression (see searchindex). False
+    // without an index or on an error.
+    bool indexedKeys(const QString& indexQuery, QList<qint64>* keys) const;
+
     // --- Changes, each all or nothing.
     // Appends an examination: year and month rows when the last year or
     // last month of the table differ from the examination's date, then the
@@ -150,9 +168,15 @@ public:
     // is, so a folder stored open keeps its open picture until it is
     // expanded and collapsed once.
     NodeImages writeExpanded(int itemIndex, bool expanded, int shownImage);
-    // Removes the row with its whole subtree and renumbers the rows after
-    // it, giving the space back to the file.
+    // Removes the row with its whole subtree; the rows after it move up
+    // (their 项目索引 as every reader sees it) without being rewritten. The
+    // space is given back later, step by step (tidy).
     SubtreeDeletion deleteSubtree(int itemIndex);
+
+    // One step of the upkeep a deletion leaves for later: the index part of
+    // a deleted year is dropped, else up to `pages` free pages are given
+    // back to the file system. True while more is left to do.
+    bool tidy(int pages = 2048);
 
     // Several changes as one: commit() keeps them, leaving the scope
     // without it undoes them. Batches nest.
