@@ -139,3 +139,22 @@ bool ExamTable::readRows(RowFields fields, qint64 afterKey, int limit, const Row
 }
 
 } // namespace wolan
+
+namespace wolan {
+
+bool ExamTable::readFolderRows(RowFields fields, const std::function<void(const TableRow&)>& row) const
+{
+    return tablesql::selectRows(m_store, fields, QStringLiteral("%1 >= %2").arg(quoteField(kImageIndex)).arg(int(FolderImage)),
+                                {}, -1, row);
+}
+
+bool ExamTable::readItemRange(int first, int last, RowFields fields,
+                              const std::function<void(const TableRow&)>& row) const
+{
+    if (last < first)
+        return true;
+    return tablesql::selectRows(m_store, fields, QStringLiteral("%1 BETWEEN ? AND ?").arg(quoteField(kItemIndex)),
+                                {first, last}, -1, row);
+}
+
+} // namespace wolan
