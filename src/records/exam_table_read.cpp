@@ -142,6 +142,8 @@ bool ExamTable::readRows(RowFields fields, qint64 afterKey, int limit, const Row
 
 namespace wolan {
 
+using namespace schema;
+
 bool ExamTable::readFolderRows(RowFields fields, const std::function<void(const TableRow&)>& row) const
 {
     return tablesql::selectRows(m_store, fields, QStringLiteral("%1 >= %2").arg(quoteField(kImageIndex)).arg(int(FolderImage)),
