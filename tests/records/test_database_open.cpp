@@ -130,11 +130,11 @@ TEST_F(DatabaseOpenTest, ANewDatabaseHasTheCurrentSchemaAndOpensWithoutAQuestion
     EXPECT_TRUE(ExamTable(outcome.table->store()).check().ok);
     const SchemaAge age = schemaAge(outcome.table->store());
     EXPECT_TRUE(age.current());
-    // The tree indexes come with it.
+    // The tree indexes and the folder rows' index come with it.
     int indexes = 0;
     outcome.table->store().exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records'"),
                         {}, [&](const QVariantList& row) { indexes = row[0].toInt(); });
-    EXPECT_EQ(indexes, 3);
+    EXPECT_EQ(indexes, 4);
 }
 
 TEST_F(DatabaseOpenTest, CreatingOverADatabaseInUseIsRefused)
