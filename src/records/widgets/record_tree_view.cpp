@@ -55,6 +55,9 @@ RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()
     for (QAction* deletion : {m_deletePatient, m_deleteMonth, m_deleteYear})
         connect(deletion, &QAction::triggered, this, &RecordTreeView::deleteCurrent);
 
+    // A month's rows are read when it opens, often while the view lays
+    // itself out: the doctor is told once that is over.
+    connect(m_model, &RecordTreeModel::readFailed, this, [this] { warn(kTreeReadFailed); }, Qt::QueuedConnection);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { onExpansion(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { onExpansion(index, false); });
 }

@@ -40,8 +40,9 @@ public:
     void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // Builds the tree from the database, every folder collapsed; empty when
-    // there is none. When the table cannot be read to its end the tree holds
-    // the rows read before, and the doctor is told (kTreeReadFailed).
+    // there is none. A month's patients are read when it is opened. When the
+    // table cannot be read to its end the tree holds the rows read before,
+    // and the doctor is told (kTreeReadFailed).
     void build();
     void clear();
     bool building() const { return m_building; }
