@@ -49,4 +49,44 @@ bool dropOneDeadPart(RecordStore& store, bool* dropped);
 // first disagreement.
 QString problem(const RecordStore& store);
 
+// --- The rows and their parts.
+// A patient row is any row that is not a folder row (图片索引 below 4); a
+// year row is a row with 父项索引 -1. The part of a patient row is that of
+// the nearest year row before it by key, year key 0 for patient rows
+// before every year row (a damaged table).
+
+// --- Reading the index.
+// The keys (ascending) of the patient rows whose entry matches the index
+// query `expression` (FTS5 syntax over the columns below), through every
+// part in year order. False without an index or on an error.
+bool matchingKeys(const RecordStore& store, const QString& expression, QList<qint64>* keys);
+
+// --- The spelling, for the entries and the queries.
+// The 14 items the keyword search reads, in the order of their columns
+// c0..c13 (the order of search::allItemTexts).
+enum Item {
+    ItemName, Name, Sex, AgeUnit, Age, AddressKind, Address, Department, Findings, Conclusion, Remark,
+    Referrer, Examiner, Time, kItemCount
+};
+// The texts of a row's items: numbers in decimal, the date-time as
+// dateTimeText gives it.
+QStringList itemTexts(const TableRow& row);
+// "2015年3月10日9时5分": the date-time as the keyword search reads it (the
+// time down to its last part that is not 0); empty for an empty one.
+QString dateTimeText(const ExamTime& time);
+// A text spelled as the index holds it: one ASCII token per code point
+// after simple case folding (the folded code point in lowercase hex), every
+// character a token, blanks and punctuation included. A surrogate that is
+// not half of a pair is a code point of its own.
+QString spelling(const QString& text);
+// The phrase query of a text: its spelling in double quotes. Matches an
+// entry whose item holds the text, letter case ignored by simple folding.
+QString phrase(const QString& text);
+// The phrase limited to one item's column: "c9 : \"...\"".
+QString phraseIn(Item item, const QString& text);
+// Every entry ("mark : r"), and the entries of rows whose stored 性别 is
+// exactly `sex` (1, 2; any other value: the mark of the others).
+QString everyEntry();
+QString sexEntries(int sex);
+
 } // namespace wolan::searchindex

@@ -1,0 +1,89 @@
+// The examination table's reads for the indexed search: whether the
+// database carries the search index, the keys its query gives, and the rows
+// of a list of keys.
+#include "records/exam_table.h"
+
+#include "platform/record_store.h"
+#include "records/exam_table_sql.h"
+#include "records/search_index.h"
+
+#include <algorithm>
+
+namespace wolan {
+
+namespace {
+
+// Keys looked up in one statement.
+constexpr qsizetype kKeysPerRead = 1024;
+// A run of keys no more than this many times as wide as it is long is read
+// as a range, the rows between them passed over: stepping over a row costs
+// less than looking one up.
+constexpr qint64 kDenseSpan = 4;
+
+QString jsonArray(const qint64* first, const qint64* last)
+{
+    QString text;
+    text.reserve((last - first) * 8 + 2);
+    text += QLatin1Char('[');
+    for (const qint64* key = first; key != last; ++key) {
+        if (key != first)
+            text += QLatin1Char(',');
+        text += QString::number(*key);
+    }
+    text += QLatin1Char(']');
+    return text;
+}
+
+} // namespace
+
+bool ExamTable::hasSearchIndex() const
+{
+    return searchindex::exists(m_store);
+}
+
+bool ExamTable::indexedKeys(const QString& indexQuery, QList<qint64>* keys) const
+{
+    return searchindex::matchingKeys(m_store, indexQuery, keys);
+}
+
+bool ExamTable::readRowsByKeys(RowFields fields, const QList<qint64>& keys,
+                               const std::function<void(const TableRow&)>& row) const
+{
+    QList<qint64> sorted;
+    const QList<qint64>* list = &keys;
+    if (!std::is_sorted(keys.begin(), keys.end())) {
+        sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        list = &sorted;
+    }
+    const qint64* const begin = list->constData();
+    const qint64* const end = begin + list->size();
+    for (const qint64* first = begin; first != end;) {
+        const qint64* last = first + std::min<qsizetype>(kKeysPerRead, end - first);
+        const qint64 low = *first;
+        const qint64 high = *(last - 1);
+        bool ok;
+        if (high - low < kDenseSpan * (last - first)) {
+            // Both ascending: walk the keys beside the rows.
+            const qint64* want = first;
+            ok = tablesql::selectRows(m_store, fields, QStringLiteral("id BETWEEN ? AND ?"), {low, high}, -1,
+                                      [&](const TableRow& r) {
+                                          while (want != last && *want < r.key)
+                                              ++want;
+                                          if (want != last && *want == r.key) {
+                                              ++want;
+                                              row(r);
+                                          }
+                                      });
+        } else {
+            ok = tablesql::selectRows(m_store, fields, QStringLiteral("id IN (SELECT value FROM json_each(?))"),
+                                      {jsonArray(first, last)}, -1, row);
+        }
+        if (!ok)
+            return false;
+        first = last;
+    }
+    return true;
+}
+
+} // namespace wolan
