@@ -6,7 +6,10 @@ namespace wolan::search {
 
 namespace {
 
+// Rows read at a time by the full scan.
 constexpr int kBatchRows = 512;
+// Keys read at a time by the indexed search.
+constexpr qsizetype kIndexedBatch = 2048;
 
 } // namespace
 
@@ -45,7 +48,35 @@ QString RecordSearch::pathOf(const ExamTable& table, const TableRow& row) const
     return path;
 }
 
+bool RecordSearch::take(const ExamTable& table, const TableRow& row, bool matches, EventSlices& slices,
+                        ScanOutcome& outcome, const std::function<void(const SearchResult&)>& found)
+{
+    if (row.image >= schema::FolderImage && !m_folders.contains(row.itemIndex))
+        m_folders.insert(row.itemIndex, {row.itemName, row.parentIndex});
+    if (matches) {
+        SearchResult result = resultOf(row, ++outcome.matches);
+        result.path = pathOf(table, row);
+        found(result);
+    }
+    if (slices.tick() && m_database() != &table) {
+        outcome.failed = true;
+        return false;
+    }
+    return !m_stopRequested;
+}
+
 ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void(const SearchResult&)>& found)
+{
+    ExamTable* const table = m_database();
+    if (table && table->hasSearchIndex()) {
+        const IndexQuery query = indexQueryFor(input);
+        if (query.use != IndexQuery::Use::FullScan)
+            return runIndexed(*table, input, query, found);
+    }
+    return runFullScan(input, found);
+}
+
+ScanOutcome RecordSearch::runFullScan(const SearchInput& input, const std::function<void(const SearchResult&)>& found)
 {
     ScanOutcome outcome;
     m_stopRequested = false;
@@ -70,20 +101,78 @@ ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void
         more = batch.size() == kBatchRows;
         for (const TableRow& row : batch) {
             lastKey = row.key;
-            if (row.image >= schema::FolderImage && !m_folders.contains(row.itemIndex))
-                m_folders.insert(row.itemIndex, {row.itemName, row.parentIndex});
-            if (rowMatches(input, row)) {
-                SearchResult result = resultOf(row, ++outcome.matches);
-                result.path = pathOf(*table, row);
-                found(result);
-            }
-            if (slices.tick() && m_database() != table) {
-                outcome.failed = true;
+            if (!take(*table, row, rowMatches(input, row), slices, outcome, found)) {
                 more = false;
                 break;
             }
-            if (m_stopRequested)
+        }
+    }
+    outcome.stopped = m_stopRequested;
+    m_stopRequested = false;
+    m_running = false;
+    m_folders.clear();
+    return outcome;
+}
+
+ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input, const IndexQuery& query,
+                                     const std::function<void(const SearchResult&)>& found)
+{
+    ScanOutcome outcome;
+    m_stopRequested = false;
+    m_running = true;
+    m_folders.clear();
+    EventSlices slices(m_letEventsRun, m_sliceMs);
+    const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
+    // The rows the index gives exactly need only what the results list shows.
+    const RowFields patientFields = query.exact ? RowFields::TreeAndPeople : fields;
+
+    // The year and month rows are few and tested one by one; the patient
+    // rows are those the index gives. Both are read by key in table order.
+    QList<qint64> folderKeys;
+    QList<qint64> patientKeys;
+    bool ok = table.readFolderRows(RowFields::Tree, [&](const TableRow& row) { folderKeys.append(row.key); });
+    if (ok && query.use == IndexQuery::Use::Index)
+        ok = table.indexedKeys(query.expression, &patientKeys);
+    outcome.failed = !ok;
+
+    qsizetype nextFolder = 0;
+    qsizetype nextPatient = 0;
+    const auto folderFirst = [&] {
+        return nextPatient == patientKeys.size()
+            || (nextFolder < folderKeys.size() && folderKeys[nextFolder] < patientKeys[nextPatient]);
+    };
+    bool more = ok;
+    while (more && !m_stopRequested && (nextFolder < folderKeys.size() || nextPatient < patientKeys.size())) {
+        // One batch of keys is read whole before any event runs.
+        QList<qint64> folders;
+        QList<qint64> patients;
+        for (qsizetype n = 0; n < kIndexedBatch && (nextFolder < folderKeys.size() || nextPatient < patientKeys.size()); ++n) {
+            if (folderFirst())
+                folders.append(folderKeys[nextFolder++]);
+            else
+                patients.append(patientKeys[nextPatient++]);
+        }
+        QList<TableRow> folderRows;
+        QList<TableRow> patientRows;
+        patientRows.reserve(patients.size());
+        if ((!folders.isEmpty()
+             && !table.readRowsByKeys(fields, folders, [&](const TableRow& row) { folderRows.append(row); }))
+            || (!patients.isEmpty()
+                && !table.readRowsByKeys(patientFields, patients, [&](const TableRow& row) { patientRows.append(row); }))) {
+            outcome.failed = true;
+            break;
+        }
+        // Merged by key, so the matches come in table order.
+        qsizetype f = 0;
+        qsizetype p = 0;
+        while (f < folderRows.size() || p < patientRows.size()) {
+            const bool folder = p == patientRows.size() || (f < folderRows.size() && folderRows[f].key < patientRows[p].key);
+            const TableRow& row = folder ? folderRows[f++] : patientRows[p++];
+            const bool matches = folder || !query.exact ? rowMatches(input, row) : true;
+            if (!take(table, row, matches, slices, outcome, found)) {
+                more = false;
                 break;
+            }
         }
     }
     outcome.stopped = m_stopRequested;

@@ -1,9 +1,12 @@
 #pragma once
-// The search scan: every row of the examination table in table order, each
-// match handed over at once with what the results list shows, pending
-// events let run in time slices, and a stop that ends the scan after the
-// current row.
+// The record search: the rows of the examination table that match, in
+// table order, each match handed over at once with what the results list
+// shows, pending events let run in time slices, and a stop that ends the
+// search after the current row. A database with the search index is asked
+// through it (see index_query.h) and only the rows it gives are read, with
+// the few year and month rows; one without it is scanned row by row.
 #include "search/event_slices.h"
+#include "search/index_query.h"
 #include "search/search_rules.h"
 
 #include "records/exam_table.h"
@@ -39,9 +42,12 @@ public:
     RecordSearch(std::function<ExamTable*()> database, std::function<void()> letEventsRun,
                  int sliceMs = EventSlices::kDefaultSliceMs);
 
-    // Scans the table with input that checkInput accepted. `found` gets each
-    // match as soon as its row is read.
+    // Searches the table with input that checkInput accepted. `found` gets
+    // each match as soon as its row is read.
     ScanOutcome run(const SearchInput& input, const std::function<void(const SearchResult&)>& found);
+    // The same without the index: every row read and tested. Gives what
+    // run gives.
+    ScanOutcome runFullScan(const SearchInput& input, const std::function<void(const SearchResult&)>& found);
 
     // Ends a running scan after the current row (safe to call from an event
     // handler that runs during the scan).
@@ -51,6 +57,13 @@ public:
     void setEventSlice(int ms) { m_sliceMs = ms; }
 
 private:
+    ScanOutcome runIndexed(ExamTable& table, const SearchInput& input, const IndexQuery& query,
+                           const std::function<void(const SearchResult&)>& found);
+    // Takes a row read in table order: notes a folder row for the paths,
+    // hands a match over, lets events run. False when the search is to end
+    // (stopped, or the database went away: `outcome` says which).
+    bool take(const ExamTable& table, const TableRow& row, bool matches, EventSlices& slices,
+              ScanOutcome& outcome, const std::function<void(const SearchResult&)>& found);
     QString pathOf(const ExamTable& table, const TableRow& row) const;
 
     std::function<ExamTable*()> m_database;

@@ -1,30 +1,11 @@
 #include "search/search_rules.h"
 
 #include "records/schema.h"
+#include "records/search_index.h"
 
 namespace wolan::search {
 
 namespace {
-
-// A part in which no character has a case partner (Chinese, digits,
-// punctuation) matches the same with or without folding, and the plain
-// search is much faster. Whether a character has a partner is read from its
-// case mappings as well as its category: Roman numerals (Ⅱ/ⅱ, category Nl)
-// and circled letters (Ⓐ/ⓐ, So) fold as ordinary letters do, and ß, which
-// maps to nothing itself, is what ẞ folds to.
-bool hasCasePartner(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-        return true;
-    default:
-        break;
-    }
-    return QChar::toCaseFolded(c) != c || QChar::toLower(c) != c || QChar::toUpper(c) != c
-        || QChar::toTitleCase(c) != c;
-}
 
 // None: compare as typed. Units: Qt's case-insensitive search, which folds
 // UTF-16 units. CodePoints: letters beyond the basic plane (Deseret, Osage,
@@ -122,19 +103,30 @@ bool singleFieldTest(const QString& field, const SearchInput& in)
 
 } // namespace
 
+// A part in which no character has a case partner (Chinese, digits,
+// punctuation) matches the same with or without folding, and the plain
+// search is much faster. Whether a character has a partner is read from its
+// case mappings as well as its category: Roman numerals (Ⅱ/ⅱ, category Nl)
+// and circled letters (Ⓐ/ⓐ, So) fold as ordinary letters do, and ß, which
+// maps to nothing itself, is what ẞ folds to.
+bool hasCasePartner(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+        return true;
+    default:
+        break;
+    }
+    return QChar::toCaseFolded(c) != c || QChar::toLower(c) != c || QChar::toUpper(c) != c
+        || QChar::toTitleCase(c) != c;
+}
+
+// The index spells the date-time the same way: one definition for both.
 QString dateTimeText(const ExamTime& t)
 {
-    if (!t.valid)
-        return QString();
-    QString text = QString::number(t.year) + u'年' + QString::number(t.month) + u'月'
-        + QString::number(t.day) + u'日';
-    if (t.second != 0)
-        text += QString::number(t.hour) + u'时' + QString::number(t.minute) + u'分' + QString::number(t.second) + u'秒';
-    else if (t.minute != 0)
-        text += QString::number(t.hour) + u'时' + QString::number(t.minute) + u'分';
-    else if (t.hour != 0)
-        text += QString::number(t.hour) + u'时';
-    return text;
+    return searchindex::dateTimeText(t);
 }
 
 QString scopeCaption(Scope scope)

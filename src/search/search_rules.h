@@ -53,6 +53,11 @@ Refusal checkInput(const SearchInput& input);
 // an empty date-time.
 QString dateTimeText(const ExamTime& time);
 
+// Whether a character has a case partner: a letter of a case, or a
+// character that case mapping or folding changes (Roman numerals, circled
+// letters, ß). A part made of none is compared as typed.
+bool hasCasePartner(char32_t c);
+
 // Fields 11 to 24 of the row as text, in field order: numbers in decimal,
 // the date-time as dateTimeText gives it.
 QStringList allItemTexts(const TableRow& row);
