@@ -1,5 +1,7 @@
 #include "records/widgets/record_tree_view.h"
 
+#include "records/table_upkeep.h"
+
 #include "records/exam_table.h"
 #include "records/schema.h"
 
@@ -31,7 +33,8 @@ QPoint treeMenuPosition(const QPoint& pointer, int treeTop)
 }
 
 RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent)
-    : QTreeView(parent), m_database(std::move(database)), m_model(new RecordTreeModel(this))
+    : QTreeView(parent), m_database(std::move(database)), m_model(new RecordTreeModel(this)),
+      m_upkeep(new TableUpkeep(m_database, this))
 {
     setObjectName(prefix + QStringLiteral("记录树型框"));
     setModel(m_model);
@@ -73,6 +76,9 @@ void RecordTreeView::build()
         m_model->clear();
     collapseAll();
     setUpdatesEnabled(true);
+    // What an earlier session left to give back goes once the doctor pauses.
+    if (m_database())
+        m_upkeep->schedule();
     m_building = false;
     if (!read)
         warn(kTreeReadFailed);
@@ -222,6 +228,7 @@ void RecordTreeView::deleteCurrent()
         warn(kDeletionFailed);
         return;
     }
+    m_upkeep->schedule();
     emit rowsDeleted(deletion.first, deletion.last);
     emit showRecordRequested(next);
 }
