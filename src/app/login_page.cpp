@@ -200,10 +200,13 @@ void LoginPage::setUpgrading(bool upgrading)
     m_upgrading = upgrading;
     if (upgrading)
         QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (upgrading) {
+        // Nothing done yet, until the upgrade tells how much there is.
+        m_upgradeProgress->setRange(0, 100);
+        m_upgradeProgress->setValue(0);
+    }
     m_upgradePicture->setVisible(upgrading);
     m_upgradeNotice->setVisible(upgrading);
-    m_upgradeProgress->setRange(0, 100);
-    m_upgradeProgress->setValue(0);
     m_upgradeProgress->setVisible(upgrading);
     if (upgrading) {
         // The upgrade holds the interface thread: paint the notice first.

@@ -23,9 +23,10 @@ const QString kQuestion =
 class ShowWatcher : public QObject {
 public:
     int shows = 0;
-    int paintsWhileWaiting = 0;
     bool waitCursorWhenShown = false;
-    bool eventFilter(QObject*, QEvent* event) override
+    // For a progress bar: (value, maximum) at each of those paints.
+    QList<std::pair<int, int>> paintedWhileWaiting;
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QCursor* cursor = QApplication::overrideCursor();
         const bool waiting = cursor && cursor->shape() == Qt::WaitCursor;
@@ -33,7 +34,8 @@ public:
             ++shows;
             waitCursorWhenShown = waiting;
         } else if (event->type() == QEvent::Paint && waiting) {
-            ++paintsWhileWaiting;
+            const auto* bar = qobject_cast<QProgressBar*>(watched);
+            paintedWhileWaiting.append(bar ? std::pair {bar->value(), bar->maximum()} : std::pair {0, 0});
         }
         return false;
     }
@@ -86,10 +88,15 @@ TEST(Upgrade, DeclinedThenAccepted)
     EXPECT_EQ(notice.shows, 1);
     EXPECT_EQ(picture.shows, 1);
     EXPECT_TRUE(notice.waitCursorWhenShown);
-    // The progress bar with them, drawn while the upgrade held the window.
+    // The progress bar with them, drawn while the upgrade held the window:
+    // from nothing done up to all of the table's rows, never going back.
     EXPECT_EQ(progress.shows, 1);
     EXPECT_TRUE(progress.waitCursorWhenShown);
-    EXPECT_GE(progress.paintsWhileWaiting, 1);
+    ASSERT_GE(progress.paintedWhileWaiting.size(), 2);
+    EXPECT_EQ(progress.paintedWhileWaiting.front().first, 0);
+    EXPECT_EQ(progress.paintedWhileWaiting.back(), std::pair(7, 7));
+    for (qsizetype i = 1; i < progress.paintedWhileWaiting.size(); ++i)
+        EXPECT_GE(progress.paintedWhileWaiting[i].first, progress.paintedWhileWaiting[i - 1].first) << i;
     EXPECT_FALSE(QApplication::overrideCursor());
     EXPECT_TRUE(f.find(QStringLiteral("升级提示标签"))->isHidden());
     EXPECT_TRUE(f.find(QStringLiteral("升级提示图片"))->isHidden());
