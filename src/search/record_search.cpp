@@ -162,9 +162,12 @@ ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input,
     // rows are those the index gives. Both are read by key in table order.
     QList<qint64> folderKeys;
     QList<qint64> patientKeys;
-    bool ok = table.readFolderRows(RowFields::Tree, [&](const TableRow& row) { folderKeys.append(row.key); });
-    if (ok && query.use == IndexQuery::Use::Index)
-        ok = table.indexedKeys(query.expression, &patientKeys);
+    if (query.use == IndexQuery::Use::Index && !table.indexedKeys(query.expression, &patientKeys)) {
+        // An index that cannot be read (damaged, or made by a later
+        // version) leaves the search to the scan, which needs none.
+        return runFullScan(input, found);
+    }
+    const bool ok = table.readFolderRows(RowFields::Tree, [&](const TableRow& row) { folderKeys.append(row.key); });
     outcome.failed = !ok;
 
     qsizetype nextFolder = 0;

@@ -405,4 +405,20 @@ TEST(IndexedSearchRun, FolderRowsAndABrokenChainOnTheIndexedPath)
     EXPECT_EQ(results[0].path, QStringLiteral("1—孤"));
 }
 
+TEST(IndexedSearchRun, AnIndexThatCannotBeReadLeavesTheSearchToTheScan)
+{
+    SearchDatabase db({{at(2015, 3, 1), QStringLiteral("张三")}, {at(2016, 1, 5), QStringLiteral("张小")}});
+    ASSERT_TRUE(buildIndex(*db.store));
+    ASSERT_TRUE(db.store->exec(QStringLiteral("DROP TABLE search_index_1")));
+    ExamTable table(*db.store);
+    ASSERT_TRUE(table.hasSearchIndex());
+    RecordSearch search([&table] { return &table; }, {});
+    QList<SearchResult> results;
+    const ScanOutcome outcome =
+        search.run({QStringLiteral("张"), {}, {}, {}, {}, Scope::AllItems}, [&](const SearchResult& r) { results << r; });
+    EXPECT_FALSE(outcome.failed);
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[1].path, QStringLiteral("2016年\\1月\\5—张小"));
+}
+
 } // namespace
