@@ -14,6 +14,7 @@
 #include "records/record_tree_model.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
+#include "records/table_upkeep.h"
 
 #include "bench_database.h"
 #include "bench_memory.h"
@@ -191,7 +192,7 @@ YearRows firstYear(const QString& path)
 }
 
 // Deleting the year as the record tree's menu does, on a copy.
-double deleteYearMs(const QString& master, const QString& copy, const YearRows& year, bool* ok)
+double deleteYearMs(const QString& master, const QString& copy, const YearRows& year, bool* ok, double* tidyMs)
 {
     QFile::remove(copy);
     QFile::copy(master, copy);
@@ -200,8 +201,35 @@ double deleteYearMs(const QString& master, const QString& copy, const YearRows& 
         return -1;
     SubtreeDeletion deletion;
     const double ms = millisecondsOf([&] { deletion = outcome.table->deleteSubtree(year.first); });
+    // The space and the year's index part go back afterwards, at idle.
+    if (tidyMs) {
+        *tidyMs = millisecondsOf([&] {
+            for (int steps = 0; steps < 1000000 && outcome.table->tidy(TableUpkeep::kPagesPerStep); ++steps) {
+            }
+        });
+    }
     *ok = deletion.ok && deletion.last == year.last && outcome.table->check().ok;
     return ms;
+}
+
+// The file's size in MB with and without the search index (its pages as
+// the dbstat table counts them).
+std::pair<double, double> fileSizes(const QString& path)
+{
+    sqlite3* db = nullptr;
+    double all = 0, index = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT sum(pgsize), sum(CASE WHEN name LIKE 'search_index%' THEN pgsize ELSE 0 END) FROM dbstat",
+                               -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW) {
+            all = sqlite3_column_double(statement, 0) / 1048576.0;
+            index = sqlite3_column_double(statement, 1) / 1048576.0;
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return {all, all - index};
 }
 
 // The same rows deleted with bare SQLite in one transaction, nothing
@@ -271,11 +299,13 @@ int main(int argc, char** argv)
     QTemporaryDir work;
     const QString copy = work.filePath(QStringLiteral("copy.edb"));
     const YearRows year = firstYear(path);
-    std::vector<double> deletion, bareDeletion;
+    std::vector<double> deletion, bareDeletion, upkeep;
     bool deleted = true;
     for (int i = 0; i < 3; ++i) {
         bool ok = false;
-        deletion.push_back(deleteYearMs(path, copy, year, &ok));
+        double tidyMs = 0;
+        deletion.push_back(deleteYearMs(path, copy, year, &ok, &tidyMs));
+        upkeep.push_back(tidyMs);
         deleted = deleted && ok;
         bareDeletion.push_back(bareDeleteMs(path, copy, year));
     }
@@ -291,17 +321,23 @@ int main(int argc, char** argv)
     std::printf("\nrecords: %d examinations, %d rows, %.0f MB file; first year rows %d to %d; medians of %d runs\n",
                 exams, login.rows, QFileInfo(path).size() / 1048576.0, year.first, year.last, kRepeats);
     bench::printRow(QStringLiteral("login, fresh process (open + tree)"), exams, loginMs, bareMs, "ms",
-                    {QStringLiteral("<= 1000 ms, <= 5x"), loginMs <= 1000 && loginMs <= 5 * bareMs});
+                    {QStringLiteral("<= 500 ms"), loginMs <= 500});
     bench::printRow(QStringLiteral("login again in the same process"), exams, againMs, bareAgainMs, "ms");
     bench::printRow(QStringLiteral("delete the first year"), exams, deleteMs, bareDeleteMedian, "ms",
-                    {QStringLiteral("<= 1000 ms"), deleteMs <= 1000});
+                    {QStringLiteral("<= 500 ms"), deleteMs <= 500});
+    bench::printRow(QStringLiteral("upkeep after it, at idle (space, index part)"), exams, medianOf(upkeep),
+                    bareDeleteMedian, "ms");
     bench::printRow(QStringLiteral("resident memory after login (tree view)"), exams, rss, floorRss, "MB",
-                    {QStringLiteral("<= 300 MB"), rss > 0 && rss <= 300});
+                    {QStringLiteral("<= 150 MB"), rss > 0 && rss <= 150});
+    const auto [withIndex, withoutIndex] = fileSizes(path);
+    bench::printRow(QStringLiteral("file size with the search index (baseline: without)"), exams, withIndex,
+                    withoutIndex, "MB");
     std::printf("  login: %.1f ms opening, %.1f ms building the tree; %.0f minor page faults against %.0f for the bare read\n",
                 medianOf(login.open), loginMs - medianOf(login.open), medianOf(login.faults), medianOf(bare.faults));
     std::printf("  peak resident memory %.1f MB after login, %.1f MB with an empty tree\n", medianOf(login.peak),
                 medianOf(bare.peak));
     std::printf("  baselines: bare sqlite3 read of the four tree columns (fresh process, then again), bare sqlite3\n"
-                "  DELETE of the same rows without renumbering or giving space back, the same window with an empty tree\n");
+                "  DELETE of the same rows without renumbering or giving space back, the same window with an empty tree\n"
+                "  (the upkeep is set against that DELETE too)\n");
     return 0;
 }

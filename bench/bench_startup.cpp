@@ -15,8 +15,10 @@
 //  - with --exams N: the settings name the sample database of N
 //    examinations, the child clicks "登录" on the login page, and reports
 //    the time of the login (open and record tree) and its resident memory
-//    once the record page has its tree; baseline: the same window before
-//    the login.
+//    once the record page has its tree. Baselines: for the time, one pass
+//    over the tree columns of every row of the same open table (what the
+//    tree read at login before it read a month only when opened); for the
+//    memory, the same window before the login.
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "platform/ini_file.h"
@@ -79,7 +81,8 @@ double msSince(const QElapsedTimer& clock)
 
 // Child: the program's main up to the window shown, then the login when
 // the settings name a database. Prints "shown START CTOR SHOW RSS" and, after
-// a login, "login MS RSS PEAK NODES".
+// a login, "login MS RSS PEAK NODES MADE" (MADE: the nodes the tree holds)
+// and "pass MS ROWS" (the baseline read).
 int workstationChild(int argc, char** argv, const QString& runDir)
 {
     InstanceLock instance;
@@ -122,7 +125,16 @@ int workstationChild(int argc, char** argv, const QString& runDir)
             if (!workstation->loggedIn || !tree || tree->nodeCount() == 0)
                 return 6;
             const auto [rss, peak] = residentMemory();
-            std::printf("login %.3f %.1f %.1f %d\n", loginMs, rss, peak, tree->nodeCount());
+            std::printf("login %.3f %.1f %.1f %d %d\n", loginMs, rss, peak, tree->nodeCount(), tree->nodesMade());
+            std::fflush(stdout);
+
+            int rows = 0;
+            clock.restart();
+            const bool read = workstation->examinationDatabase->forEachRow(RowFields::Tree, [&](const TableRow&) { ++rows; });
+            const double passMs = msSince(clock);
+            if (!read)
+                return 7;
+            std::printf("pass %.3f %d\n", passMs, rows);
             std::fflush(stdout);
         }
     }
@@ -146,7 +158,7 @@ int bareChild(int argc, char** argv)
 struct ChildRun {
     bool ok = false;
     double shownMs = 0; // from the process start to the window painted
-    QList<QByteArray> shown, login;
+    QList<QByteArray> shown, login, pass;
 };
 
 ChildRun runChild(const QStringList& args, const QString& markerFolder)
@@ -177,6 +189,8 @@ ChildRun runChild(const QStringList& args, const QString& markerFolder)
             run.shown = parts;
         else if (parts[0] == "login")
             run.login = parts;
+        else if (parts[0] == "pass")
+            run.pass = parts;
     }
     run.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && run.shown.size() == 5;
     if (!run.ok)
@@ -230,8 +244,9 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir root;
-    std::vector<double> ours, bare, startMs, ctorMs, showMs, loginMs, loginRss, loginPeak, beforeRss;
+    std::vector<double> ours, bare, startMs, ctorMs, showMs, loginMs, loginRss, loginPeak, beforeRss, passMs;
     int nodes = 0;
+    int nodesMade = 0;
     for (int i = 0; i < repeats; ++i) {
         if (startUp) {
             // A fresh run directory each time: the first start of a new install.
@@ -253,7 +268,7 @@ int main(int argc, char** argv)
             if (!prepareRunDir(runDir, database))
                 return 1;
             const ChildRun run = runChild({QStringLiteral("--workstation-once"), runDir}, runDir);
-            if (!run.ok || run.login.size() != 5) {
+            if (!run.ok || run.login.size() != 6 || run.pass.size() != 3) {
                 std::fprintf(stderr, "the login through the window did not complete\n");
                 return 1;
             }
@@ -262,6 +277,8 @@ int main(int argc, char** argv)
             loginRss.push_back(run.login[2].toDouble());
             loginPeak.push_back(run.login[3].toDouble());
             nodes = run.login[4].toInt();
+            nodesMade = run.login[5].toInt();
+            passMs.push_back(run.pass[1].toDouble());
         }
     }
 
@@ -274,14 +291,19 @@ int main(int argc, char** argv)
                     bench::median(startMs), bench::median(ctorMs), bench::median(showMs));
     }
     if (!database.isEmpty()) {
+        const double login = bench::median(loginMs);
         const double rss = bench::median(loginRss);
-        std::printf("login through the window's login page on %d examinations (%d tree nodes), medians of %d\n", exams,
-                    nodes, int(loginRss.size()));
+        std::printf("login through the window's login page on %d examinations (%d rows, %d tree nodes made), medians "
+                    "of %d\n",
+                    exams, nodes, nodesMade, int(loginRss.size()));
+        bench::printRow(QStringLiteral("login: open and record tree (window)"), exams, login, bench::median(passMs), "ms",
+                        {QStringLiteral("<= 500 ms"), login > 0 && login <= 500});
+        std::printf("  baseline: one pass over the tree columns of every row of the open table\n");
         bench::printRow(QStringLiteral("resident memory after login (window)"), exams, rss, bench::median(beforeRss),
-                        "MB", {QStringLiteral("<= 300 MB"), rss > 0 && rss <= 300});
-        std::printf("  login click to tree built: %.1f ms; peak resident memory %.1f MB\n"
+                        "MB", {QStringLiteral("<= 150 MB"), rss > 0 && rss <= 150});
+        std::printf("  peak resident memory %.1f MB\n"
                     "  baseline: the same window shown before the login\n",
-                    bench::median(loginMs), bench::median(loginPeak));
+                    bench::median(loginPeak));
     }
     return 0;
 }

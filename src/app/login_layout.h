@@ -18,6 +18,7 @@ struct LoginPageGeometry {
     QRect firstUseHint;
     QRect upgradePicture;
     QRect upgradeNotice;
+    QRect upgradeProgress;
 };
 
 struct PasswordGroupGeometry {

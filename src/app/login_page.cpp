@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace wolan {
 
@@ -70,6 +73,8 @@ LoginPage::LoginPage(Workstation& workstation, QWidget* page) : QObject(page), m
     m_upgradeNotice = label(kUpgradeNotice, QStringLiteral("升级提示标签"), g.upgradeNotice);
     m_upgradeNotice->setStyleSheet(QStringLiteral("color: #c00000;"));
     m_upgradeNotice->hide();
+    m_upgradeProgress = place<QProgressBar>(layout, page, QStringLiteral("升级进度条"), g.upgradeProgress);
+    m_upgradeProgress->hide();
 
     m_passwordBox->installEventFilter(this);
     connect(m_passwordBox, &QLineEdit::returnPressed, this, [this] {
@@ -153,6 +158,7 @@ void LoginPage::firstLogin()
             QStringLiteral("当前数据库需要升级以适应新版软件，升级过程可能要几分钟至十几分钟，请问是否升级？"));
     };
     callbacks.upgrading = [this](bool upgrading) { setUpgrading(upgrading); };
+    callbacks.progress = [this](int done, int total) { showUpgradeProgress(done, total); };
     const login::OpenResult result = login::openDatabase(m_ws, path, callbacks);
     setUpgrading(false);
 
@@ -196,13 +202,29 @@ void LoginPage::setUpgrading(bool upgrading)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     m_upgradePicture->setVisible(upgrading);
     m_upgradeNotice->setVisible(upgrading);
+    m_upgradeProgress->setRange(0, 100);
+    m_upgradeProgress->setValue(0);
+    m_upgradeProgress->setVisible(upgrading);
     if (upgrading) {
         // The upgrade holds the interface thread: paint the notice first.
         m_upgradePicture->repaint();
         m_upgradeNotice->repaint();
+        m_upgradeProgress->repaint();
     } else {
         QApplication::restoreOverrideCursor();
     }
+}
+
+void LoginPage::showUpgradeProgress(int done, int total)
+{
+    if (!m_upgrading || total <= 0)
+        return;
+    // The bar paints itself at once whenever what it shows changes (the
+    // upgrade holds the interface thread). No event loop runs meanwhile, so
+    // no timer, click or close can act on a half-opened database.
+    if (m_upgradeProgress->maximum() != total)
+        m_upgradeProgress->setRange(0, total);
+    m_upgradeProgress->setValue(std::clamp(done, 0, total));
 }
 
 void LoginPage::newDatabase()

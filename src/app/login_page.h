@@ -1,6 +1,7 @@
 #pragma once
 // The login page: the password box, the database box with "新建" and
-// "浏览", "登录", the first-use hint and the upgrade notice. The page checks
+// "浏览", "登录", the first-use hint, and the upgrade notice with the
+// upgrade's progress bar. The page checks
 // the password and opens the examination database; the window reacts to
 // its signals (record tree, page lock).
 #include "app/startup.h"
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -51,6 +53,7 @@ private:
     void firstLogin();
     void loginAgain();
     void setUpgrading(bool upgrading);
+    void showUpgradeProgress(int done, int total);
     void offerPassword();
     void message(const QString& text, bool informationIcon);
 
@@ -66,6 +69,7 @@ private:
     QLabel* m_firstUseHint = nullptr;
     QLabel* m_upgradePicture = nullptr;
     QLabel* m_upgradeNotice = nullptr;
+    QProgressBar* m_upgradeProgress = nullptr;
     bool m_upgrading = false;
 };
 

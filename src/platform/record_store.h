@@ -17,6 +17,7 @@
 // Record numbers are positions (from 1) in `id` order, so deleting records
 // moves the later ones up at once; there is no separate "deleted" mark.
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -121,11 +122,21 @@ public:
     int deleteWhere(const Condition& condition);
     // Gives the space of deleted records back to the file system.
     bool purge();
+    // One step of a purge spread over idle moments: gives back at most
+    // `pages` free pages; once none are left the log is folded back so the
+    // file shrinks. True while free pages remain (false also on an error).
+    bool purgeStep(int pages);
 
     // The field's name as stored when a field of that name exists (letter
     // case ignored), else empty.
     QString fieldName(const QString& name) const;
     bool renameField(const QString& oldName, const QString& newName);
+
+    // The statements that make the view again with some fields given by
+    // SQL expressions over the tables (r: the small fields, l: the long
+    // ones) instead of their columns: the record layer keeps stored values
+    // that readers should see otherwise.
+    static QStringList viewStatements(const QList<FieldDef>& fields, const QHash<QString, QString>& expressions);
 
     // Appends every record of `other`, fields matched by name (case
     // ignored) and kind; unmatched fields get their defaults. One

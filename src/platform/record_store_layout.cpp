@@ -49,11 +49,16 @@ bool isReservedName(const QString& name)
         || name.compare(QLatin1String("rid"), Qt::CaseInsensitive) == 0;
 }
 
-QString viewSql(const QList<FieldDef>& fields)
+QString viewSql(const QList<FieldDef>& fields, const QHash<QString, QString>& expressions)
 {
     QString columns = QStringLiteral("r.id AS id");
-    for (const FieldDef& field : fields)
-        columns += QStringLiteral(", %1.%2 AS %2").arg(isLarge(field.kind) ? "l" : "r", quoteField(field.name));
+    for (const FieldDef& field : fields) {
+        const auto expression = expressions.constFind(field.name);
+        if (expression != expressions.constEnd())
+            columns += QStringLiteral(", %1 AS %2").arg(*expression, quoteField(field.name));
+        else
+            columns += QStringLiteral(", %1.%2 AS %2").arg(isLarge(field.kind) ? "l" : "r", quoteField(field.name));
+    }
     return QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3 AS r LEFT JOIN %4 AS l ON l.rid = r.id")
         .arg(RecordStore::kView, columns, RecordStore::kMainTable, RecordStore::kLargeTable);
 }
@@ -81,6 +86,11 @@ int indexOfField(const QList<FieldDef>& fields, const QString& name)
 } // namespace wolan::detail
 
 namespace wolan {
+
+QStringList RecordStore::viewStatements(const QList<FieldDef>& fields, const QHash<QString, QString>& expressions)
+{
+    return {QStringLiteral("DROP VIEW IF EXISTS %1").arg(QLatin1String(kView)), detail::viewSql(fields, expressions)};
+}
 
 QString quoteField(const QString& name)
 {

@@ -19,7 +19,7 @@ QString columnDefinition(const FieldDef& field);
 // The names of the key columns, which no field may take.
 bool isReservedName(const QString& name);
 // The statement making the view that joins both tables.
-QString viewSql(const QList<FieldDef>& fields);
+QString viewSql(const QList<FieldDef>& fields, const QHash<QString, QString>& expressions = {});
 // The statement appending one row to `table`, with a placeholder for the
 // key column `key` (none when null) and for each of the quoted columns.
 QString insertSql(const char* table, const char* key, QStringList quotedNames);

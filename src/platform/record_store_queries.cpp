@@ -102,4 +102,16 @@ bool RecordStore::purge()
     return true;
 }
 
+bool RecordStore::purgeStep(int pages)
+{
+    if (!run(QStringLiteral("PRAGMA incremental_vacuum(%1)").arg(qMax(1, pages))))
+        return false;
+    qint64 left = 0;
+    if (!exec(QStringLiteral("PRAGMA freelist_count"), {}, [&](const QVariantList& row) { left = row.value(0).toLongLong(); }))
+        return false;
+    if (left == 0 && m_transactionDepth == 0)
+        run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    return left > 0;
+}
+
 } // namespace wolan

@@ -57,22 +57,28 @@ OpenOutcome failed(const QString& error)
 // exclusively; on failure it is closed or left as it was, and the file at
 // `path` holds the old database untouched.
 bool upgrade(std::unique_ptr<RecordStore>& store, const QString& path, const QString& sortDatabasePath,
-             QString* error)
+             const std::function<void(int, int)>& progress, QString* error)
 {
     const SchemaAge age = schemaAge(*store);
 
     if (age.hasAddressKind) {
-        // Only names change: one transaction in place.
-        bool renamed = false;
+        // Names change and the companions are added: one transaction in place.
+        bool upgraded = false;
         {
             RecordStore::Transaction transaction(*store);
-            renamed = transaction.active() && renameOldFields(*store, age) && transaction.commit();
+            if (!transaction.active() || !renameOldFields(*store, age))
+                *error = QStringLiteral("cannot rename the older fields: %1").arg(store->lastError());
+            else if (!schema::addCompanions(*store, progress))
+                *error = QStringLiteral("cannot build the search index: %1").arg(store->lastError());
+            else
+                upgraded = transaction.commit();
         }
-        if (!renamed) {
-            *error = QStringLiteral("cannot rename the older fields: %1").arg(store->lastError());
+        if (!upgraded) {
+            if (error->isEmpty())
+                *error = store->lastError();
             store.reset();
         }
-        return renamed;
+        return upgraded;
     }
 
     // The table must be rebuilt with 地址标识. The renames run in a
@@ -97,6 +103,12 @@ bool upgrade(std::unique_ptr<RecordStore>& store, const QString& path, const QSt
                     *error = QStringLiteral("cannot copy the rows: %1").arg(sorted->lastError());
                 else
                     ok = true;
+                if (ok) {
+                    RecordStore::Transaction indexing(*sorted);
+                    ok = indexing.active() && schema::addCompanions(*sorted, progress) && indexing.commit();
+                    if (!ok)
+                        *error = QStringLiteral("cannot build the search index: %1").arg(sorted->lastError());
+                }
                 // Leaving the scope rolls the renames back.
             }
             if (ok) {
@@ -136,6 +148,7 @@ SchemaAge schemaAge(const RecordStore& store)
     age.hasDepartmentOldName = !store.fieldName(kOldDepartmentName).isEmpty();
     age.hasAddressOldName = !store.fieldName(kOldAddressName).isEmpty();
     age.hasAddressKind = !store.fieldName(schema::kAddressKind).isEmpty();
+    age.hasCompanions = schema::hasCompanions(store);
     return age;
 }
 
@@ -161,7 +174,7 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
         }
         if (callbacks.upgrading)
             callbacks.upgrading(true);
-        const bool upgraded = upgrade(store, path, sortDatabasePath, &error);
+        const bool upgraded = upgrade(store, path, sortDatabasePath, callbacks.progress, &error);
         if (callbacks.upgrading)
             callbacks.upgrading(false);
         // A database left half-way is never logged in to: saving into it

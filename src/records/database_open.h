@@ -20,7 +20,8 @@ struct SchemaAge {
     bool hasDepartmentOldName = false;
     bool hasAddressOldName = false;
     bool hasAddressKind = false;
-    bool current() const { return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind; }
+    bool hasCompanions = false; // the gap table, the search index and the view over them
+    bool current() const { return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions; }
 };
 SchemaAge schemaAge(const RecordStore& store);
 
@@ -53,8 +54,10 @@ struct OpenCallbacks {
 // transaction and, when 地址标识 is missing, the rows rebuilt through the
 // sort database into a complete new file that replaces the old one in one
 // rename, so a failure or a crash at any moment leaves the old file as it
-// was. The rows keep their order and 项目索引. The upgraded file is opened
-// again held exclusively, like any examination database.
+// was. The rows keep their order and 项目索引. Either way the search index
+// is built in the same all-or-nothing step (the progress callback follows
+// it). The upgraded file is opened again held exclusively, like any
+// examination database.
 OpenOutcome openExaminationDatabase(const QString& path, const QString& sortDatabasePath,
                                     const OpenCallbacks& callbacks);
 

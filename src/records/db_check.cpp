@@ -1,6 +1,8 @@
 // The check of an examination table: the fields, then every row in one
 // pass against the invariants of the date tree kept inside the table.
 #include "records/exam_table.h"
+#include "records/item_gaps.h"
+#include "records/search_index.h"
 
 #include "platform/record_store.h"
 #include "records/schema.h"
@@ -160,6 +162,13 @@ CheckResult ExamTable::check() const
     if (!result.problem.isEmpty())
         return result;
 
+    // The rows are checked as every reader sees them: 项目索引 and 父项索引
+    // with the gaps of deletions taken out.
+    const auto gaps = itemgaps::GapMap::load(store);
+    if (!gaps) {
+        result.problem = QStringLiteral("cannot read the gaps of deletions: %1").arg(store.lastError());
+        return result;
+    }
     RowChecker checker;
     const QString sql = QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 ORDER BY id")
         .arg(quoteField(kItemNumber), quoteField(kItemIndex), quoteField(kParentIndex),
@@ -169,15 +178,27 @@ CheckResult ExamTable::check() const
         ++recordNumber;
         if (!result.problem.isEmpty())
             return;
-        const QString problem = checker.check(row);
+        QVariantList shown = row;
+        for (int c : {1, 2}) {
+            if (row.value(c).typeId() == QMetaType::LongLong)
+                shown[c] = qlonglong(gaps->shown(int(row[c].toLongLong())));
+        }
+        const QString problem = checker.check(shown);
         if (!problem.isEmpty())
             result.problem = QStringLiteral("row %1 (项目索引 %2): %3")
-                                 .arg(recordNumber).arg(row.value(1).toString(), problem);
+                                 .arg(recordNumber).arg(shown.value(1).toString(), problem);
     });
     if (!ran && result.problem.isEmpty())
         result.problem = QStringLiteral("cannot read the rows: %1").arg(store.lastError());
     result.rows = recordNumber;
     result.patients = checker.patients();
+    if (ran && result.problem.isEmpty()) {
+        // The search index must agree with the rows it indexes.
+        if (!searchindex::exists(store))
+            result.problem = QStringLiteral("no search index");
+        else if (const QString problem = searchindex::problem(store); !problem.isEmpty())
+            result.problem = QStringLiteral("search index: %1").arg(problem);
+    }
     result.ok = ran && result.problem.isEmpty();
     return result;
 }

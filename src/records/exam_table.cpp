@@ -6,6 +6,8 @@
 #include "platform/record_store.h"
 #include "records/database_open.h"
 #include "records/exam_table_sql.h"
+#include "records/item_gaps.h"
+#include "records/search_index.h"
 #include "records/schema.h"
 
 namespace wolan {
@@ -48,6 +50,24 @@ bool appendFolder(RecordStore& store, qint64 number, int index, int parent, cons
     });
 }
 
+// Indexes the patient row just appended (the last row) under its year row
+// (stored 项目索引 `yearIndex`).
+bool indexAppended(RecordStore& store, int yearIndex)
+{
+    qint64 yearKey = 0;
+    if (!store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = ? AND %3 = -1 ORDER BY id DESC LIMIT 1")
+                        .arg(mainTable(), quoteField(kItemIndex), quoteField(kParentIndex)),
+                    {yearIndex}, [&](const QVariantList& row) { yearKey = row[0].toLongLong(); })
+        || yearKey == 0)
+        return false;
+    std::optional<TableRow> appended;
+    if (!tablesql::selectRows(store, RowFields::Texts, QStringLiteral("id = (SELECT max(id) FROM %1)").arg(mainTable()),
+                              {}, -1, [&](const TableRow& row) { appended = row; })
+        || !appended)
+        return false;
+    return searchindex::addRow(store, *appended, yearKey);
+}
+
 } // namespace
 
 RowPlace ExamTable::placeOfRow(qint64 key) const
@@ -55,8 +75,11 @@ RowPlace ExamTable::placeOfRow(qint64 key) const
     RowPlace place;
     if (key <= 0)
         return place;
+    const auto gaps = itemgaps::GapMap::load(m_store);
+    if (!gaps)
+        return place;
     m_store.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(quoteField(kItemIndex), mainTable()), {key},
-                 [&](const QVariantList& row) { place.itemIndex = row[0].toInt(); });
+                 [&](const QVariantList& row) { place.itemIndex = gaps->shown(row[0].toInt()); });
     if (place.itemIndex < 0)
         return place;
     m_store.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id <= ?").arg(mainTable()), {key},
@@ -66,9 +89,12 @@ RowPlace ExamTable::placeOfRow(qint64 key) const
 
 int ExamTable::lastItemIndex() const
 {
+    const auto gaps = itemgaps::GapMap::load(m_store);
+    if (!gaps)
+        return -1;
     int item = -1;
     m_store.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY id DESC LIMIT 1").arg(quoteField(kItemIndex), mainTable()),
-                 {}, [&](const QVariantList& row) { item = row[0].toInt(); });
+                 {}, [&](const QVariantList& row) { item = gaps->shown(row[0].toInt()); });
     return item;
 }
 
@@ -81,8 +107,12 @@ QString ExamTable::nodePath(int itemIndex) const
 {
     const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
         .arg(quoteField(kItemName), quoteField(kParentIndex), mainTable(), quoteField(kItemIndex));
+    // The walk runs over stored values; parents are stored as they are.
+    const auto gaps = itemgaps::GapMap::load(m_store);
+    if (!gaps)
+        return {};
     QStringList names;
-    int index = itemIndex;
+    int index = gaps->stored(itemIndex);
     // A parent always stands before its child, so the walk goes strictly
     // down in index; anything else is a broken chain.
     while (index >= 0) {
@@ -106,13 +136,22 @@ int ExamTable::lastOfSubtree(int itemIndex, int parentIndex) const
     // The first following row outside the subtree, found by walking the
     // (项目索引, 父项索引) index from itemIndex on; the subtree ends one
     // before it, or at the last row when nothing follows.
+    // In stored values; the row before the one found is its shown value
+    // less one, as a gap may lie between them.
+    const auto gaps = itemgaps::GapMap::load(m_store);
+    if (!gaps)
+        return -1;
     const QString item = quoteField(kItemIndex);
     const QString sql = QStringLiteral(
-        "SELECT coalesce((SELECT %1 FROM %2 WHERE %1 > ?1 AND %3 <= ?2 ORDER BY %1 LIMIT 1) - 1, "
-        "(SELECT max(%1) FROM %2), -1)")
+        "SELECT (SELECT %1 FROM %2 WHERE %1 > ?1 AND %3 <= ?2 ORDER BY %1 LIMIT 1), (SELECT max(%1) FROM %2)")
         .arg(item, mainTable(), quoteField(kParentIndex));
     int last = -1;
-    m_store.exec(sql, {itemIndex, parentIndex}, [&](const QVariantList& row) { last = row.value(0).toInt(); });
+    m_store.exec(sql, {gaps->stored(itemIndex), gaps->stored(parentIndex)}, [&](const QVariantList& row) {
+        if (!row.value(0).isNull())
+            last = gaps->shown(row.value(0).toInt()) - 1;
+        else if (!row.value(1).isNull())
+            last = gaps->shown(row.value(1).toInt());
+    });
     return last;
 }
 
@@ -167,7 +206,11 @@ AppendedRows ExamTable::append(const Examination& exam)
     if (!store.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(quoteField(kItemNumber), mainTable()),
                     {}, [&](const QVariantList& row) { number = row.value(0).toLongLong(); }))
         return {};
-    int rows = store.recordCount();
+    // New rows are stored after every row and every gap.
+    const auto gaps = itemgaps::GapMap::load(store);
+    if (!gaps)
+        return {};
+    int rows = store.recordCount() + gaps->holes();
 
     int yearIndex = lastYear.index;
     bool newMonth = false;
@@ -213,12 +256,17 @@ AppendedRows ExamTable::append(const Examination& exam)
             {kPicture, exam.picture},
         }))
         return {};
+    if (searchindex::exists(store) && !indexAppended(store, yearIndex))
+        return {};
     if (!transaction.commit())
         return {};
 
+    const auto shown = [&](int stored) { return stored < 0 ? stored : gaps->shown(stored); };
     result.ok = true;
-    result.patientIndex = patientIndex;
-    result.parentIndex = monthIndex;
+    result.yearIndex = shown(result.yearIndex);
+    result.monthIndex = shown(result.monthIndex);
+    result.patientIndex = shown(patientIndex);
+    result.parentIndex = shown(monthIndex);
     return result;
 }
 

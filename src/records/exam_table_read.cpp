@@ -7,6 +7,7 @@
 
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
+#include "records/item_gaps.h"
 #include "records/schema.h"
 
 namespace wolan {
@@ -28,8 +29,8 @@ QStringList columnsOf(RowFields fields)
     return names;
 }
 
-// The long texts and the picture live in the second table; the view joins them.
-bool needsView(RowFields fields)
+// The long texts and the picture live in the second table.
+bool needsLongFields(RowFields fields)
 {
     return fields == RowFields::Texts || fields == RowFields::Everything;
 }
@@ -87,10 +88,18 @@ namespace tablesql {
 bool selectRows(const RecordStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
                 const std::function<void(const TableRow&)>& row)
 {
+    // The tables themselves, not the view: the stored 项目索引 is translated
+    // here once per row instead of by a subquery per row.
+    const auto gaps = itemgaps::GapMap::load(store);
+    if (!gaps)
+        return false;
     QString list = QStringLiteral("id");
     for (const QString& name : columnsOf(fields))
         list += QStringLiteral(", ") + quoteField(name);
-    const QString source = QLatin1String(needsView(fields) ? RecordStore::kView : RecordStore::kMainTable);
+    const QString source = needsLongFields(fields)
+        ? QStringLiteral("%1 LEFT JOIN %2 ON rid = id").arg(QLatin1String(RecordStore::kMainTable),
+                                                             QLatin1String(RecordStore::kLargeTable))
+        : QLatin1String(RecordStore::kMainTable);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(list, source);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
@@ -103,6 +112,10 @@ bool selectRows(const RecordStore& store, RowFields fields, const QString& where
     TableRow r;
     return store.query(sql, values, [&](const RecordStore::RowReader& in) {
         fill(r, in, fields);
+        if (!gaps->empty()) {
+            r.itemIndex = gaps->shown(r.itemIndex);
+            r.parentIndex = gaps->shown(r.parentIndex);
+        }
         row(r);
     });
 }
@@ -111,11 +124,14 @@ bool selectRows(const RecordStore& store, RowFields fields, const QString& where
 
 std::optional<TableRow> ExamTable::row(int itemIndex, RowFields fields) const
 {
+    const auto gaps = itemgaps::GapMap::load(m_store);
+    if (!gaps || itemIndex < 0)
+        return std::nullopt;
     std::optional<TableRow> found;
     tablesql::selectRows(m_store, fields,
                          QStringLiteral("id = (SELECT id FROM %1 WHERE %2 = ? ORDER BY id LIMIT 1)")
                              .arg(QLatin1String(RecordStore::kMainTable), quoteField(kItemIndex)),
-                         {itemIndex}, -1, [&](const TableRow& r) { found = r; });
+                         {gaps->stored(itemIndex)}, -1, [&](const TableRow& r) { found = r; });
     return found;
 }
 
@@ -155,8 +171,11 @@ bool ExamTable::readItemRange(int first, int last, RowFields fields,
 {
     if (last < first)
         return true;
+    const auto gaps = itemgaps::GapMap::load(m_store);
+    if (!gaps)
+        return false;
     return tablesql::selectRows(m_store, fields, QStringLiteral("%1 BETWEEN ? AND ?").arg(quoteField(kItemIndex)),
-                                {first, last}, -1, row);
+                                {gaps->stored(first), gaps->stored(last)}, -1, row);
 }
 
 } // namespace wolan

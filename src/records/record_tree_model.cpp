@@ -3,28 +3,71 @@
 #include "platform/builtin_pictures.h"
 #include "records/schema.h"
 
+#include <algorithm>
+
 namespace wolan {
+
+namespace {
+
+// One step of the ancestor walk: the node named by `parentIndex` on the
+// chain (null when it is not there, or for -1), the chain cut back to the
+// nodes above the new one.
+template <typename Chain>
+auto parentOnChain(Chain& chain, int parentIndex) -> typename Chain::value_type::second_type
+{
+    if (parentIndex == -1) {
+        chain.clear();
+        return nullptr;
+    }
+    size_t keep = 0;
+    while (keep < chain.size() && chain[keep].first < parentIndex)
+        ++keep;
+    typename Chain::value_type::second_type parent = nullptr;
+    if (keep < chain.size() && chain[keep].first == parentIndex) {
+        parent = chain[keep].second;
+        ++keep;
+    }
+    chain.resize(keep);
+    return parent;
+}
+
+} // namespace
 
 RecordTreeModel::RecordTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 RecordTreeModel::~RecordTreeModel() = default;
 
-void RecordTreeModel::clear()
+void RecordTreeModel::reset()
 {
-    beginResetModel();
-    m_nodes.clear();
+    m_folders.clear();
+    m_leading.clear();
     m_roots.clear();
     m_pool.clear();
     m_texts.clear();
+    m_count = 0;
+}
+
+void RecordTreeModel::clear()
+{
+    beginResetModel();
+    reset();
+    m_store = nullptr;
     endResetModel();
 }
 
-RecordTreeModel::Node* RecordTreeModel::newNode(const QString& text)
+RecordTreeModel::Node* RecordTreeModel::newNode(const QString& text, int image, int selectedImage)
 {
     Node& node = m_pool.emplace_back();
     node.textStart = int(m_texts.size());
     node.textLength = int(text.size());
+    node.image = image;
+    node.selectedImage = selectedImage;
     m_texts += text;
     return &node;
+}
+
+RecordTreeModel::Node* RecordTreeModel::newNode(const TableRow& row)
+{
+    return newNode(row.itemName, row.image, row.selectedImage);
 }
 
 QString RecordTreeModel::textOfNode(const Node* node) const
@@ -35,50 +78,160 @@ QString RecordTreeModel::textOfNode(const Node* node) const
 bool RecordTreeModel::build(const ExamTable& table)
 {
     beginResetModel();
-    m_nodes.clear();
-    m_roots.clear();
-    m_pool.clear();
-    m_texts.clear();
+    reset();
+    m_store = &table.store();
 
-    // This loop is the whole cost of opening a large database.
-    std::vector<std::pair<int, Node*>> ancestors; // (row position, node)
-    int position = 0;
-    const bool read = table.forEachRow(RowFields::Tree, [&](const TableRow& row) {
-        Node* node = newNode(row.itemName);
-        node->image = row.image;
-        node->selectedImage = row.selectedImage;
-        node->itemIndex = position;
-
-        Node* parent = nullptr;
-        if (row.parentIndex == -1) {
-            ancestors.clear();
-        } else {
-            size_t keep = 0;
-            while (keep < ancestors.size() && ancestors[keep].first < row.parentIndex)
-                ++keep;
-            if (keep < ancestors.size() && ancestors[keep].first == row.parentIndex) {
-                parent = ancestors[keep].second;
-                ++keep;
-            }
-            ancestors.resize(keep);
-        }
-        std::vector<Node*>& siblings = parent ? parent->children : m_roots;
+    // The folders, placed by the walk over the folder rows alone: in a
+    // sound table a folder's parent is a folder, so this is the tree the
+    // walk over every row makes, less the patients.
+    Chain chain;
+    bool read = table.readFolderRows(RowFields::Tree, [&](const TableRow& row) {
+        Node* node = newNode(row);
+        node->folder = true;
+        node->itemIndex = row.itemIndex;
+        Node* parent = parentOnChain(chain, row.parentIndex);
+        std::vector<Node*>& siblings = siblingsOf(parent);
         node->parent = parent;
         node->row = int(siblings.size());
         siblings.push_back(node);
-        ancestors.emplace_back(position, node);
-        m_nodes.push_back(node);
-        ++position;
+        chain.emplace_back(node->itemIndex, node);
+        m_folders.push_back(node);
     });
+
+    // Each folder owns the rows up to the next folder row; the last one those
+    // up to the end of the table, unless the read stopped before the end.
+    const int lastRow = read ? table.lastItemIndex() : m_folders.empty() ? -1 : m_folders.back()->itemIndex;
+    for (size_t i = 0; i < m_folders.size(); ++i) {
+        Node* folder = m_folders[i];
+        const int end = i + 1 < m_folders.size() ? m_folders[i + 1]->itemIndex : lastRow + 1;
+        folder->ownRows = std::max(0, end - folder->itemIndex - 1);
+        folder->open = folder->ownRows == 0;
+    }
+    m_count = m_folders.empty() ? lastRow + 1 : std::max(lastRow, m_folders.back()->itemIndex) + 1;
+
+    // Rows before the first folder go to the root as the walk puts them.
+    const int leadingRows = m_folders.empty() ? m_count : m_folders.front()->itemIndex;
+    if (leadingRows > 0) {
+        std::vector<Node*> roots;
+        chain.clear();
+        read = table.readItemRange(0, leadingRows - 1, RowFields::Tree, [&](const TableRow& row) {
+            if (m_leading.size() >= size_t(leadingRows))
+                return;
+            Node* node = newNode(row);
+            node->itemIndex = int(m_leading.size());
+            Node* parent = parentOnChain(chain, row.parentIndex);
+            std::vector<Node*>& siblings = parent ? parent->children : roots;
+            node->parent = parent;
+            node->row = int(siblings.size());
+            siblings.push_back(node);
+            chain.emplace_back(node->itemIndex, node);
+            m_leading.push_back(node);
+        }) && read;
+        if (m_leading.size() < size_t(leadingRows))
+            read = false;
+        m_leading.resize(size_t(leadingRows), nullptr);
+        m_roots.insert(m_roots.begin(), roots.begin(), roots.end());
+        for (size_t i = 0; i < m_roots.size(); ++i)
+            m_roots[i]->row = int(i);
+    }
     endResetModel();
     return read;
 }
 
+RecordTreeModel::Node* RecordTreeModel::folderAt(int itemIndex) const
+{
+    const auto after = std::upper_bound(m_folders.begin(), m_folders.end(), itemIndex,
+                                        [](int item, const Node* folder) { return item < folder->itemIndex; });
+    return after == m_folders.begin() ? nullptr : *(after - 1);
+}
+
+RecordTreeModel::Node* RecordTreeModel::nodeOf(int itemIndex, bool open) const
+{
+    if (itemIndex < 0 || itemIndex >= m_count)
+        return nullptr;
+    Node* folder = folderAt(itemIndex);
+    if (!folder)
+        return size_t(itemIndex) < m_leading.size() ? m_leading[size_t(itemIndex)] : nullptr;
+    if (folder->itemIndex == itemIndex)
+        return folder;
+    const int position = itemIndex - folder->itemIndex - 1;
+    if (position >= folder->ownRows)
+        return nullptr;
+    if (!folder->open) {
+        if (!open)
+            return nullptr;
+        // Opening a folder is a cache filled on demand: the model the view
+        // sees gains rows, and says so, but stands for the same table.
+        const_cast<RecordTreeModel*>(this)->openFolder(folder);
+    }
+    return size_t(position) < folder->own.size() ? folder->own[size_t(position)] : nullptr;
+}
+
+void RecordTreeModel::openFolder(Node* folder)
+{
+    if (!hasUnreadRows(folder))
+        return;
+    const int first = folder->itemIndex + 1;
+    const int last = folder->itemIndex + folder->ownRows;
+    std::vector<Node*> made;
+    std::vector<Node*> top; // the rows right under the folder, in order
+    made.reserve(size_t(folder->ownRows));
+    // The walk of the build, from the folder down: a row whose parent is not
+    // on the chain stays in the folder it follows, as the nodes after the
+    // folder in pre-order are its own.
+    Chain chain {{folder->itemIndex, folder}};
+    bool read = m_store && ExamTable(*m_store).readItemRange(first, last, RowFields::Tree, [&](const TableRow& row) {
+        if (made.size() >= size_t(folder->ownRows))
+            return;
+        Node* node = newNode(row);
+        node->itemIndex = first + int(made.size());
+        Node* parent = parentOnChain(chain, row.parentIndex);
+        if (!parent) {
+            parent = folder;
+            chain.assign(1, {folder->itemIndex, folder});
+        }
+        node->parent = parent;
+        if (parent == folder) {
+            top.push_back(node);
+        } else {
+            node->row = int(parent->children.size());
+            parent->children.push_back(node);
+        }
+        chain.emplace_back(node->itemIndex, node);
+        made.push_back(node);
+    });
+    if (made.size() < size_t(folder->ownRows))
+        read = false;
+    made.resize(size_t(folder->ownRows), nullptr);
+
+    // The folder's own rows come before its child folders.
+    const bool inserting = !top.empty();
+    if (inserting)
+        beginInsertRows(indexOfNode(folder), 0, int(top.size()) - 1);
+    folder->children.insert(folder->children.begin(), top.begin(), top.end());
+    for (size_t i = 0; i < folder->children.size(); ++i)
+        folder->children[i]->row = int(i);
+    folder->own = std::move(made);
+    folder->open = true;
+    if (inserting)
+        endInsertRows();
+    if (!read)
+        emit readFailed();
+}
+
+bool RecordTreeModel::canFetchMore(const QModelIndex& parent) const
+{
+    return hasUnreadRows(nodeAt(parent));
+}
+
+void RecordTreeModel::fetchMore(const QModelIndex& parent)
+{
+    openFolder(nodeAt(parent));
+}
+
 QModelIndex RecordTreeModel::indexOfItem(int itemIndex) const
 {
-    if (itemIndex < 0 || itemIndex >= nodeCount())
-        return {};
-    return indexOfNode(m_nodes[size_t(itemIndex)]);
+    return indexOfNode(nodeOf(itemIndex, true));
 }
 
 int RecordTreeModel::itemIndexOf(const QModelIndex& index) const
@@ -89,27 +242,27 @@ int RecordTreeModel::itemIndexOf(const QModelIndex& index) const
 
 int RecordTreeModel::parentItemOf(int itemIndex) const
 {
-    if (itemIndex < 0 || itemIndex >= nodeCount())
-        return -1;
-    const Node* parent = m_nodes[size_t(itemIndex)]->parent;
-    return parent ? parent->itemIndex : -1;
+    const Node* node = nodeOf(itemIndex, true);
+    return node && node->parent ? node->parent->itemIndex : -1;
 }
 
 int RecordTreeModel::imageOf(int itemIndex) const
 {
-    return itemIndex >= 0 && itemIndex < nodeCount() ? m_nodes[size_t(itemIndex)]->image : -1;
+    const Node* node = nodeOf(itemIndex, true);
+    return node ? node->image : -1;
 }
 
 QString RecordTreeModel::textOf(int itemIndex) const
 {
-    return itemIndex >= 0 && itemIndex < nodeCount() ? textOfNode(m_nodes[size_t(itemIndex)]) : QString();
+    const Node* node = nodeOf(itemIndex, true);
+    return node ? textOfNode(node) : QString();
 }
 
 void RecordTreeModel::setImages(int itemIndex, int image, int selectedImage)
 {
-    if (itemIndex < 0 || itemIndex >= nodeCount())
+    Node* node = nodeOf(itemIndex, true);
+    if (!node)
         return;
-    Node* node = m_nodes[size_t(itemIndex)];
     node->image = image;
     node->selectedImage = selectedImage;
     const QModelIndex index = indexOfNode(node);
@@ -120,40 +273,156 @@ bool RecordTreeModel::appendItem(int parentItemIndex, const QString& text, int i
 {
     Node* parent = nullptr;
     if (parentItemIndex >= 0) {
-        if (parentItemIndex >= nodeCount())
+        parent = nodeOf(parentItemIndex, true);
+        if (!parent)
             return false;
-        parent = m_nodes[size_t(parentItemIndex)];
     }
-    std::vector<Node*>& siblings = parent ? parent->children : m_roots;
+    const bool folder = image >= schema::FolderImage;
+    Node* owner = m_folders.empty() ? nullptr : m_folders.back(); // whose own rows a row joins
+    if (!folder && owner && !owner->open) {
+        // Read with the others when the month is opened.
+        ++owner->ownRows;
+        ++m_count;
+        if (owner->ownRows == 1 && owner->children.empty()) {
+            const QModelIndex index = indexOfNode(owner); // it has rows to show now
+            emit dataChanged(index, index);
+        }
+        return true;
+    }
+    std::vector<Node*>& siblings = siblingsOf(parent);
     const int row = int(siblings.size());
-    beginInsertRows(parent ? indexOfNode(parent) : QModelIndex(), row, row);
-    Node* node = newNode(text);
+    beginInsertRows(indexOfNode(parent), row, row);
+    Node* node = newNode(text, image, selectedImage);
     node->parent = parent;
     node->row = row;
-    node->itemIndex = nodeCount();
-    node->image = image;
-    node->selectedImage = selectedImage;
+    node->itemIndex = m_count;
     siblings.push_back(node);
-    m_nodes.push_back(node);
+    if (folder) {
+        node->folder = true;
+        node->open = true;
+        m_folders.push_back(node);
+    } else if (owner) {
+        owner->own.push_back(node);
+        ++owner->ownRows;
+    } else {
+        m_leading.push_back(node);
+    }
+    ++m_count;
     endInsertRows();
     return true;
 }
 
+int RecordTreeModel::lastOfFolder(const Node* folder) const
+{
+    const auto isUnder = [folder](const Node* node) {
+        for (const Node* p = node->parent; p; p = p->parent) {
+            if (p == folder)
+                return true;
+        }
+        return false;
+    };
+    auto next = std::upper_bound(m_folders.begin(), m_folders.end(), folder->itemIndex,
+                                 [](int item, const Node* f) { return item < f->itemIndex; });
+    while (next != m_folders.end() && isUnder(*next))
+        ++next;
+    return next == m_folders.end() ? m_count - 1 : (*next)->itemIndex - 1;
+}
+
+int RecordTreeModel::subtreeSize(const Node* node)
+{
+    int size = 0;
+    std::vector<const Node*> pending {node};
+    while (!pending.empty()) {
+        const Node* at = pending.back();
+        pending.pop_back();
+        ++size;
+        pending.insert(pending.end(), at->children.begin(), at->children.end());
+    }
+    return size;
+}
+
+void RecordTreeModel::renumberAfter(int last, int count)
+{
+    const auto shift = [&](Node* node) {
+        if (node && node->itemIndex > last)
+            node->itemIndex -= count;
+    };
+    for (Node* node : m_leading)
+        shift(node);
+    // Folders before the removed rows own rows before them too.
+    auto folder = std::upper_bound(m_folders.begin(), m_folders.end(), last,
+                                   [](int item, const Node* f) { return item < f->itemIndex; });
+    if (folder != m_folders.begin())
+        --folder;
+    for (; folder != m_folders.end(); ++folder) {
+        shift(*folder);
+        for (Node* node : (*folder)->own)
+            shift(node);
+    }
+}
+
 bool RecordTreeModel::removeSubtree(int first, int last)
 {
-    if (first < 0 || last < first || last >= nodeCount())
+    if (first < 0 || last < first || last >= m_count)
         return false;
-    Node* top = m_nodes[size_t(first)];
-    std::vector<Node*>& siblings = top->parent ? top->parent->children : m_roots;
-    beginRemoveRows(top->parent ? indexOfNode(top->parent) : QModelIndex(), top->row, top->row);
-    siblings.erase(siblings.begin() + top->row);
-    for (size_t i = size_t(top->row); i < siblings.size(); ++i)
-        siblings[i]->row = int(i);
-    m_nodes.erase(m_nodes.begin() + first, m_nodes.begin() + last + 1);
-    for (size_t i = size_t(first); i < m_nodes.size(); ++i)
-        m_nodes[i]->itemIndex = int(i);
-    endRemoveRows();
+    const int count = last - first + 1;
+    Node* folder = folderAt(first);
+    Node* top = nullptr;
+    bool ownRows = false; // removing rows of a folder's own, or leading, rows
+    int position = 0;     // of `first` among those rows
+    if (folder && folder->itemIndex == first) {
+        if (lastOfFolder(folder) != last)
+            return rebuild();
+        top = folder;
+    } else {
+        ownRows = true;
+        const int base = folder ? folder->itemIndex + 1 : 0;
+        const int rows = folder ? folder->ownRows : int(m_leading.size());
+        position = first - base;
+        if (last - base >= rows)
+            return rebuild();
+        if (!folder || folder->open) {
+            top = folder ? folder->own[size_t(position)] : m_leading[size_t(position)];
+            // A row a failed read did not reach has no node, nor the rows after it.
+            if (top && subtreeSize(top) != count)
+                return rebuild();
+        }
+    }
+
+    if (top) {
+        std::vector<Node*>& siblings = siblingsOf(top->parent);
+        beginRemoveRows(indexOfNode(top->parent), top->row, top->row);
+        siblings.erase(siblings.begin() + top->row);
+        for (size_t i = size_t(top->row); i < siblings.size(); ++i)
+            siblings[i]->row = int(i);
+    }
+    if (!ownRows) {
+        const auto begin = std::lower_bound(m_folders.begin(), m_folders.end(), first,
+                                            [](const Node* f, int item) { return f->itemIndex < item; });
+        const auto end = std::upper_bound(begin, m_folders.end(), last,
+                                          [](int item, const Node* f) { return item < f->itemIndex; });
+        m_folders.erase(begin, end);
+    } else if (folder) {
+        if (folder->open)
+            folder->own.erase(folder->own.begin() + position, folder->own.begin() + position + count);
+        folder->ownRows -= count;
+    } else {
+        m_leading.erase(m_leading.begin() + position, m_leading.begin() + position + count);
+    }
+    m_count -= count;
+    renumberAfter(last, count);
+    if (top)
+        endRemoveRows();
+    else if (folder && folder->ownRows == 0 && folder->children.empty()) {
+        const QModelIndex index = indexOfNode(folder); // nothing left to show under it
+        emit dataChanged(index, index);
+    }
     return true;
+}
+
+bool RecordTreeModel::rebuild()
+{
+    return m_store && build(ExamTable(*m_store));
 }
 
 RecordTreeModel::Node* RecordTreeModel::nodeAt(const QModelIndex& index) const
@@ -198,7 +467,7 @@ int RecordTreeModel::columnCount(const QModelIndex&) const
 
 bool RecordTreeModel::hasChildren(const QModelIndex& parent) const
 {
-    return rowCount(parent) > 0;
+    return rowCount(parent) > 0 || hasUnreadRows(nodeAt(parent));
 }
 
 QVariant RecordTreeModel::data(const QModelIndex& index, int role) const

@@ -1,9 +1,10 @@
 #pragma once
 // The record tree as a model over the table's tree rows, so that a database
-// of years of examinations opens at once: building reads four small columns
-// in one pass and makes one light node per row; the view asks only for the
-// nodes it shows. Node positions follow the table: the node of 项目索引 i is
-// node i in pre-order.
+// of years of examinations opens at once: building reads the year and month
+// rows only, and a folder's own rows (a month's patients: the rows between
+// it and the next folder row) become nodes when the view opens it or a
+// caller asks for one of them. Node positions follow the table: the node of
+// 项目索引 i is node i in pre-order, whether its month is open or not.
 #include "records/exam_table.h"
 
 #include <QAbstractItemModel>
@@ -20,15 +21,25 @@ public:
     explicit RecordTreeModel(QObject* parent = nullptr);
     ~RecordTreeModel() override;
 
-    // Empties the model and builds it from the rows in table order. Each
-    // row hangs under the nearest preceding row named by its 父项索引 on the
-    // current ancestor chain (a row whose parent is not there goes to the
-    // root). False when the table could not be read to its end (a damaged
-    // file, a failing disk): the model then holds the rows read before.
+    // Empties the model and builds it from the folder rows in table order.
+    // Each folder hangs under the nearest preceding folder named by its
+    // 父项索引 on the current ancestor chain (one whose parent is not there
+    // goes to the root). Rows before the first folder, which only a damaged
+    // table has, are read at once and placed the same way. The rows of a
+    // folder are read later through the store behind `table`, which must
+    // stay open until the next build or clear. False when the folder rows
+    // could not be read to their end (a damaged file, a failing disk): the
+    // model then holds the folders read before.
     bool build(const ExamTable& table);
     void clear();
 
-    int nodeCount() const { return int(m_nodes.size()); }
+    // Rows of the table the model stands for, its folders opened or not.
+    int nodeCount() const { return m_count; }
+    // Nodes made since the last build: the folders and the rows of the
+    // folders opened. What the model costs in memory grows with this.
+    int nodesMade() const { return int(m_pool.size()); }
+
+    // The calls by 项目索引 open the row's folder when it is not open yet.
     QModelIndex indexOfItem(int itemIndex) const;
     // 项目索引 of the node, -1 for an invalid index.
     int itemIndexOf(const QModelIndex& index) const;
@@ -37,10 +48,15 @@ public:
     QString textOf(int itemIndex) const;
 
     void setImages(int itemIndex, int image, int selectedImage);
-    // Appends a node for a row just added at the end of the table.
+    // Appends a node for a row just added at the end of the table. A row
+    // added to a month not open yet only counts until the month is opened,
+    // which reads it from the table.
     bool appendItem(int parentItemIndex, const QString& text, int image, int selectedImage);
-    // Removes the nodes first..last (a whole subtree) and renumbers the
-    // nodes after them, as the deletion renumbers the rows.
+    // Removes the nodes first..last (a whole subtree, as the table's
+    // deletion found it) and renumbers the nodes after them, as the deletion
+    // renumbers the rows, in open folders and closed ones alike. Should the
+    // range not be the subtree of the node at `first` (a damaged table), the
+    // model is built again from the table.
     bool removeSubtree(int first, int last);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
@@ -48,7 +64,16 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // True for a folder with rows of its own not read yet.
     bool hasChildren(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+signals:
+    // A folder's rows could not be read to their end: it holds those read
+    // before. Emitted while the view may be laying itself out; tell the
+    // doctor through a queued connection.
+    void readFailed();
 
 private:
     // Nodes are small and live in a pool, their texts in one shared
@@ -62,18 +87,47 @@ private:
         int selectedImage = 0;
         int textStart = 0; // in m_texts
         int textLength = 0;
+        // A folder's own rows: those after it up to the next folder row.
+        // Once read (`open`), `own` holds their nodes by position (null for
+        // a row a failed read did not reach).
+        bool folder = false;
+        bool open = false;
+        int ownRows = 0;
+        std::vector<Node*> own;
     };
+    using Chain = std::vector<std::pair<int, Node*>>; // (项目索引, node) from the top down
 
-    Node* newNode(const QString& text);
+    void reset();
+    Node* newNode(const TableRow& row);
+    Node* newNode(const QString& text, int image, int selectedImage);
     QString textOfNode(const Node* node) const;
     Node* nodeAt(const QModelIndex& index) const;
     QModelIndex indexOfNode(const Node* node) const;
     const QIcon& iconFor(int image, int selectedImage) const;
+    std::vector<Node*>& siblingsOf(Node* parent) { return parent ? parent->children : m_roots; }
 
-    std::deque<Node> m_pool;     // stable addresses; removed nodes stay until the next build
-    std::vector<Node*> m_nodes;  // by 项目索引
-    QString m_texts;
+    // The folder whose own rows hold `itemIndex` or which is that row;
+    // null before the first folder.
+    Node* folderAt(int itemIndex) const;
+    // The node of 项目索引 `itemIndex`; with `open`, its folder is opened
+    // first when needed. Null out of range or for a row not read.
+    Node* nodeOf(int itemIndex, bool open) const;
+    void openFolder(Node* folder);
+    bool hasUnreadRows(const Node* node) const { return node && node->folder && !node->open && node->ownRows > 0; }
+    // The last 项目索引 of the folder's subtree in the model.
+    int lastOfFolder(const Node* folder) const;
+    static int subtreeSize(const Node* node);
+    // Shifts the 项目索引 of every node after `last` down by `count`.
+    void renumberAfter(int last, int count);
+    bool rebuild();
+
+    std::deque<Node> m_pool;       // stable addresses; removed nodes stay until the next build
+    std::vector<Node*> m_folders;  // every year and month, by 项目索引
+    std::vector<Node*> m_leading;  // rows before the first folder, by 项目索引
     std::vector<Node*> m_roots;
+    QString m_texts;
+    int m_count = 0;
+    RecordStore* m_store = nullptr; // where the folders' rows are read from
     mutable QHash<quint64, QIcon> m_icons;
 };
 

@@ -1,5 +1,8 @@
 #include "records/schema.h"
 
+#include "records/item_gaps.h"
+#include "records/search_index.h"
+
 namespace wolan::schema {
 
 const QList<FieldDef>& fields()
@@ -135,9 +138,37 @@ bool createIndexes(RecordStore& store)
     return transaction.commit();
 }
 
+QStringList companionStatements(const QList<FieldDef>& fields)
+{
+    QStringList statements = itemgaps::statements() + searchindex::statements();
+    // The tree and the search read the few folder rows apart from the patients.
+    statements << QStringLiteral("CREATE INDEX IF NOT EXISTS records_folders ON %1(id) WHERE %2 >= %3")
+                      .arg(QLatin1String(RecordStore::kMainTable), quoteField(kImageIndex))
+                      .arg(int(FolderImage));
+    const QHash<QString, QString> shown = {
+        {kItemIndex, itemgaps::shownExpression(QStringLiteral("r.") + quoteField(kItemIndex))},
+        {kParentIndex, itemgaps::shownExpression(QStringLiteral("r.") + quoteField(kParentIndex))},
+    };
+    return statements + RecordStore::viewStatements(fields, shown);
+}
+
+bool hasCompanions(const RecordStore& store)
+{
+    return itemgaps::exists(store) && searchindex::exists(store);
+}
+
+bool addCompanions(RecordStore& store, const std::function<void(int done, int total)>& progress)
+{
+    for (const QString& sql : companionStatements(store.fields())) {
+        if (!store.exec(sql))
+            return false;
+    }
+    return searchindex::build(store, progress);
+}
+
 bool createDatabase(const QString& path, QString* error)
 {
-    return RecordStore::create(path, fields(), error, indexStatements());
+    return RecordStore::create(path, fields(), error, indexStatements() + companionStatements(fields()));
 }
 
 } // namespace wolan::schema

@@ -1,10 +1,13 @@
 // Changes to the date tree inside the examination table: the expanded mark
-// of a folder, and deleting a node with its subtree with the renumbering of
-// the rows after it; and the day, month and year counts of the tree's menu.
+// of a folder, and deleting a node with its subtree (a gap in the stored
+// 项目索引, see item_gaps.h); and the day, month and year counts of the
+// tree's menu.
 #include "records/exam_table.h"
 
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
+#include "records/item_gaps.h"
+#include "records/search_index.h"
 #include "records/schema.h"
 
 namespace wolan {
@@ -14,6 +17,7 @@ using tablesql::mainTable;
 
 namespace {
 
+// A row by its stored 项目索引; `parent` is stored too.
 struct RowHead {
     bool found = false;
     qint64 id = 0;
@@ -22,13 +26,13 @@ struct RowHead {
     QString text;
 };
 
-RowHead rowHead(const RecordStore& store, int itemIndex)
+RowHead storedRowHead(const RecordStore& store, int storedIndex)
 {
     RowHead head;
     store.exec(QStringLiteral("SELECT id, %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY id LIMIT 1")
                    .arg(quoteField(kParentIndex), quoteField(kImageIndex), quoteField(kItemName), mainTable(),
                         quoteField(kItemIndex)),
-               {itemIndex}, [&](const QVariantList& row) {
+               {storedIndex}, [&](const QVariantList& row) {
                    head.found = true;
                    head.id = row[0].toLongLong();
                    head.parent = row[1].toInt();
@@ -38,12 +42,42 @@ RowHead rowHead(const RecordStore& store, int itemIndex)
     return head;
 }
 
+// A row by its shown 项目索引.
+RowHead rowHead(const RecordStore& store, int itemIndex)
+{
+    const auto gaps = itemgaps::GapMap::load(store);
+    if (!gaps || itemIndex < 0)
+        return {};
+    return storedRowHead(store, gaps->stored(itemIndex));
+}
+
 int countRows(const RecordStore& store, const QString& where, const QVariantList& values)
 {
     int n = 0;
     store.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(mainTable(), where), values,
                [&](const QVariantList& row) { n = row[0].toInt(); });
     return n;
+}
+
+// Takes the patient rows of the subtree of `head` (keys head.id..lastKey)
+// out of the search index. A whole year takes its part out of use at once;
+// a month or a patient takes out its own rows, a cost in proportion to
+// what goes.
+bool unindexSubtree(RecordStore& store, const RowHead& head, qint64 lastKey)
+{
+    if (head.parent < 0)
+        return searchindex::forgetYear(store, head.id);
+    qint64 yearKey = 0;
+    if (!store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = -1 AND id < ? ORDER BY id DESC LIMIT 1")
+                        .arg(mainTable(), quoteField(kParentIndex)),
+                    {head.id}, [&](const QVariantList& row) { yearKey = row[0].toLongLong(); }))
+        return false;
+    QList<TableRow> rows;
+    if (!tablesql::selectRows(store, RowFields::Texts,
+                              QStringLiteral("id BETWEEN ? AND ? AND %1 < %2").arg(quoteField(kImageIndex)).arg(int(FolderImage)),
+                              {head.id, lastKey}, -1, [&](const TableRow& row) { rows.append(row); }))
+        return false;
+    return rows.isEmpty() || searchindex::removeRows(store, rows, yearKey);
 }
 
 } // namespace
@@ -81,46 +115,56 @@ SubtreeDeletion ExamTable::deleteSubtree(int itemIndex)
 {
     RecordStore& store = m_store;
     SubtreeDeletion result;
-    const RowHead head = rowHead(store, itemIndex);
+    auto gaps = itemgaps::GapMap::load(store);
+    if (!gaps || itemIndex < 0)
+        return result;
+    const RowHead head = storedRowHead(store, gaps->stored(itemIndex));
     if (!head.found)
         return result;
 
+    // Shown values a..d with parent P, as every caller sees them.
     const int a = itemIndex;
-    const int p = head.parent;
+    const int p = gaps->shown(head.parent);
     const int d = lastOfSubtree(a, p);
     const int n = d - a + 1;
+    const int storedFirst = gaps->stored(a);
+    const int storedLast = gaps->stored(d);
+
+    // The subtree is one run of keys: rows are stored in pre-order by key.
+    qint64 lastKey = 0;
+    if (!store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = ? ORDER BY id LIMIT 1").arg(mainTable(), quoteField(kItemIndex)),
+                    {storedLast}, [&](const QVariantList& row) { lastKey = row[0].toLongLong(); })
+        || lastKey < head.id)
+        return result;
 
     RecordStore::Transaction transaction(store);
     if (!transaction.active())
         return result;
-    if (store.deleteWhere({QStringLiteral("%1 BETWEEN ? AND ?").arg(quoteField(kItemIndex)), {a, d}}) < 0)
+    if (searchindex::exists(store) && !unindexSubtree(store, head, lastKey))
         return result;
-    // Purged inside the transaction, so the space goes with the rows, all or
-    // nothing; moving the pages here costs a fraction of a purge of its own.
-    if (!store.purge())
+    // The rows go by key range; nothing after them is rewritten, the gap
+    // moves them up as every reader sees them. The freed pages are given
+    // back later (tidy).
+    if (!store.exec(QStringLiteral("DELETE FROM %1 WHERE rid BETWEEN ? AND ?").arg(QLatin1String(RecordStore::kLargeTable)),
+                    {head.id, lastKey})
+        || !store.exec(QStringLiteral("DELETE FROM %1 WHERE id BETWEEN ? AND ?").arg(mainTable()), {head.id, lastKey}))
         return result;
-    // The rows after the subtree move up by n; parents inside the moved part
-    // move with them, the ancestors before it stay.
-    const bool renumbered = store.exec(
-        QStringLiteral("UPDATE %1 SET %2 = %2 - ?, %3 = CASE WHEN %3 > ? THEN %3 - ? ELSE %3 END WHERE %2 > ?")
-            .arg(mainTable(), quoteField(kItemIndex), quoteField(kParentIndex)),
-        {n, p, n, d});
-    if (!renumbered)
+    if (!gaps->recordDeletion(store, storedFirst, storedLast))
         return result;
 
-    if (p >= 0 && rowHead(store, p).image == FolderOpenImage) {
-        if (!store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = 0 WHERE %5 = ?")
-                            .arg(mainTable(), quoteField(kImageIndex), quoteField(kSelectedImageIndex),
-                                 quoteField(kExpanded), quoteField(kItemIndex)),
-                        {int(FolderImage), int(FolderSelectedImage), p}))
-            return result;
-        result.parentClosed = true;
+    if (p >= 0) {
+        const RowHead parent = storedRowHead(store, head.parent);
+        if (parent.image == FolderOpenImage) {
+            if (!store.exec(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = 0 WHERE id = ?")
+                                .arg(mainTable(), quoteField(kImageIndex), quoteField(kSelectedImageIndex),
+                                     quoteField(kExpanded)),
+                            {int(FolderImage), int(FolderSelectedImage), parent.id}))
+                return result;
+            result.parentClosed = true;
+        }
     }
     if (!transaction.commit())
         return result;
-    // Outside the transaction the purge folds the log back into the file,
-    // which shrinks now.
-    store.purge();
 
     result.ok = true;
     result.first = a;
@@ -128,7 +172,8 @@ SubtreeDeletion ExamTable::deleteSubtree(int itemIndex)
     result.parent = p;
     result.removed = n;
     const RowHead next = rowHead(store, a);
-    if (next.found && next.parent == p)
+    const int nextParent = next.found ? gaps->shown(next.parent) : -1;
+    if (next.found && nextParent == p)
         result.nextCurrent = a;
     else if (next.found || p >= 0)
         result.nextCurrent = a - 1;
@@ -162,18 +207,25 @@ int ExamTable::dayCount(int patientIndex) const
 
 int ExamTable::monthCount(int monthIndex) const
 {
-    const RowHead head = rowHead(m_store, monthIndex);
+    const auto gaps = itemgaps::GapMap::load(m_store);
+    if (!gaps || monthIndex < 0)
+        return -1;
+    const RowHead head = storedRowHead(m_store, gaps->stored(monthIndex));
     if (!head.found)
         return -1;
-    return lastOfSubtree(monthIndex, head.parent) - monthIndex;
+    return lastOfSubtree(monthIndex, gaps->shown(head.parent)) - monthIndex;
 }
 
 int ExamTable::yearCount(int yearIndex) const
 {
-    const RowHead head = rowHead(m_store, yearIndex);
+    const auto gaps = itemgaps::GapMap::load(m_store);
+    if (!gaps || yearIndex < 0)
+        return -1;
+    const RowHead head = storedRowHead(m_store, gaps->stored(yearIndex));
     if (!head.found)
         return -1;
-    const int months = countRows(m_store, QStringLiteral("%1 = ?").arg(quoteField(kParentIndex)), {yearIndex});
+    const int months =
+        countRows(m_store, QStringLiteral("%1 = ?").arg(quoteField(kParentIndex)), {gaps->stored(yearIndex)});
     return lastOfSubtree(yearIndex, head.parent) - yearIndex - months;
 }
 
@@ -190,6 +242,22 @@ QString ExamTable::countMessage(int itemIndex) const
         break;
     }
     return {};
+}
+
+} // namespace wolan
+
+namespace wolan {
+
+bool ExamTable::tidy(int pages)
+{
+    if (searchindex::exists(m_store)) {
+        bool dropped = false;
+        if (!searchindex::dropOneDeadPart(m_store, &dropped))
+            return false;
+        if (dropped)
+            return true;
+    }
+    return m_store.purgeStep(pages);
 }
 
 } // namespace wolan

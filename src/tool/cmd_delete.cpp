@@ -29,6 +29,9 @@ int runDelete(const QStringList& args)
     const SubtreeDeletion deletion = table.deleteSubtree(index);
     if (!deletion.ok)
         return fail(QStringLiteral("cannot delete from %1, nothing was changed: %2").arg(args[0], table.lastError()));
+    // Nobody waits on the tool between two steps: the space goes back now.
+    for (int steps = 0; steps < 1000000 && table.tidy(8192); ++steps) {
+    }
     print(QStringLiteral("deleted %1 rows, next %2\n")
               .arg(deletion.removed)
               .arg(deletion.nextCurrent < 0 ? QStringLiteral("none") : QString::number(deletion.nextCurrent)));

@@ -1,10 +1,14 @@
 // wolanws-tool upgrade FILE.edb: brings a database written by an older
 // version up to the current schema without asking, as the login does after
 // the doctor agrees: all or nothing, the old file replaced in one rename.
+// How far it has got goes to stderr as "progress DONE/TOTAL (P%)" lines.
 #include "records/database_open.h"
 #include "tool/command.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace wolan::tool {
 
@@ -25,6 +29,20 @@ int runUpgrade(const QStringList& args)
             print(QStringLiteral("upgrading %1\n").arg(args[0]));
         else
             upgraded = true;
+    };
+    // A line on stderr each time another hundredth is done, so that a long
+    // upgrade shows it is moving while stdout keeps its two lines.
+    int shownPercent = -1;
+    callbacks.progress = [&](int done, int total) {
+        if (total <= 0)
+            return;
+        const int percent = int(qint64(std::clamp(done, 0, total)) * 100 / total);
+        if (percent == shownPercent)
+            return;
+        shownPercent = percent;
+        const QByteArray line = QStringLiteral("progress %1/%2 (%3%)\n").arg(done).arg(total).arg(percent).toUtf8();
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
     };
     const OpenOutcome outcome = openExaminationDatabase(args[0], work.filePath(QStringLiteral("排序库.edb")), callbacks);
     if (outcome.status != OpenOutcome::Opened)

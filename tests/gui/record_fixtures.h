@@ -126,7 +126,7 @@ inline QList<TreeRow> treeRows(const RecordStore& store)
 {
     using namespace schema;
     QList<TreeRow> rows;
-    store.exec(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM records ORDER BY id")
+    store.exec(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM record_view ORDER BY id")
                    .arg(quoteField(kItemIndex), quoteField(kParentIndex), quoteField(kImageIndex),
                         quoteField(kSelectedImageIndex), quoteField(kExpanded), quoteField(kItemName)),
                {}, [&](const QVariantList& row) {

@@ -8,6 +8,7 @@
 #include "preferences/workstation_settings.h"
 #include "records/widgets/record_page.h"
 #include "records/record_tree_model.h"
+#include "records/table_upkeep.h"
 #include "records/widgets/record_tree_view.h"
 
 #include <QDateTimeEdit>
@@ -435,6 +436,22 @@ TEST(RecordPage, DeletingAYearAsksFirst)
     f.expectTreeMatchesTable();
     EXPECT_EQ(f.tree()->currentItem(), -1);
     EXPECT_TRUE(f.text(QStringLiteral("记录姓名编辑框")).isEmpty());
+    // The year's index part and its space are left for the upkeep, which
+    // waits for a pause and then leaves nothing behind.
+    const auto leftovers = [&] {
+        qint64 free = -1;
+        int parts = -1;
+        f.store().exec(QStringLiteral("PRAGMA freelist_count"), {}, [&](const QVariantList& row) { free = row[0].toLongLong(); });
+        f.store().exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name GLOB "
+                                      "'search_index_[0-9]*' AND name NOT GLOB '*_*_*_*'"),
+                       {}, [&](const QVariantList& row) { parts = row[0].toInt(); });
+        return std::make_pair(free, parts);
+    };
+    EXPECT_TRUE(f.tree()->upkeep()->pending());
+    EXPECT_EQ(leftovers().second, 2);
+    f.tree()->upkeep()->finish();
+    EXPECT_EQ(leftovers(), std::make_pair(qint64(0), 1));
+    EXPECT_TRUE(ExamTable(f.store()).check().ok);
 
     // The first year, with another after it... now the only one.
     f.dialogs.answer(true);

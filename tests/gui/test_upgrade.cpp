@@ -1,5 +1,5 @@
 // Logging in to a database of the oldest version: the question, the notice
-// while the upgrade runs, and the answers Yes and No.
+// and the progress bar while the upgrade runs, and the answers Yes and No.
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
@@ -7,6 +7,7 @@
 #include "records/record_tree_model.h"
 
 #include <QLabel>
+#include <QProgressBar>
 
 using namespace wolan;
 using namespace wolan::test;
@@ -16,17 +17,23 @@ namespace {
 const QString kQuestion =
     QStringLiteral("当前数据库需要升级以适应新版软件，升级过程可能要几分钟至十几分钟，请问是否升级？");
 
-// Records what a control looked like each time it was shown.
+// Records what a control looked like each time it was shown, and how often
+// it was painted while the wait cursor was up (the upgrade holds the
+// interface thread then: only a control that paints itself at once is seen).
 class ShowWatcher : public QObject {
 public:
     int shows = 0;
+    int paintsWhileWaiting = 0;
     bool waitCursorWhenShown = false;
     bool eventFilter(QObject*, QEvent* event) override
     {
+        const QCursor* cursor = QApplication::overrideCursor();
+        const bool waiting = cursor && cursor->shape() == Qt::WaitCursor;
         if (event->type() == QEvent::Show) {
             ++shows;
-            const QCursor* cursor = QApplication::overrideCursor();
-            waitCursorWhenShown = cursor && cursor->shape() == Qt::WaitCursor;
+            waitCursorWhenShown = waiting;
+        } else if (event->type() == QEvent::Paint && waiting) {
+            ++paintsWhileWaiting;
         }
         return false;
     }
@@ -51,8 +58,11 @@ TEST(Upgrade, DeclinedThenAccepted)
     f.start();
     ShowWatcher notice;
     ShowWatcher picture;
+    ShowWatcher progress;
     f.find(QStringLiteral("升级提示标签"))->installEventFilter(&notice);
     f.find(QStringLiteral("升级提示图片"))->installEventFilter(&picture);
+    f.find(QStringLiteral("升级进度条"))->installEventFilter(&progress);
+    EXPECT_TRUE(f.find(QStringLiteral("升级进度条"))->isHidden());
 
     // No: nothing is unlocked and nothing is shown; the database stays open.
     f.dialogs.answer(false);
@@ -62,6 +72,7 @@ TEST(Upgrade, DeclinedThenAccepted)
     EXPECT_TRUE(f.locked());
     EXPECT_EQ(f.pages()->currentIndex(), MainWindow::LoginPage);
     EXPECT_EQ(notice.shows, 0);
+    EXPECT_EQ(progress.shows, 0);
     ASSERT_TRUE(f.ws->examinationDatabase);
     EXPECT_FALSE(f.ws->examinationDatabase->store().fieldName(QStringLiteral("科别")).isEmpty());
     EXPECT_FALSE(f.find(QStringLiteral("数据库编辑框"))->isHidden());
@@ -75,9 +86,14 @@ TEST(Upgrade, DeclinedThenAccepted)
     EXPECT_EQ(notice.shows, 1);
     EXPECT_EQ(picture.shows, 1);
     EXPECT_TRUE(notice.waitCursorWhenShown);
+    // The progress bar with them, drawn while the upgrade held the window.
+    EXPECT_EQ(progress.shows, 1);
+    EXPECT_TRUE(progress.waitCursorWhenShown);
+    EXPECT_GE(progress.paintsWhileWaiting, 1);
     EXPECT_FALSE(QApplication::overrideCursor());
     EXPECT_TRUE(f.find(QStringLiteral("升级提示标签"))->isHidden());
     EXPECT_TRUE(f.find(QStringLiteral("升级提示图片"))->isHidden());
+    EXPECT_TRUE(f.find(QStringLiteral("升级进度条"))->isHidden());
     EXPECT_EQ(f.find<QLabel>(QStringLiteral("升级提示标签"))->text(), QStringLiteral(" 正在升级数据库，请勿关闭软件！"));
     EXPECT_TRUE(f.ws->loggedIn);
     EXPECT_TRUE(f.unlocked());
@@ -107,4 +123,25 @@ TEST(Upgrade, DeclinedThenAccepted)
     f.click(QStringLiteral("登录"));
     EXPECT_TRUE(f.dialogs.take().isEmpty());
     EXPECT_TRUE(f.ws->loggedIn);
+}
+
+TEST(Upgrade, TheProgressBarOverlapsNoControlOfTheLoginPage)
+{
+    for (int screen : {kSmallScreen, kLargeScreen}) {
+        SCOPED_TRACE(screen);
+        WindowFixture f(screen);
+        f.start();
+        auto* bar = f.find<QProgressBar>(QStringLiteral("升级进度条"));
+        ASSERT_TRUE(bar);
+        QWidget* page = bar->parentWidget();
+        EXPECT_TRUE(page->rect().contains(bar->geometry()));
+        int others = 0;
+        for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control == bar)
+                continue;
+            ++others;
+            EXPECT_FALSE(bar->geometry().intersects(control->geometry())) << control->objectName().toStdString();
+        }
+        EXPECT_GE(others, 10); // the boxes, buttons, labels, hint and notice
+    }
 }

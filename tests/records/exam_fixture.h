@@ -57,7 +57,7 @@ public:
     {
         using namespace schema;
         QList<TreeRow> result;
-        store->exec(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM records ORDER BY id")
+        store->exec(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM record_view ORDER BY id")
                         .arg(quoteField(kItemNumber), quoteField(kItemIndex), quoteField(kParentIndex),
                              quoteField(kImageIndex), quoteField(kSelectedImageIndex), quoteField(kItemName)),
                     {}, [&](const QVariantList& row) {

@@ -1,6 +1,7 @@
 #pragma once
 // Examination databases as older versions wrote them: "科别" where 送检科室
-// is now, "住址" where 地址 is now, and no 地址标识. They are made from
+// is now, "住址" where 地址 is now, no 地址标识, and none without the gap
+// table and the search index. They are made from
 // rows saved with the current schema, so the upgrade's result can be
 // compared with what those rows should become.
 #include "records/schema.h"
@@ -27,6 +28,9 @@ inline const OlderSchema kOlderSchemas[] = {
     {"old department name", true, false, true},
     {"old address name", false, true, true},
     {"both old names with address kind", true, true, true},
+    // The fields of today, written before deletions left gaps and the
+    // search index came: the upgrade adds them in place.
+    {"current fields without the search index", false, false, true},
 };
 
 inline QList<FieldDef> olderFields(const OlderSchema& older)

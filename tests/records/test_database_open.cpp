@@ -83,12 +83,14 @@ struct Answers {
     bool answer = true;
     int asked = 0;
     QList<bool> notices;
+    QList<QPair<int, int>> progress;
 
     OpenCallbacks callbacks()
     {
         OpenCallbacks c;
         c.confirmUpgrade = [this] { ++asked; return answer; };
         c.upgrading = [this](bool on) { notices << on; };
+        c.progress = [this](int done, int total) { progress.append({done, total}); };
         return c;
     }
 };
@@ -128,11 +130,11 @@ TEST_F(DatabaseOpenTest, ANewDatabaseHasTheCurrentSchemaAndOpensWithoutAQuestion
     EXPECT_TRUE(ExamTable(outcome.table->store()).check().ok);
     const SchemaAge age = schemaAge(outcome.table->store());
     EXPECT_TRUE(age.current());
-    // The tree indexes come with it.
+    // The tree indexes and the folder rows' index come with it.
     int indexes = 0;
     outcome.table->store().exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records'"),
                         {}, [&](const QVariantList& row) { indexes = row[0].toInt(); });
-    EXPECT_EQ(indexes, 3);
+    EXPECT_EQ(indexes, 4);
 }
 
 TEST_F(DatabaseOpenTest, CreatingOverADatabaseInUseIsRefused)
@@ -343,6 +345,10 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
         ASSERT_TRUE(outcome.table);
         EXPECT_EQ(answers.asked, 1) << older.what;
         EXPECT_EQ(answers.notices, (QList<bool> {true, false})) << older.what;
+        // The search index was built with its progress shown to the end.
+        ASSERT_FALSE(answers.progress.isEmpty()) << older.what;
+        EXPECT_EQ(answers.progress.last().first, answers.progress.last().second) << older.what;
+        EXPECT_GT(answers.progress.last().second, 0) << older.what;
         EXPECT_EQ(outcome.table->store().name(), QStringLiteral("超声库"));
         EXPECT_EQ(outcome.table->store().path(), file);
 
@@ -358,7 +364,7 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
             int indexes = 0;
             store.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records'"),
                        {}, [&](const QVariantList& row) { indexes = row[0].toInt(); });
-            EXPECT_EQ(indexes, 3) << older.what;
+            EXPECT_EQ(indexes, 4) << older.what; // and the folder rows' index
         }
         // Saving goes on after the old rows.
         const AppendedRows saved = ExamTable(outcome.table->store()).append(examination(at(2023, 2, 9), QStringLiteral("庚")));

@@ -168,7 +168,8 @@ TEST(Schema, IndexesComeWithEveryNewDatabaseAndCanBeAddedLater)
     const QStringList expected {QStringLiteral("records_item_index"), QStringLiteral("records_item_number"),
                                 QStringLiteral("records_parent_index")};
     ExamDatabase db;
-    EXPECT_EQ(indexes(*db.store), expected);
+    // A new database also has the folder rows' index, which comes with the companions.
+    EXPECT_EQ(indexes(*db.store), QStringList {QStringLiteral("records_folders")} + expected);
 
     const QString bare = db.folder() + QStringLiteral("/bare.edb");
     ASSERT_TRUE(RecordStore::create(bare, fields()));

@@ -101,7 +101,7 @@ SubtreeDeletion deleteAndCheck(RecordStore& store, RecordTreeModel& edited, int 
     const QList<TreeRow> before = [&] {
         QList<TreeRow> rows;
         store.exec(QStringLiteral("SELECT \"项目编号\", \"项目索引\", \"父项索引\", \"图片索引\", \"选中图片索引\", \"项目名称\" "
-                                  "FROM records ORDER BY id"),
+                                  "FROM record_view ORDER BY id"),
                    {}, [&](const QVariantList& row) {
                        rows << TreeRow {row[0].toLongLong(), row[1].toInt(), row[2].toInt(), row[3].toInt(),
                                         row[4].toInt(), row[5].toString()};
@@ -128,7 +128,7 @@ SubtreeDeletion deleteAndCheck(RecordStore& store, RecordTreeModel& edited, int 
 
     QList<TreeRow> rows;
     store.exec(QStringLiteral("SELECT \"项目编号\", \"项目索引\", \"父项索引\", \"图片索引\", \"选中图片索引\", \"项目名称\" "
-                              "FROM records ORDER BY id"),
+                              "FROM record_view ORDER BY id"),
                {}, [&](const QVariantList& row) {
                    rows << TreeRow {row[0].toLongLong(), row[1].toInt(), row[2].toInt(), row[3].toInt(),
                                     row[4].toInt(), row[5].toString()};
@@ -270,7 +270,7 @@ TEST_F(TreeEditTest, ADeletionThatFailsHalfWayLeavesTheTableAsItWas)
     };
     const Case cases[] = {
         {"removing the rows fails", "BEFORE DELETE ON main.records", 13},
-        {"renumbering fails", "BEFORE UPDATE OF \"项目索引\" ON main.records", 13},
+        {"recording the gap fails", "BEFORE INSERT ON main.index_gaps", 13},
         {"closing the parent folder fails", "BEFORE UPDATE OF \"图片索引\" ON main.records", 9},
     };
     for (const Case& c : cases) {

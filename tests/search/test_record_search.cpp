@@ -1,6 +1,7 @@
 // The search scan over a real database: results in table order with their
 // numbers, list texts, pictures and tree paths; year and month rows that
 // match; the stop; a database closed during the scan.
+#include "records/search_index.h"
 #include "search/record_search.h"
 #include "search/search_fixture.h"
 
@@ -165,6 +166,12 @@ TEST(RecordSearch, BrokenParentChainStillGivesAPath)
     ASSERT_TRUE(db.store->addRecord({{kItemIndex, 0}, {kParentIndex, -1}, {kImageIndex, 4}, {kItemName, QStringLiteral("2015年")}}));
     ASSERT_TRUE(db.store->addRecord({{kItemIndex, 1}, {kParentIndex, 7}, {kImageIndex, 0}, {kItemName, QStringLiteral("1—孤")},
                                      {kName, QStringLiteral("孤")}, {kSex, 1}}));
+    // Rows written past the table are indexed as an upgrade would index them.
+    {
+        RecordStore::Transaction transaction(*db.store);
+        ASSERT_TRUE(searchindex::build(*db.store));
+        ASSERT_TRUE(transaction.commit());
+    }
     const QList<SearchResult> results = runSearch(db.store.get(), {QStringLiteral("孤"), {}, {}, {}, {}, Scope::AllItems});
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].path, QStringLiteral("1—孤"));

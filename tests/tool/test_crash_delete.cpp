@@ -37,7 +37,7 @@ protected:
                     ASSERT_TRUE(ExamTable(*store).append(generator.next()).ok);
                 ASSERT_TRUE(transaction.commit());
             }
-            store->exec(QStringLiteral("SELECT \"项目索引\" FROM records WHERE \"父项索引\" = -1 AND \"项目名称\" = '2019年'"),
+            store->exec(QStringLiteral("SELECT \"项目索引\" FROM record_view WHERE \"父项索引\" = -1 AND \"项目名称\" = '2019年'"),
                         {}, [](const QVariantList& row) { s_year = row[0].toInt(); });
             ASSERT_GT(s_year, 0);
             s_last = ExamTable(*store).lastOfSubtree(s_year, -1);

@@ -1,5 +1,7 @@
 #include "records/widgets/record_tree_view.h"
 
+#include "records/table_upkeep.h"
+
 #include "records/exam_table.h"
 #include "records/schema.h"
 
@@ -31,7 +33,8 @@ QPoint treeMenuPosition(const QPoint& pointer, int treeTop)
 }
 
 RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent)
-    : QTreeView(parent), m_database(std::move(database)), m_model(new RecordTreeModel(this))
+    : QTreeView(parent), m_database(std::move(database)), m_model(new RecordTreeModel(this)),
+      m_upkeep(new TableUpkeep(m_database, this))
 {
     setObjectName(prefix + QStringLiteral("记录树型框"));
     setModel(m_model);
@@ -55,6 +58,9 @@ RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()
     for (QAction* deletion : {m_deletePatient, m_deleteMonth, m_deleteYear})
         connect(deletion, &QAction::triggered, this, &RecordTreeView::deleteCurrent);
 
+    // A month's rows are read when it opens, often while the view lays
+    // itself out: the doctor is told once that is over.
+    connect(m_model, &RecordTreeModel::readFailed, this, [this] { warn(kTreeReadFailed); }, Qt::QueuedConnection);
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { onExpansion(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { onExpansion(index, false); });
 }
@@ -70,6 +76,9 @@ void RecordTreeView::build()
         m_model->clear();
     collapseAll();
     setUpdatesEnabled(true);
+    // What an earlier session left to give back goes once the doctor pauses.
+    if (m_database())
+        m_upkeep->schedule();
     m_building = false;
     if (!read)
         warn(kTreeReadFailed);
@@ -219,6 +228,7 @@ void RecordTreeView::deleteCurrent()
         warn(kDeletionFailed);
         return;
     }
+    m_upkeep->schedule();
     emit rowsDeleted(deletion.first, deletion.last);
     emit showRecordRequested(next);
 }

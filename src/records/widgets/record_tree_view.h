@@ -22,6 +22,8 @@ QPoint treeMenuPosition(const QPoint& pointer, int treeTop);
 inline const QString kTreeReadFailed = QStringLiteral("读取数据库失败，记录树中的记录可能不全。");
 inline const QString kDeletionFailed = QStringLiteral("删除失败，数据库未作任何改动。");
 
+class TableUpkeep;
+
 class RecordTreeView : public QTreeView {
     Q_OBJECT
 public:
@@ -36,12 +38,15 @@ public:
     RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent = nullptr);
 
     RecordTreeModel* treeModel() const { return m_model; }
+    // Gives back what a deletion left for later, once the doctor pauses.
+    TableUpkeep* upkeep() const { return m_upkeep; }
     QMenu* menu() const { return m_menu; }
     void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // Builds the tree from the database, every folder collapsed; empty when
-    // there is none. When the table cannot be read to its end the tree holds
-    // the rows read before, and the doctor is told (kTreeReadFailed).
+    // there is none. A month's patients are read when it is opened. When the
+    // table cannot be read to its end the tree holds the rows read before,
+    // and the doctor is told (kTreeReadFailed).
     void build();
     void clear();
     bool building() const { return m_building; }
@@ -79,6 +84,7 @@ private:
 
     std::function<ExamTable*()> m_database;
     RecordTreeModel* m_model = nullptr;
+    TableUpkeep* m_upkeep = nullptr;
     Dialogs m_dialogs;
     QMenu* m_menu = nullptr;
     QAction* m_dayCount = nullptr;
