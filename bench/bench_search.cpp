@@ -4,14 +4,19 @@
 //  - a name search (姓名, 送检医师, 检查医师 and the tree columns),
 //  - a keyword search over all items (fields 11 to 24),
 //  - an export of 10,000 examinations to an ".xls" file.
-// The scans run as the window runs them, letting events run in slices.
+// The searches run as the window runs them, letting events run in slices,
+// through the search index; the baseline is the bare scan of every row the
+// search without the index would read, so the index's gain shows as the
+// ratio. The full scan of our own is printed beside for information.
 //
 //   bench_search [--exams N] [--db FILE]
 //
 // The database is made once with the sample generator (as db-gen makes it)
-// and kept in the temp folder for later runs.
+// and kept in the temp folder for later runs; its search index is built
+// when it has none.
 #include "records/sample_generator.h"
 #include "records/schema.h"
+#include "records/search_index.h"
 #include "search/excel_export.h"
 #include "search/record_search.h"
 
@@ -85,6 +90,37 @@ QString columns(const QStringList& fields, const QString& prefix = QString())
     return quoted.join(QStringLiteral(", "));
 }
 
+// Builds the search index when the database has none, or one that does
+// not hold every patient row (a database made before the index was kept).
+bool ensureSearchIndex(RecordStore& store, int exams)
+{
+    if (searchindex::exists(store)) {
+        QList<qint64> keys;
+        if (searchindex::matchingKeys(store, searchindex::everyEntry(), &keys) && keys.size() == exams)
+            return true;
+    }
+    std::printf("building the search index ...\n");
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    RecordStore::Transaction transaction(store);
+    int shown = -1;
+    const bool built = transaction.active() && searchindex::build(store, [&](int done, int total) {
+        const int percent = total > 0 ? int(qint64(done) * 100 / total) : 100;
+        if (percent / 10 != shown / 10) {
+            shown = percent;
+            std::printf("  %d%%\n", percent);
+            std::fflush(stdout);
+        }
+    }) && transaction.commit();
+    if (!built) {
+        std::fprintf(stderr, "cannot build the search index: %s\n", qPrintable(store.lastError()));
+        return false;
+    }
+    std::printf("search index built in %.1f s\n", clock.elapsed() / 1000.0);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +147,8 @@ int main(int argc, char** argv)
     if (!store)
         return std::printf("cannot open: %s\n", qPrintable(error)), 1;
     RecordStore* database = store.get();
+    if (!ensureSearchIndex(*store, exams))
+        return 1;
     ExamTable examinations(*store);
     std::printf("database: %s, %d rows\n", qPrintable(path), store->recordCount());
 
@@ -122,28 +160,40 @@ int main(int argc, char** argv)
                                                                kFindings, kConclusion, kRemark, kTime};
 
     search::RecordSearch scan([&examinations] { return &examinations; }, search::processPendingEvents);
-    // Keyword searches read every field: the budget of 2 s holds for them.
+    // Budgets of the indexed search: a keyword over all items 300 ms, a
+    // name 100 ms, at any size.
     auto searchFigure = [&](const char* what, const search::SearchInput& input, const QStringList& fields,
                             const QString& source) {
         int matches = 0;
         const double ours = medianMs([&] {
             matches = scan.run(input, [](const search::SearchResult&) {}).matches;
         });
+        // Once: it is for information, and slow on a large table.
+        QElapsedTimer fullClock;
+        fullClock.start();
+        const int fullMatches = scan.runFullScan(input, [](const search::SearchResult&) {}).matches;
+        const double full = fullClock.nsecsElapsed() / 1e6;
         int rows = 0;
         const double bare = medianMs([&] {
             rows = bareQuery(database->handle(), QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(columns(fields), source));
         });
-        const bool keyword = !input.keyword.isEmpty();
-        std::printf("%s: %d matches; the bare query read %d rows\n", what, matches, rows);
+        const bool keyword = input.wantsLongTexts();
+        std::printf("%s: %d matches (the full scan: %d in %.0f ms); the bare query read %d rows\n", what, matches,
+                    fullMatches, full, rows);
+        const double limit = keyword ? 300 : 100;
         bench::printRow(QString::fromUtf8(what), exams, ours, bare, "ms",
-                        keyword ? bench::Budget{QStringLiteral("<= 2000 ms"), ours <= 2000} : bench::Budget{});
+                        {QStringLiteral("<= %1 ms").arg(limit), ours <= limit && matches == fullMatches});
     };
-    searchFigure("name search \"张\"", {QStringLiteral("张"), {}, {}, {}, {}, search::Scope::AllItems}, peopleColumns, table);
-    searchFigure("name search \"张伟\"", {QStringLiteral("张伟"), {}, {}, {}, {}, search::Scope::AllItems}, peopleColumns, table);
-    searchFigure("keyword \"囊肿\", all items", {{}, {}, {}, QStringLiteral("囊肿"), {}, search::Scope::AllItems}, allColumns, view);
-    searchFigure("keyword \"女\" without \"肝\"", {{}, {}, {}, QStringLiteral("女"), QStringLiteral("肝"), search::Scope::AllItems},
+    using search::Scope;
+    searchFigure("name search \"张\"", {QStringLiteral("张"), {}, {}, {}, {}, Scope::AllItems}, peopleColumns, table);
+    searchFigure("name search \"张伟\"", {QStringLiteral("张伟"), {}, {}, {}, {}, Scope::AllItems}, peopleColumns, table);
+    searchFigure("keyword \"囊肿\", all items", {{}, {}, {}, QStringLiteral("囊肿"), {}, Scope::AllItems}, allColumns, view);
+    searchFigure("keyword \"肝\", all items", {{}, {}, {}, QStringLiteral("肝"), {}, Scope::AllItems}, allColumns, view);
+    searchFigure("keyword \"囊肿\" without \"肝\"", {{}, {}, {}, QStringLiteral("囊肿"), QStringLiteral("肝"), Scope::AllItems},
                  allColumns, view);
-    searchFigure("keyword \"无此词\", all items", {{}, {}, {}, QStringLiteral("无此词"), {}, search::Scope::AllItems}, allColumns, view);
+    searchFigure("keyword \"无此词\", all items", {{}, {}, {}, QStringLiteral("无此词"), {}, Scope::AllItems}, allColumns, view);
+    searchFigure("keyword \"女\" without \"肝\"", {{}, {}, {}, QStringLiteral("女"), QStringLiteral("肝"), Scope::AllItems},
+                 allColumns, view);
 
     // A range of about 10,000 examinations from the first day on.
     QString firstDay, lastDay;

@@ -14,11 +14,15 @@ namespace wolan {
 namespace {
 
 // Keys looked up in one statement.
-constexpr qsizetype kKeysPerRead = 1024;
-// A run of keys no more than this many times as wide as it is long is read
-// as a range, the rows between them passed over: stepping over a row costs
-// less than looking one up.
-constexpr qint64 kDenseSpan = 4;
+constexpr qsizetype kKeysPerRead = 8192;
+// A run of keys that holds at least two thirds of the rows it spans is read
+// as a range, the rows between them passed over: below that, reading the
+// rows passed over costs more than looking up each key (measured on a
+// million rows: a look-up costs about twice the reading of a row).
+bool dense(qint64 span, qsizetype keys)
+{
+    return 2 * span <= 3 * qint64(keys);
+}
 
 QString jsonArray(const qint64* first, const qint64* last)
 {
@@ -63,7 +67,7 @@ bool ExamTable::readRowsByKeys(RowFields fields, const QList<qint64>& keys,
         const qint64 low = *first;
         const qint64 high = *(last - 1);
         bool ok;
-        if (high - low < kDenseSpan * (last - first)) {
+        if (dense(high - low + 1, last - first)) {
             // Both ascending: walk the keys beside the rows.
             const qint64* want = first;
             ok = tablesql::selectRows(m_store, fields, QStringLiteral("id BETWEEN ? AND ?"), {low, high}, -1,

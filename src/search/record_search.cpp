@@ -9,7 +9,7 @@ namespace {
 // Rows read at a time by the full scan.
 constexpr int kBatchRows = 512;
 // Keys read at a time by the indexed search.
-constexpr qsizetype kIndexedBatch = 2048;
+constexpr qsizetype kIndexedBatch = 8192;
 
 } // namespace
 
@@ -30,21 +30,50 @@ RecordSearch::RecordSearch(std::function<ExamTable*()> database, std::function<v
 {
 }
 
-QString RecordSearch::pathOf(const ExamTable& table, const TableRow& row) const
+// The walk from the row up through the folders seen so far, each step to
+// a folder before it; a step that cannot be taken is a broken chain, which
+// the table walks as far as it goes.
+QString RecordSearch::pathOf(const ExamTable& table, const TableRow& row)
 {
-    QString path = row.itemName;
-    int index = row.itemIndex;
-    int parent = row.parentIndex;
-    while (parent != -1) {
-        const auto folder = m_folders.constFind(parent);
-        // A parent not seen as a folder before its child is a broken chain:
-        // the store walks it as far as it goes.
-        if (parent < 0 || parent >= index || folder == m_folders.constEnd())
-            return table.nodePath(row.itemIndex);
-        path.prepend(folder->first + QLatin1Char('\\'));
-        index = parent;
-        parent = folder->second;
+    const int parent = row.parentIndex;
+    if (parent == -1)
+        return row.itemName;
+    if (parent < 0 || parent >= row.itemIndex || !m_folders.contains(parent))
+        return table.nodePath(row.itemIndex);
+    const std::optional<QString> folder = folderPath(parent);
+    if (!folder)
+        return table.nodePath(row.itemIndex);
+    // One allocation: this runs once for every match.
+    QString path;
+    path.reserve(folder->size() + 1 + row.itemName.size());
+    path += *folder;
+    path += QLatin1Char('\\');
+    path += row.itemName;
+    return path;
+}
+
+// The path of a folder seen, when its chain is whole.
+std::optional<QString> RecordSearch::folderPath(int itemIndex)
+{
+    const auto known = m_folderPaths.constFind(itemIndex);
+    if (known != m_folderPaths.constEnd())
+        return *known;
+    const auto folder = m_folders.constFind(itemIndex);
+    if (folder == m_folders.constEnd())
+        return std::nullopt;
+    const int parent = folder->second;
+    QString path;
+    if (parent == -1) {
+        path = folder->first;
+    } else {
+        if (parent < 0 || parent >= itemIndex)
+            return std::nullopt;
+        const std::optional<QString> above = folderPath(parent);
+        if (!above)
+            return std::nullopt;
+        path = *above + QLatin1Char('\\') + folder->first;
     }
+    m_folderPaths.insert(itemIndex, path);
     return path;
 }
 
@@ -82,6 +111,7 @@ ScanOutcome RecordSearch::runFullScan(const SearchInput& input, const std::funct
     m_stopRequested = false;
     m_running = true;
     m_folders.clear();
+    m_folderPaths.clear();
     ExamTable* const table = m_database();
     EventSlices slices(m_letEventsRun, m_sliceMs);
     const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
@@ -111,6 +141,7 @@ ScanOutcome RecordSearch::runFullScan(const SearchInput& input, const std::funct
     m_stopRequested = false;
     m_running = false;
     m_folders.clear();
+    m_folderPaths.clear();
     return outcome;
 }
 
@@ -121,6 +152,7 @@ ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input,
     m_stopRequested = false;
     m_running = true;
     m_folders.clear();
+    m_folderPaths.clear();
     EventSlices slices(m_letEventsRun, m_sliceMs);
     const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
     // The rows the index gives exactly need only what the results list shows.
@@ -130,9 +162,12 @@ ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input,
     // rows are those the index gives. Both are read by key in table order.
     QList<qint64> folderKeys;
     QList<qint64> patientKeys;
-    bool ok = table.readFolderRows(RowFields::Tree, [&](const TableRow& row) { folderKeys.append(row.key); });
-    if (ok && query.use == IndexQuery::Use::Index)
-        ok = table.indexedKeys(query.expression, &patientKeys);
+    if (query.use == IndexQuery::Use::Index && !table.indexedKeys(query.expression, &patientKeys)) {
+        // An index that cannot be read (damaged, or made by a later
+        // version) leaves the search to the scan, which needs none.
+        return runFullScan(input, found);
+    }
+    const bool ok = table.readFolderRows(RowFields::Tree, [&](const TableRow& row) { folderKeys.append(row.key); });
     outcome.failed = !ok;
 
     qsizetype nextFolder = 0;
@@ -179,6 +214,7 @@ ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input,
     m_stopRequested = false;
     m_running = false;
     m_folders.clear();
+    m_folderPaths.clear();
     return outcome;
 }
 

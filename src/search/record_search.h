@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QPair>
 #include <functional>
+#include <optional>
 
 namespace wolan::search {
 
@@ -64,7 +65,8 @@ private:
     // (stopped, or the database went away: `outcome` says which).
     bool take(const ExamTable& table, const TableRow& row, bool matches, EventSlices& slices,
               ScanOutcome& outcome, const std::function<void(const SearchResult&)>& found);
-    QString pathOf(const ExamTable& table, const TableRow& row) const;
+    QString pathOf(const ExamTable& table, const TableRow& row);
+    std::optional<QString> folderPath(int itemIndex);
 
     std::function<ExamTable*()> m_database;
     std::function<void()> m_letEventsRun;
@@ -74,6 +76,10 @@ private:
     // The year and month rows seen so far: their 项目名称 and 父项索引 by
     // 项目索引, for the paths (a parent always stands before its children).
     QHash<int, QPair<QString, int>> m_folders;
+    // The paths of folders among them whose chain up to a year is whole:
+    // a folder's path stays as it is once its chain is whole, since folders
+    // are only ever added.
+    QHash<int, QString> m_folderPaths;
 };
 
 } // namespace wolan::search

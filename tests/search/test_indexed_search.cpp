@@ -224,9 +224,13 @@ TEST_F(IndexedSearch, TheQueryOfTheRules)
     EXPECT_TRUE(isFoldStable(fromUcs4(0x20000)));
 }
 
-TEST_F(IndexedSearch, RandomSearchesGiveWhatTheFullScanGives)
+// Runs `count` random searches through the index and through the full
+// scan of `table`, comparing their listings line by line: parts of the
+// stored texts (by UTF-16 units, so now and then half of a pair), single
+// characters, letters with case, blanks, 男/女, digits and texts found
+// nowhere, in every box and scope. Counts the paths the searches took.
+void compareRandomSearches(ExamTable& table, int count, quint32 seed, QMap<QString, int>* paths, int* matched)
 {
-    ExamTable table(*db->store);
     ASSERT_TRUE(table.hasSearchIndex());
     RecordSearch search([&table] { return &table; }, {});
 
@@ -256,11 +260,9 @@ TEST_F(IndexedSearch, RandomSearchesGiveWhatTheFullScanGives)
         QStringLiteral("日9时"), QStringLiteral("—"), QStringLiteral("Dr"), QStringLiteral("dr."), QStringLiteral("Li"),
     };
 
-    std::mt19937 random(20240611);
+    std::mt19937 random(seed);
     const auto below = [&](int n) { return int(random() % unsigned(n)); };
     const auto chance = [&](int percent) { return below(100) < percent; };
-    // A part of a text (by UTF-16 units, so now and then half of a pair),
-    // a single character, or one of the special texts.
     const auto partOf = [&](const QStringList& pool) {
         if (chance(30))
             return special[below(int(special.size()))];
@@ -273,9 +275,7 @@ TEST_F(IndexedSearch, RandomSearchesGiveWhatTheFullScanGives)
     const Scope scopes[] = {Scope::AllItems, Scope::AllItems, Scope::AllItems, Scope::AllItems, Scope::AllItems,
                             Scope::Conclusion, Scope::Findings, Scope::Other};
 
-    QMap<QString, int> paths;
-    int searches = 0, matched = 0;
-    while (searches < 600) {
+    for (int searches = 0; searches < count;) {
         SearchInput in;
         if (chance(25))
             in.name = partOf(names);
@@ -296,7 +296,7 @@ TEST_F(IndexedSearch, RandomSearchesGiveWhatTheFullScanGives)
             : query.use == IndexQuery::Use::NoPatient                ? QStringLiteral("no patient")
             : query.exact                                            ? QStringLiteral("exact")
                                                                      : QStringLiteral("superset");
-        ++paths[path];
+        ++(*paths)[path];
         const Listing indexed = listingOf(search, in, false);
         const Listing full = listingOf(search, in, true);
         ASSERT_FALSE(full.outcome.failed);
@@ -304,15 +304,87 @@ TEST_F(IndexedSearch, RandomSearchesGiveWhatTheFullScanGives)
         EXPECT_EQ(indexed.outcome.matches, full.outcome.matches) << describe(in).toStdString();
         EXPECT_EQ(indexed.lines, full.lines) << describe(in).toStdString() << " (" << path.toStdString() << ") "
                                             << firstDifference(indexed.lines, full.lines).toStdString();
-        matched += full.lines.isEmpty() ? 0 : 1;
+        *matched += full.lines.isEmpty() ? 0 : 1;
     }
+}
+
+TEST_F(IndexedSearch, RandomSearchesGiveWhatTheFullScanGives)
+{
+    ExamTable table(*db->store);
+    QMap<QString, int> paths;
+    int matched = 0;
+    compareRandomSearches(table, 600, 20240611, &paths, &matched);
     // Every path was taken, and most searches found something.
     for (const char* path : {"exact", "superset", "full scan", "no patient"})
         EXPECT_GT(paths.value(QLatin1String(path)), 5) << path;
     EXPECT_GT(matched, 300);
-    std::printf("paths: exact %d, superset %d, full scan %d, no patient %d; %d of %d found something\n",
+    std::printf("paths: exact %d, superset %d, full scan %d, no patient %d; %d of 600 found something\n",
                 paths.value(QStringLiteral("exact")), paths.value(QStringLiteral("superset")),
-                paths.value(QStringLiteral("full scan")), paths.value(QStringLiteral("no patient")), matched, searches);
+                paths.value(QStringLiteral("full scan")), paths.value(QStringLiteral("no patient")), matched);
+}
+
+// Deletions leave gaps in the stored 项目索引 and take rows out of the
+// index (a whole year only leaves the registry); the searches still agree,
+// before and after the upkeep drops the dead part.
+TEST(IndexedSearchAfterDeletions, GivesWhatTheFullScanGives)
+{
+    SearchDatabase db;
+    ExamTable table(*db.store);
+    // 2016 (November, December), 2017 (June, July), 2018 (January).
+    const struct {
+        quint32 seed;
+        QDate first;
+        int count;
+    } runs[] = {{21, QDate(2016, 11, 26), 300}, {22, QDate(2017, 6, 28), 300}, {23, QDate(2018, 1, 1), 200}};
+    for (const auto& run : runs) {
+        SampleGenerator generator(run.seed, run.first);
+        ExamTable::Batch batch(table);
+        for (int i = 0; i < run.count; ++i) {
+            Examination exam = generator.next();
+            exam.picture.clear();
+            ASSERT_TRUE(table.append(exam).ok);
+            if (i % 60 == 0)
+                ASSERT_TRUE(table.append(oddExamination(i, QDateTime(exam.time.date(), QTime(23, 59, 59)))).ok);
+        }
+        ASSERT_TRUE(batch.commit());
+    }
+    ASSERT_EQ(searchindex::problem(*db.store), QString());
+    const auto find = [&](const std::function<bool(const TableRow&)>& wanted, bool last = false) {
+        int found = -1;
+        table.forEachRow(RowFields::Tree, [&](const TableRow& row) {
+            if ((found < 0 || last) && wanted(row))
+                found = row.itemIndex;
+        });
+        return found;
+    };
+    const auto isPatient = [](const TableRow& row) { return row.image < schema::FolderImage; };
+    // Each found when its turn comes: a deletion moves the later rows up.
+    const std::function<int()> targets[] = {
+        [&] { return find([&](const TableRow& row) { return isPatient(row) && row.itemIndex > 200; }); },
+        [&] { return find([](const TableRow& row) { return row.itemName == QStringLiteral("6月"); }); },
+        [&] { return find([](const TableRow& row) { return row.parentIndex == -1; }); },
+        [&] { return find(isPatient, true); },
+    };
+    for (const auto& target : targets) {
+        const int item = target();
+        ASSERT_GE(item, 0);
+        const auto shown = table.row(item, RowFields::Tree);
+        const int rows = table.rowCount();
+        const SubtreeDeletion deletion = table.deleteSubtree(item);
+        ASSERT_TRUE(deletion.ok) << item << " " << table.lastError().toStdString();
+        ASSERT_LT(table.rowCount(), rows);
+        ASSERT_EQ(searchindex::problem(*db.store), QString()) << shown->itemName.toStdString();
+    }
+    ASSERT_GT(table.rowCount(), 300);
+    QMap<QString, int> paths;
+    int matched = 0;
+    compareRandomSearches(table, 150, 7, &paths, &matched);
+    while (table.tidy()) {
+    }
+    ASSERT_EQ(searchindex::problem(*db.store), QString());
+    compareRandomSearches(table, 150, 8, &paths, &matched);
+    EXPECT_GT(paths.value(QStringLiteral("exact")), 50);
+    EXPECT_GT(matched, 100);
 }
 
 TEST_F(IndexedSearch, ChosenSearchesGiveWhatTheFullScanGives)
@@ -403,6 +475,22 @@ TEST(IndexedSearchRun, FolderRowsAndABrokenChainOnTheIndexedPath)
     search.run({QStringLiteral("孤"), {}, {}, {}, {}, Scope::AllItems}, [&](const SearchResult& r) { results << r; });
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].path, QStringLiteral("1—孤"));
+}
+
+TEST(IndexedSearchRun, AnIndexThatCannotBeReadLeavesTheSearchToTheScan)
+{
+    SearchDatabase db({{at(2015, 3, 1), QStringLiteral("张三")}, {at(2016, 1, 5), QStringLiteral("张小")}});
+    ASSERT_TRUE(buildIndex(*db.store));
+    ASSERT_TRUE(db.store->exec(QStringLiteral("DROP TABLE search_index_1")));
+    ExamTable table(*db.store);
+    ASSERT_TRUE(table.hasSearchIndex());
+    RecordSearch search([&table] { return &table; }, {});
+    QList<SearchResult> results;
+    const ScanOutcome outcome =
+        search.run({QStringLiteral("张"), {}, {}, {}, {}, Scope::AllItems}, [&](const SearchResult& r) { results << r; });
+    EXPECT_FALSE(outcome.failed);
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[1].path, QStringLiteral("2016年\\1月\\5—张小"));
 }
 
 } // namespace
