@@ -8,6 +8,8 @@
 #include "records/exam_table_sql.h"
 #include "records/item_gaps.h"
 #include "records/search_index.h"
+
+#include <algorithm>
 #include "records/schema.h"
 
 namespace wolan {
@@ -206,11 +208,18 @@ AppendedRows ExamTable::append(const Examination& exam)
     if (!store.exec(QStringLiteral("SELECT coalesce(max(%1), 0) FROM %2").arg(quoteField(kItemNumber), mainTable()),
                     {}, [&](const QVariantList& row) { number = row.value(0).toLongLong(); }))
         return {};
-    // New rows are stored after every row and every gap.
+    // New rows are stored after every row and every gap, which together
+    // cover 0 .. rows + holes - 1: one look-up in the index, not a count.
     const auto gaps = itemgaps::GapMap::load(store);
     if (!gaps)
         return {};
-    int rows = store.recordCount() + gaps->holes();
+    int rows = gaps->end();
+    if (!store.exec(QStringLiteral("SELECT max(%1) FROM %2").arg(quoteField(kItemIndex), mainTable()), {},
+                    [&](const QVariantList& row) {
+                        if (!row.value(0).isNull())
+                            rows = std::max(rows, row.value(0).toInt() + 1);
+                    }))
+        return {};
 
     int yearIndex = lastYear.index;
     bool newMonth = false;

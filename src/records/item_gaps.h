@@ -31,6 +31,8 @@ public:
     const std::vector<Gap>& gaps() const { return m_gaps; }
     // Stored indices that are gone, in all.
     int holes() const;
+    // One past the last gap (0 without gaps).
+    int end() const { return m_gaps.empty() ? 0 : m_gaps.back().at + m_gaps.back().count; }
     // The shown 项目索引 of a stored one (negative values stay as they are).
     int shown(int stored) const;
     // The stored 项目索引 of a shown one (negative values stay as they are).
