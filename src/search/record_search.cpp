@@ -2,6 +2,8 @@
 
 #include "records/schema.h"
 
+#include <algorithm>
+
 namespace wolan::search {
 
 namespace {
@@ -43,12 +45,11 @@ QString RecordSearch::pathOf(const ExamTable& table, const TableRow& row)
     const std::optional<QString> folder = folderPath(parent);
     if (!folder)
         return table.nodePath(row.itemIndex);
-    // One allocation: this runs once for every match.
-    QString path;
-    path.reserve(folder->size() + 1 + row.itemName.size());
-    path += *folder;
-    path += QLatin1Char('\\');
-    path += row.itemName;
+    // Written in place, one allocation: this runs once for every match.
+    QString path(folder->size() + 1 + row.itemName.size(), Qt::Uninitialized);
+    QChar* out = std::copy(folder->cbegin(), folder->cend(), path.data());
+    *out++ = QLatin1Char('\\');
+    std::copy(row.itemName.cbegin(), row.itemName.cend(), out);
     return path;
 }
 
