@@ -179,7 +179,10 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
     if (!checkHeader(store->m_lockFd, path, why))
         return nullptr;
 
-    if (sqlite3_open_v2(nativePath.constData(), &store->m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // A store is used by one thread (the one that opened it): without the
+    // connection's mutex every row a search reads costs less.
+    if (sqlite3_open_v2(nativePath.constData(), &store->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
         *why = QString::fromUtf8(store->m_db ? sqlite3_errmsg(store->m_db) : "cannot open the database");
         return nullptr;
     }
