@@ -81,8 +81,9 @@ double msSince(const QElapsedTimer& clock)
 
 // Child: the program's main up to the window shown, then the login when
 // the settings name a database. Prints "shown START CTOR SHOW RSS" and, after
-// a login, "login MS RSS PEAK NODES MADE" (MADE: the nodes the tree holds)
-// and "pass MS ROWS" (the baseline read).
+// a login, "login MS RSS PEAK NODES MADE" (MADE: the nodes the tree holds),
+// "month MS PATIENTS" (the newest month opened) and "pass MS ROWS" (the
+// baseline read).
 int workstationChild(int argc, char** argv, const QString& runDir)
 {
     InstanceLock instance;
@@ -128,6 +129,15 @@ int workstationChild(int argc, char** argv, const QString& runDir)
             std::printf("login %.3f %.1f %.1f %d %d\n", loginMs, rss, peak, tree->nodeCount(), tree->nodesMade());
             std::fflush(stdout);
 
+            // The doctor opens the newest month: its patients are read then.
+            const QModelIndex year = tree->index(tree->rowCount() - 1, 0);
+            const QModelIndex month = tree->index(tree->rowCount(year) - 1, 0, year);
+            clock.restart();
+            tree->fetchMore(month);
+            const double monthMs = msSince(clock);
+            std::printf("month %.3f %d\n", monthMs, tree->rowCount(month));
+            std::fflush(stdout);
+
             int rows = 0;
             clock.restart();
             const bool read = workstation->examinationDatabase->forEachRow(RowFields::Tree, [&](const TableRow&) { ++rows; });
@@ -158,7 +168,7 @@ int bareChild(int argc, char** argv)
 struct ChildRun {
     bool ok = false;
     double shownMs = 0; // from the process start to the window painted
-    QList<QByteArray> shown, login, pass;
+    QList<QByteArray> shown, login, month, pass;
 };
 
 ChildRun runChild(const QStringList& args, const QString& markerFolder)
@@ -189,6 +199,8 @@ ChildRun runChild(const QStringList& args, const QString& markerFolder)
             run.shown = parts;
         else if (parts[0] == "login")
             run.login = parts;
+        else if (parts[0] == "month")
+            run.month = parts;
         else if (parts[0] == "pass")
             run.pass = parts;
     }
@@ -244,8 +256,9 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir root;
-    std::vector<double> ours, bare, startMs, ctorMs, showMs, loginMs, loginRss, loginPeak, beforeRss, passMs;
+    std::vector<double> ours, bare, startMs, ctorMs, showMs, loginMs, loginRss, loginPeak, beforeRss, passMs, monthMs;
     int nodes = 0;
+    int monthRows = 0;
     int nodesMade = 0;
     for (int i = 0; i < repeats; ++i) {
         if (startUp) {
@@ -268,7 +281,7 @@ int main(int argc, char** argv)
             if (!prepareRunDir(runDir, database))
                 return 1;
             const ChildRun run = runChild({QStringLiteral("--workstation-once"), runDir}, runDir);
-            if (!run.ok || run.login.size() != 6 || run.pass.size() != 3) {
+            if (!run.ok || run.login.size() != 6 || run.month.size() != 3 || run.pass.size() != 3) {
                 std::fprintf(stderr, "the login through the window did not complete\n");
                 return 1;
             }
@@ -279,6 +292,8 @@ int main(int argc, char** argv)
             nodes = run.login[4].toInt();
             nodesMade = run.login[5].toInt();
             passMs.push_back(run.pass[1].toDouble());
+            monthMs.push_back(run.month[1].toDouble());
+            monthRows = run.month[2].toInt();
         }
     }
 
@@ -298,7 +313,9 @@ int main(int argc, char** argv)
                     exams, nodes, nodesMade, int(loginRss.size()));
         bench::printRow(QStringLiteral("login: open and record tree (window)"), exams, login, bench::median(passMs), "ms",
                         {QStringLiteral("<= 500 ms"), login > 0 && login <= 500});
-        std::printf("  baseline: one pass over the tree columns of every row of the open table\n");
+        std::printf("  baseline: one pass over the tree columns of every row of the open table\n"
+                    "  then opening the newest month (%d patients): %.2f ms\n",
+                    monthRows, bench::median(monthMs));
         bench::printRow(QStringLiteral("resident memory after login (window)"), exams, rss, bench::median(beforeRss),
                         "MB", {QStringLiteral("<= 150 MB"), rss > 0 && rss <= 150});
         std::printf("  peak resident memory %.1f MB\n"

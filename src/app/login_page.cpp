@@ -198,9 +198,8 @@ void LoginPage::setUpgrading(bool upgrading)
     if (upgrading == m_upgrading)
         return;
     m_upgrading = upgrading;
-    if (upgrading)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     if (upgrading) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         // Nothing done yet, until the upgrade tells how much there is.
         m_upgradeProgress->setRange(0, 100);
         m_upgradeProgress->setValue(0);
