@@ -31,7 +31,8 @@ struct TableRow {
 // texts and the picture are stored apart and read only when asked for.
 enum class RowFields {
     Tree,          // key, 项目索引, 父项索引, both images, 项目名称
-    TreeAndPeople, // and 姓名, 性别, 送检医师, 检查医师
+    TreeAndName,   // and 姓名, 性别: what a line of search results shows
+    TreeAndPeople, // and 送检医师, 检查医师
     Texts,         // and every examination field but the picture
     Everything,    // and 展开项目 and the picture
 };

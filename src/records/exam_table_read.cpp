@@ -20,7 +20,9 @@ QStringList columnsOf(RowFields fields)
 {
     QStringList names = {kItemIndex, kParentIndex, kImageIndex, kSelectedImageIndex, kItemName};
     if (fields != RowFields::Tree)
-        names << kName << kSex << kReferrer << kExaminer;
+        names << kName << kSex;
+    if (fields != RowFields::Tree && fields != RowFields::TreeAndName)
+        names << kReferrer << kExaminer;
     if (fields == RowFields::Texts || fields == RowFields::Everything)
         names << kAgeUnit << kAge << kAddressKind << kAddress << kDepartment << kFindings << kConclusion
               << kRemark << kTime;
@@ -50,6 +52,8 @@ void fill(TableRow& r, const RecordStore::RowReader& in, RowFields fields)
     Examination& e = r.exam;
     e.name = in.text(6);
     e.sex = intAt(7);
+    if (fields == RowFields::TreeAndName)
+        return;
     e.referrer = in.text(8);
     e.examiner = in.text(9);
     if (fields == RowFields::TreeAndPeople)

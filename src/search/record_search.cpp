@@ -157,7 +157,7 @@ ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input,
     EventSlices slices(m_letEventsRun, m_sliceMs);
     const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
     // The rows the index gives exactly need only what the results list shows.
-    const RowFields patientFields = query.exact ? RowFields::TreeAndPeople : fields;
+    const RowFields patientFields = query.exact ? RowFields::TreeAndName : fields;
 
     // The year and month rows are few and tested one by one; the patient
     // rows are those the index gives. Both are read by key in table order.
