@@ -1,5 +1,7 @@
 #include "records/sample_generator.h"
 
+#include "platform/record_store.h"
+
 #include "platform/jpeg.h"
 #include "records/schema.h"
 
@@ -347,6 +349,24 @@ bool appendSamples(ExamTable& table, int count, quint32 seed, QString* error)
 {
     constexpr int kBatch = 2000;
     SampleGenerator generator(seed);
+    // A batch touches the ends of every index and of the year's search
+    // index part: with the workstation's small page cache a million rows
+    // spend most of their time reading those pages again from the file.
+    // The store's own cache size comes back when the generation ends.
+    struct LargeCache {
+        RecordStore& store;
+        QVariant before;
+        explicit LargeCache(RecordStore& s) : store(s)
+        {
+            store.exec(QStringLiteral("PRAGMA cache_size"), {}, [&](const QVariantList& row) { before = row.value(0); });
+            store.exec(QStringLiteral("PRAGMA cache_size=-131072"));
+        }
+        ~LargeCache()
+        {
+            if (before.isValid())
+                store.exec(QStringLiteral("PRAGMA cache_size=%1").arg(before.toLongLong()));
+        }
+    } cache(table.store());
     for (int done = 0; done < count;) {
         ExamTable::Batch transaction(table);
         if (!transaction.active()) {
