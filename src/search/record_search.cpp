@@ -95,6 +95,25 @@ bool RecordSearch::take(const ExamTable& table, const TableRow& row, bool matche
     return !m_stopRequested;
 }
 
+// Both ways of searching start and end a run alike.
+void RecordSearch::startRun()
+{
+    m_stopRequested = false;
+    m_running = true;
+    m_folders.clear();
+    m_folderPaths.clear();
+}
+
+ScanOutcome RecordSearch::endRun(ScanOutcome outcome)
+{
+    outcome.stopped = m_stopRequested;
+    m_stopRequested = false;
+    m_running = false;
+    m_folders.clear();
+    m_folderPaths.clear();
+    return outcome;
+}
+
 ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void(const SearchResult&)>& found)
 {
     ExamTable* const table = m_database();
@@ -109,10 +128,7 @@ ScanOutcome RecordSearch::run(const SearchInput& input, const std::function<void
 ScanOutcome RecordSearch::runFullScan(const SearchInput& input, const std::function<void(const SearchResult&)>& found)
 {
     ScanOutcome outcome;
-    m_stopRequested = false;
-    m_running = true;
-    m_folders.clear();
-    m_folderPaths.clear();
+    startRun();
     ExamTable* const table = m_database();
     EventSlices slices(m_letEventsRun, m_sliceMs);
     const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
@@ -138,22 +154,14 @@ ScanOutcome RecordSearch::runFullScan(const SearchInput& input, const std::funct
             }
         }
     }
-    outcome.stopped = m_stopRequested;
-    m_stopRequested = false;
-    m_running = false;
-    m_folders.clear();
-    m_folderPaths.clear();
-    return outcome;
+    return endRun(outcome);
 }
 
 ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input, const IndexQuery& query,
                                      const std::function<void(const SearchResult&)>& found)
 {
     ScanOutcome outcome;
-    m_stopRequested = false;
-    m_running = true;
-    m_folders.clear();
-    m_folderPaths.clear();
+    startRun();
     EventSlices slices(m_letEventsRun, m_sliceMs);
     const RowFields fields = input.wantsLongTexts() ? RowFields::Texts : RowFields::TreeAndPeople;
     // The rows the index gives exactly need only what the results list shows.
@@ -211,12 +219,7 @@ ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input,
             }
         }
     }
-    outcome.stopped = m_stopRequested;
-    m_stopRequested = false;
-    m_running = false;
-    m_folders.clear();
-    m_folderPaths.clear();
-    return outcome;
+    return endRun(outcome);
 }
 
 } // namespace wolan::search

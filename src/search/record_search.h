@@ -63,6 +63,8 @@ private:
     // Takes a row read in table order: notes a folder row for the paths,
     // hands a match over, lets events run. False when the search is to end
     // (stopped, or the database went away: `outcome` says which).
+    void startRun();
+    ScanOutcome endRun(ScanOutcome outcome);
     bool take(const ExamTable& table, const TableRow& row, bool matches, EventSlices& slices,
               ScanOutcome& outcome, const std::function<void(const SearchResult&)>& found);
     QString pathOf(const ExamTable& table, const TableRow& row);
