@@ -42,7 +42,7 @@ class PgCluster {
 public:
     enum class Shutdown {
         Fast,      // sessions are ended, everything is written out
-        Immediate, // as if the machine lost power: recovery at the next start
+        Immediate, // as if the server crashed: recovery at the next start
     };
 
     struct SqlResult {
@@ -77,6 +77,7 @@ public:
         if (!findServerUser() || !makeFolder() || !initialise() || !startOnFreePort() || !createRoleAndDatabase()
             || !writePasswordFile())
             return false;
+        m_error.clear(); // a port that was taken on the way is no error
         return true;
     }
 
@@ -108,7 +109,7 @@ public:
     // The address a workstation types in: no password in it.
     QString address(const QString& database = defaultDatabase()) const
     {
-        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role()).arg(m_port).arg(database);
+        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role(), QString::number(m_port), database);
     }
 
     QString passwordFile() const { return folder() + QStringLiteral("/pgpass"); }
@@ -135,7 +136,7 @@ public:
         auto escaped = [](QString text) {
             return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char(':'), QStringLiteral("\\:"));
         };
-        return QStringLiteral("127.0.0.1:%1:*:%2:%3\n").arg(port).arg(escaped(role), escaped(password)).toUtf8();
+        return QStringLiteral("127.0.0.1:%1:*:%2:%3\n").arg(QString::number(port), escaped(role), escaped(password)).toUtf8();
     }
 
     // A further empty database owned by the role.
