@@ -37,12 +37,6 @@ RecordStore::~RecordStore()
     }
 }
 
-bool RecordStore::fail(const QString& message) const
-{
-    m_error = message;
-    return false;
-}
-
 // ---------------------------------------------------------------- create
 
 bool RecordStore::create(const QString& path, const QList<FieldDef>& fields, QString* error,

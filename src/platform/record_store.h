@@ -26,18 +26,12 @@
 #include <functional>
 #include <memory>
 
+#include "platform/sql_store.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace wolan {
-
-enum class FieldKind { Integer, Boolean, Text, Memo, DateTime, Bytes };
-
-struct FieldDef {
-    QString name;
-    FieldKind kind = FieldKind::Integer;
-    int width = 0; // greatest GBK byte length of a text field; informative only
-};
 
 // A condition over the fields: an SQL expression over the quoted field
 // names with "?" placeholders, and the values bound to them. An empty
@@ -47,17 +41,12 @@ struct Condition {
     QVariantList values;
 };
 
-class RecordStore {
+class RecordStore final : public SqlStore {
 public:
     enum class Sharing { Shared, Exclusive };
 
-    static constexpr const char* kMainTable = "records";
-    static constexpr const char* kLargeTable = "record_large";
-    static constexpr const char* kView = "record_view";
-
-    ~RecordStore();
-    RecordStore(const RecordStore&) = delete;
-    RecordStore& operator=(const RecordStore&) = delete;
+    ~RecordStore() override;
+    Engine engine() const override { return Engine::File; }
 
     // Makes a new empty database at `path`, replacing any file there (and
     // its journal). The file is built under a temporary name beside it and
@@ -77,14 +66,11 @@ public:
     static std::unique_ptr<RecordStore> open(const QString& path, const QString& name,
                                              Sharing sharing, QString* error = nullptr);
 
-    const QString& name() const { return m_name; }
-    const QString& path() const { return m_path; }
     Sharing sharing() const { return m_sharing; }
-    const QList<FieldDef>& fields() const { return m_fields; }
     sqlite3* handle() const { return m_db; }
 
     // Live records and the current record number (from 1; 0 when empty).
-    int recordCount() const;
+    int recordCount() const override;
     int currentRecord() const;
     bool goTo(int recordNumber);
     bool goFirst();
@@ -95,7 +81,7 @@ public:
     bool addBlankRecord();
     // Appends a record with the given field values, the rest at their
     // defaults, and makes it current. One statement per table.
-    bool addRecord(const QList<QPair<QString, QVariant>>& values);
+    bool addRecord(const QList<QPair<QString, QVariant>>& values) override;
 
     // Field values come back by kind: qlonglong, bool, QString, QDateTime
     // (null when empty), QByteArray. Invalid for an unknown field or when
@@ -125,11 +111,11 @@ public:
     // One step of a purge spread over idle moments: gives back at most
     // `pages` free pages; once none are left the log is folded back so the
     // file shrinks. True while free pages remain (false also on an error).
-    bool purgeStep(int pages);
+    bool purgeStep(int pages) override;
+    // One file has one writer: nothing to wait for, nobody to tell.
+    bool lockChanges() override { return inTransaction() || fail(QStringLiteral("no transaction")); }
+    bool announceChange() override { return true; }
 
-    // The field's name as stored when a field of that name exists (letter
-    // case ignored), else empty.
-    QString fieldName(const QString& name) const;
     bool renameField(const QString& oldName, const QString& newName);
 
     // The statements that make the view again with some fields given by
@@ -148,50 +134,19 @@ public:
 
     // One transaction. Nested calls open a savepoint inside it, so a nested
     // rollback undoes only the nested part.
-    bool begin();
-    bool commit();
-    void rollback();
-    bool inTransaction() const { return m_transactionDepth > 0; }
-
-    class Transaction {
-    public:
-        explicit Transaction(RecordStore& store) : m_store(store), m_active(store.begin()) {}
-        ~Transaction() { if (m_active) m_store.rollback(); }
-        Transaction(const Transaction&) = delete;
-        Transaction& operator=(const Transaction&) = delete;
-        bool commit() { bool ok = m_active && m_store.commit(); m_active = false; return ok; }
-        bool active() const { return m_active; }
-    private:
-        RecordStore& m_store;
-        bool m_active;
-    };
+    bool begin() override;
+    bool commit() override;
+    void rollback() override;
 
     // Runs one or more statements with bound values (each statement takes
     // as many values as it has placeholders); for each result row `row`
     // gets the column values (qlonglong, double, QString, QByteArray or
     // null). False on an SQL error.
     bool exec(const QString& sql, const QVariantList& values = {},
-              const std::function<void(const QVariantList& row)>& row = {}) const;
-    QString lastError() const { return m_error; }
+              const std::function<void(const QVariantList& row)>& row = {}) const override;
 
-    // One result row of a streaming query, read in place: a scan of a
-    // hundred thousand rows makes no variant per value.
-    class RowReader {
-    public:
-        qint64 integer(int column) const;
-        QString text(int column) const; // empty for NULL
-        QByteArray bytes(int column) const;
-        bool isNull(int column) const;
-    private:
-        friend class RecordStore;
-        explicit RowReader(sqlite3_stmt* statement) : m_statement(statement) {}
-        sqlite3_stmt* m_statement;
-    };
-    // Runs one read-only statement with bound values and hands each result
-    // row over as it is read. False on an SQL error (see lastError) or a
-    // read that stopped before the end.
     bool query(const QString& sql, const QVariantList& values,
-               const std::function<void(const RowReader& row)>& row) const;
+               const std::function<void(const RowReader& row)>& row) const override;
 
     // How date-times are spelled in the tables, for SQL written by the
     // record layer.
@@ -215,17 +170,12 @@ private:
     void syncWithFile() const;
     void settleCursor() const;
     QVariant extreme(const char* function, const QString& expression, const Condition& condition);
-    bool fail(const QString& message) const;
 
     sqlite3* m_db = nullptr;
     int m_lockFd = -1;
     quint64 m_fileDevice = 0;
     quint64 m_fileInode = 0;
-    QString m_path;
-    QString m_name;
     Sharing m_sharing = Sharing::Exclusive;
-    QList<FieldDef> m_fields;
-    int m_transactionDepth = 0;
 
     // The cursor. Positions are ranks by id and are cached; any change
     // that may move records (deletion, rollback, SQL through exec, another
@@ -235,12 +185,8 @@ private:
     mutable int m_count = -1;           // record count, -1 when not yet known
     mutable bool m_cursorSettled = true;
     mutable qint64 m_dataVersion = -1;
-    mutable QString m_error;
     struct StatementCache;
     std::unique_ptr<StatementCache> m_statements;
 };
-
-// SQL spelling of a field name: double-quoted, quotes doubled.
-QString quoteField(const QString& name);
 
 } // namespace wolan

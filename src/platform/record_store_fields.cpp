@@ -50,10 +50,13 @@ int RecordStore::fieldIndex(const QString& name) const
     return indexOfField(m_fields, name);
 }
 
-QString RecordStore::fieldName(const QString& name) const
+QString SqlStore::fieldName(const QString& name) const
 {
-    const int index = fieldIndex(name);
-    return index < 0 ? QString() : m_fields[index].name;
+    for (const FieldDef& field : m_fields) {
+        if (field.name.compare(name, Qt::CaseInsensitive) == 0)
+            return field.name;
+    }
+    return {};
 }
 
 QString RecordStore::sourceFor(const QString& sqlText) const

@@ -13,6 +13,18 @@ using namespace detail;
 
 namespace {
 
+// A result row read in place from the statement.
+class SqliteRow final : public SqlStore::RowReader {
+public:
+    explicit SqliteRow(sqlite3_stmt* statement) : m_statement(statement) {}
+    qint64 integer(int column) const override;
+    QString text(int column) const override;
+    QByteArray bytes(int column) const override;
+    bool isNull(int column) const override;
+private:
+    sqlite3_stmt* m_statement;
+};
+
 bool isBlank(const char* at, const char* end)
 {
     for (; at < end; ++at) {
@@ -174,7 +186,7 @@ bool RecordStore::query(const QString& sql, const QVariantList& values,
     }
     for (int i = 0; i < values.size(); ++i)
         bindVariant(statement, i + 1, values[i]);
-    const RowReader reader(statement);
+    const SqliteRow reader(statement);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
         row(reader);
@@ -183,23 +195,23 @@ bool RecordStore::query(const QString& sql, const QVariantList& values,
     return ok;
 }
 
-qint64 RecordStore::RowReader::integer(int column) const
+qint64 SqliteRow::integer(int column) const
 {
     return sqlite3_column_int64(m_statement, column);
 }
 
-QString RecordStore::RowReader::text(int column) const
+QString SqliteRow::text(int column) const
 {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
     return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(m_statement, column)) : QString();
 }
 
-QByteArray RecordStore::RowReader::bytes(int column) const
+QByteArray SqliteRow::bytes(int column) const
 {
     return columnBytes(m_statement, column);
 }
 
-bool RecordStore::RowReader::isNull(int column) const
+bool SqliteRow::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }

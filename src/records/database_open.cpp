@@ -1,5 +1,7 @@
 #include "records/database_open.h"
 
+#include "platform/server_address.h"
+#include "platform/server_store.h"
 #include "records/schema.h"
 
 #include <QFile>
@@ -14,7 +16,7 @@ const QString kOldAddressName = QStringLiteral("住址");
 // The schema's fields that the store lacks or holds with another kind,
 // reading the older names as the newer ones and leaving out 地址标识 when
 // `addressKindOptional`. Empty when the table is an examination table.
-QString missingField(const RecordStore& store, bool addressKindOptional)
+QString missingField(const SqlStore& store, bool addressKindOptional)
 {
     for (const FieldDef& wanted : schema::fields()) {
         if (addressKindOptional && wanted.name == schema::kAddressKind)
@@ -50,6 +52,25 @@ OpenOutcome failed(const QString& error)
     OpenOutcome outcome;
     outcome.status = OpenOutcome::Failed;
     outcome.error = error;
+    return outcome;
+}
+
+// A department database is shared: nothing is upgraded from a
+// workstation, so one whose schema is not today's is refused (the
+// administrator makes it with the tool).
+OpenOutcome openDepartmentDatabase(const QString& address)
+{
+    QString error;
+    std::unique_ptr<SqlStore> store = ServerStore::open(address, kExaminationDatabaseName, &error);
+    if (!store)
+        return failed(error);
+    if (const QString missing = missingField(*store, false); !missing.isEmpty())
+        return failed(QStringLiteral("not an examination database (no field %1)").arg(missing));
+    if (!schemaAge(*store).current())
+        return failed(QStringLiteral("the department database lacks tables of this version"));
+    OpenOutcome outcome;
+    outcome.status = OpenOutcome::Opened;
+    outcome.table = std::make_unique<ExamTable>(std::move(store));
     return outcome;
 }
 
@@ -142,7 +163,7 @@ bool upgrade(std::unique_ptr<RecordStore>& store, const QString& path, const QSt
 
 } // namespace
 
-SchemaAge schemaAge(const RecordStore& store)
+SchemaAge schemaAge(const SqlStore& store)
 {
     SchemaAge age;
     age.hasDepartmentOldName = !store.fieldName(kOldDepartmentName).isEmpty();
@@ -156,6 +177,8 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
                                     const OpenCallbacks& callbacks)
 {
     QString error;
+    if (serveraddress::isServerAddress(path))
+        return openDepartmentDatabase(path);
     auto store = RecordStore::open(path, kExaminationDatabaseName, RecordStore::Sharing::Exclusive, &error);
     if (!store)
         return failed(error);

@@ -23,7 +23,7 @@ struct SchemaAge {
     bool hasCompanions = false; // the gap table, the search index and the view over them
     bool current() const { return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions; }
 };
-SchemaAge schemaAge(const RecordStore& store);
+SchemaAge schemaAge(const SqlStore& store);
 
 struct OpenOutcome {
     enum Status {
@@ -47,7 +47,8 @@ struct OpenCallbacks {
     std::function<void(int done, int total)> progress;
 };
 
-// Opens `path` held exclusively. A table lacking a field of the schema (the
+// Opens `path` held exclusively; a department database address
+// (postgresql://…) is connected to instead, shared, and never upgraded. A table lacking a field of the schema (the
 // older names and a missing 地址标识 aside) is refused before any question.
 // A database of an older schema is upgraded after confirmation (no
 // `confirmUpgrade` declines): the renamed fields in place in one
@@ -61,7 +62,8 @@ struct OpenCallbacks {
 OpenOutcome openExaminationDatabase(const QString& path, const QString& sortDatabasePath,
                                     const OpenCallbacks& callbacks);
 
-// Creates an empty examination database at `path` (replacing a file there).
+// Creates an empty examination database at `path` (replacing a file there),
+// or the tables in an empty department database at an address.
 bool createExaminationDatabase(const QString& path, QString* error = nullptr);
 
 } // namespace wolan

@@ -155,13 +155,20 @@ private:
 
 CheckResult ExamTable::check() const
 {
-    const RecordStore& store = m_store;
+    const SqlStore& store = m_store;
     using namespace schema;
     CheckResult result;
     result.problem = checkFields(store.fields());
     if (!result.problem.isEmpty())
         return result;
 
+    // On a shared table no change may come between reading the gaps and
+    // the rows: the check holds the change lock while it reads.
+    SqlStore::Transaction stable(m_store);
+    if (!stable.active() || !m_store.lockChanges()) {
+        result.problem = QStringLiteral("cannot read the table: %1").arg(store.lastError());
+        return result;
+    }
     // The rows are checked as every reader sees them: 项目索引 and 父项索引
     // with the gaps of deletions taken out.
     const auto gaps = itemgaps::GapMap::load(store);
@@ -192,8 +199,8 @@ CheckResult ExamTable::check() const
         result.problem = QStringLiteral("cannot read the rows: %1").arg(store.lastError());
     result.rows = recordNumber;
     result.patients = checker.patients();
-    if (ran && result.problem.isEmpty()) {
-        // The search index must agree with the rows it indexes.
+    // The search index of a file must agree with the rows it indexes.
+    if (ran && result.problem.isEmpty() && store.engine() == SqlStore::Engine::File) {
         if (!searchindex::exists(store))
             result.problem = QStringLiteral("no search index");
         else if (const QString problem = searchindex::problem(store); !problem.isEmpty())

@@ -4,6 +4,9 @@
 #include "records/exam_table.h"
 
 #include "platform/record_store.h"
+#include "platform/change_watch.h"
+#include "platform/server_address.h"
+#include "platform/server_store.h"
 #include "records/database_open.h"
 #include "records/exam_table_sql.h"
 #include "records/item_gaps.h"
@@ -27,7 +30,7 @@ struct LastNode {
 
 // The row with the greatest 项目索引 among the children of `parentIndex`
 // (-1: among the year rows), through the (父项索引, 项目索引) index.
-LastNode lastChild(const RecordStore& store, int parentIndex, bool* ok)
+LastNode lastChild(const SqlStore& store, int parentIndex, bool* ok)
 {
     LastNode node;
     *ok = store.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %1 DESC LIMIT 1")
@@ -40,7 +43,7 @@ LastNode lastChild(const RecordStore& store, int parentIndex, bool* ok)
     return node;
 }
 
-bool appendFolder(RecordStore& store, qint64 number, int index, int parent, const QString& text)
+bool appendFolder(SqlStore& store, qint64 number, int index, int parent, const QString& text)
 {
     return store.addRecord({
         {kItemNumber, number},
@@ -54,7 +57,7 @@ bool appendFolder(RecordStore& store, qint64 number, int index, int parent, cons
 
 // Indexes the patient row just appended (the last row) under its year row
 // (stored 项目索引 `yearIndex`).
-bool indexAppended(RecordStore& store, int yearIndex)
+bool indexAppended(SqlStore& store, int yearIndex)
 {
     qint64 yearKey = 0;
     if (!store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = ? AND %3 = -1 ORDER BY id DESC LIMIT 1")
@@ -179,7 +182,7 @@ QString ExamTable::lastError() const
 
 AppendedRows ExamTable::append(const Examination& exam)
 {
-    RecordStore& store = m_store;
+    SqlStore& store = m_store;
     AppendedRows result;
     // Without a date there is no year or month to file the examination under.
     if (!exam.time.isValid())
@@ -189,7 +192,10 @@ AppendedRows ExamTable::append(const Examination& exam)
     const QString month = monthText(date);
 
     RecordStore::Transaction transaction(store);
-    if (!transaction.active())
+    // Saves from several workstations follow one another: each reads the
+    // last year and month and the end of the table as the one before left
+    // them.
+    if (!transaction.active() || !store.lockChanges())
         return {};
 
     // Only the last year and its last month are compared with the date.
@@ -267,10 +273,28 @@ AppendedRows ExamTable::append(const Examination& exam)
         return {};
     if (searchindex::exists(store) && !indexAppended(store, yearIndex))
         return {};
-    if (!transaction.commit())
+    // The keys of the rows just appended, newest first.
+    struct {
+        qint64 year = 0, month = 0, patient = 0;
+    } keys;
+    {
+        QList<qint64> newest;
+        const int appended = 1 + (result.monthIndex >= 0 ? 1 : 0) + (result.yearIndex >= 0 ? 1 : 0);
+        if (!store.exec(QStringLiteral("SELECT id FROM %1 ORDER BY id DESC LIMIT ?").arg(mainTable()), {appended},
+                        [&](const QVariantList& row) { newest << row.value(0).toLongLong(); })
+            || newest.size() != appended)
+            return {};
+        keys.patient = newest.value(0);
+        keys.month = result.monthIndex >= 0 ? newest.value(1) : 0;
+        keys.year = result.yearIndex >= 0 ? newest.value(2) : 0;
+    }
+    if (!store.announceChange() || !transaction.commit())
         return {};
 
     const auto shown = [&](int stored) { return stored < 0 ? stored : gaps->shown(stored); };
+    result.yearKey = keys.year;
+    result.monthKey = keys.month;
+    result.patientKey = keys.patient;
     result.ok = true;
     result.yearIndex = shown(result.yearIndex);
     result.monthIndex = shown(result.monthIndex);
@@ -283,14 +307,18 @@ AppendedRows ExamTable::append(const Examination& exam)
 
 namespace wolan {
 
-ExamTable::ExamTable(RecordStore& store) : m_store(store) {}
+ExamTable::ExamTable(SqlStore& store) : m_store(store) {}
 
-ExamTable::ExamTable(std::unique_ptr<RecordStore> store) : m_owned(std::move(store)), m_store(*m_owned) {}
+ExamTable::ExamTable(std::unique_ptr<SqlStore> store) : m_owned(std::move(store)), m_store(*m_owned) {}
 
 ExamTable::~ExamTable() = default;
 
 std::unique_ptr<ExamTable> ExamTable::open(const QString& path, QString* error)
 {
+    if (serveraddress::isServerAddress(path)) {
+        std::unique_ptr<SqlStore> server = ServerStore::open(path, kExaminationDatabaseName, error);
+        return server ? std::make_unique<ExamTable>(std::move(server)) : nullptr;
+    }
     auto store = RecordStore::open(path, kExaminationDatabaseName, RecordStore::Sharing::Exclusive, error);
     return store ? std::make_unique<ExamTable>(std::move(store)) : nullptr;
 }
@@ -299,6 +327,10 @@ std::unique_ptr<ExamTable> ExamTable::createAndOpen(const QString& path, const Q
 {
     if (!schema::createDatabase(path, error))
         return nullptr;
+    if (serveraddress::isServerAddress(path)) {
+        std::unique_ptr<SqlStore> server = ServerStore::open(path, name, error);
+        return server ? std::make_unique<ExamTable>(std::move(server)) : nullptr;
+    }
     auto store = RecordStore::open(path, name, RecordStore::Sharing::Exclusive, error);
     return store ? std::make_unique<ExamTable>(std::move(store)) : nullptr;
 }
@@ -306,6 +338,24 @@ std::unique_ptr<ExamTable> ExamTable::createAndOpen(const QString& path, const Q
 QString ExamTable::path() const
 {
     return m_store.path();
+}
+
+bool ExamTable::shared() const
+{
+    return m_store.engine() == SqlStore::Engine::Server;
+}
+
+std::unique_ptr<ChangeWatch> ExamTable::watchChanges() const
+{
+    const auto* server = dynamic_cast<const ServerStore*>(&m_store);
+    if (!server)
+        return nullptr;
+    return std::make_unique<ChangeWatch>(server->address(), [server] { return server->backendPid(); });
+}
+
+RecordStore* ExamTable::fileStore() const
+{
+    return m_store.engine() == SqlStore::Engine::File ? static_cast<RecordStore*>(&m_store) : nullptr;
 }
 
 } // namespace wolan

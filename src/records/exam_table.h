@@ -14,7 +14,9 @@
 
 namespace wolan {
 
+class SqlStore;
 class RecordStore;
+class ChangeWatch;
 
 struct TableRow {
     qint64 key = 0;        // the row's key, which renumbering leaves alone
@@ -52,6 +54,9 @@ struct AppendedRows {
     int monthIndex = -1;    // 项目索引 of a month row appended, else -1
     int patientIndex = -1;  // 项目索引 of the patient row
     int parentIndex = -1;   // 项目索引 of the patient's month row
+    qint64 yearKey = 0;     // keys of the rows appended (0 for none)
+    qint64 monthKey = 0;
+    qint64 patientKey = 0;
 };
 
 // Where a row held by its key stands now: its record number (from 1) and
@@ -74,6 +79,9 @@ struct SubtreeDeletion {
     int last = -1;        // last 项目索引 of its subtree (d)
     int parent = -1;      // its 父项索引 (P)
     int removed = 0;      // rows removed (n)
+    // The row at `itemIndex` was not the one expected: another workstation
+    // changed the table since the caller read it. Nothing was deleted.
+    bool stale = false;
     bool parentClosed = false; // the parent folder's open image was reset
     // The node to show afterwards: the next sibling now at `first`, else the
     // row before it; -1 when the last year went and nothing follows.
@@ -92,15 +100,16 @@ struct CheckResult {
 class ExamTable {
 public:
     // The table of an open examination database (the store outlives this).
-    explicit ExamTable(RecordStore& store);
+    explicit ExamTable(SqlStore& store);
     // The table of a database it holds from now on, closed with it.
-    explicit ExamTable(std::unique_ptr<RecordStore> store);
+    explicit ExamTable(std::unique_ptr<SqlStore> store);
     ~ExamTable();
     ExamTable(const ExamTable&) = delete;
     ExamTable& operator=(const ExamTable&) = delete;
 
     // Opens the examination database at `path` held exclusively, as it is
-    // (no upgrade); null with the reason in `error`.
+    // (no upgrade), or connects to the department database at that
+    // address; null with the reason in `error`.
     static std::unique_ptr<ExamTable> open(const QString& path, QString* error = nullptr);
     // A new empty table at `path` (replacing a file there), held
     // exclusively under `name`; null when it cannot be made.
@@ -172,7 +181,9 @@ public:
     // Removes the row with its whole subtree; the rows after it move up
     // (their 项目索引 as every reader sees it) without being rewritten. The
     // space is given back later, step by step (tidy).
-    SubtreeDeletion deleteSubtree(int itemIndex);
+    // With `expectedKey`, only when the row at `itemIndex` is still that
+    // row (else `stale`).
+    SubtreeDeletion deleteSubtree(int itemIndex, qint64 expectedKey = 0);
 
     // One step of the upkeep a deletion leaves for later: the index part of
     // a deleted year is dropped, else up to `pages` free pages are given
@@ -213,16 +224,25 @@ public:
     // Why the last operation failed.
     QString lastError() const;
 
-    // The file the table lives in.
+    // The file the table lives in, or the department database's address
+    // (without a password).
     QString path() const;
+    // Whether the table is a department database on a server, shared with
+    // other workstations.
+    bool shared() const;
+    // On a shared table: a watch whose `changed` tells of other
+    // workstations' saves and deletions; null for a file.
+    std::unique_ptr<ChangeWatch> watchChanges() const;
     // The store underneath, for the record layer's own upkeep (opening,
     // upgrading) and for tests that look at or damage the file. Nothing
     // outside src/records reaches it.
-    RecordStore& store() const { return m_store; }
+    SqlStore& store() const { return m_store; }
+    // The same when it is a ".edb" file, else null.
+    RecordStore* fileStore() const;
 
 private:
-    std::unique_ptr<RecordStore> m_owned;
-    RecordStore& m_store;
+    std::unique_ptr<SqlStore> m_owned;
+    SqlStore& m_store;
 };
 
 } // namespace wolan

@@ -89,7 +89,17 @@ QString dayText(int dayKey)
 
 namespace tablesql {
 
-bool selectRows(const RecordStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
+bool hasTable(const SqlStore& store, const QString& name)
+{
+    bool found = false;
+    const QString sql = store.engine() == SqlStore::Engine::File
+        ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?")
+        : QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = ?");
+    store.exec(sql, {name}, [&](const QVariantList&) { found = true; });
+    return found;
+}
+
+bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
                 const std::function<void(const TableRow&)>& row)
 {
     // The tables themselves, not the view: the stored 项目索引 is translated

@@ -21,7 +21,10 @@ inline const QString& mainTable()
 // clause over the quoted field names, its values bound, in table order, at
 // most `limit` rows (-1: all). False on an SQL error or a read that did not
 // reach the end.
-bool selectRows(const RecordStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
+// Whether the database holds a table of that name.
+bool hasTable(const SqlStore& store, const QString& name);
+
+bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
                 const std::function<void(const TableRow&)>& row);
 
 } // namespace wolan::tablesql

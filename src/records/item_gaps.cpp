@@ -1,5 +1,7 @@
 #include "records/item_gaps.h"
 
+#include "records/exam_table_sql.h"
+
 #include "platform/record_store.h"
 
 #include <algorithm>
@@ -12,7 +14,7 @@ const QString kTable = QStringLiteral("index_gaps");
 
 } // namespace
 
-std::optional<GapMap> GapMap::load(const RecordStore& store)
+std::optional<GapMap> GapMap::load(const SqlStore& store)
 {
     GapMap map;
     if (!exists(store))
@@ -73,7 +75,7 @@ int GapMap::stored(int shown) const
     return shown + m_before[lo - 1] + m_gaps[lo - 1].count;
 }
 
-bool GapMap::recordDeletion(RecordStore& store, int firstStored, int lastStored)
+bool GapMap::recordDeletion(SqlStore& store, int firstStored, int lastStored)
 {
     if (lastStored < firstStored)
         return true;
@@ -109,12 +111,9 @@ QStringList statements()
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1(at INTEGER PRIMARY KEY, count INTEGER NOT NULL)").arg(kTable)};
 }
 
-bool exists(const RecordStore& store)
+bool exists(const SqlStore& store)
 {
-    bool found = false;
-    store.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {kTable},
-               [&](const QVariantList&) { found = true; });
-    return found;
+    return tablesql::hasTable(store, kTable);
 }
 
 QString shownExpression(const QString& column)

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace wolan {
-class RecordStore;
+class SqlStore;
 }
 
 namespace wolan::itemgaps {
@@ -25,7 +25,7 @@ class GapMap {
 public:
     // The gaps of the database (none when it has no gap table); nothing
     // when they cannot be read.
-    static std::optional<GapMap> load(const RecordStore& store);
+    static std::optional<GapMap> load(const SqlStore& store);
 
     bool empty() const { return m_gaps.empty(); }
     const std::vector<Gap>& gaps() const { return m_gaps; }
@@ -40,7 +40,7 @@ public:
     // Records that the rows stored at first..last (inclusive) are gone,
     // merged with the gaps beside and inside that range; written to the
     // store inside the caller's transaction.
-    bool recordDeletion(RecordStore& store, int firstStored, int lastStored);
+    bool recordDeletion(SqlStore& store, int firstStored, int lastStored);
 
 private:
     void index();
@@ -52,7 +52,7 @@ private:
 // The statements creating the gap table (IF NOT EXISTS).
 QStringList statements();
 // Whether the database has the gap table.
-bool exists(const RecordStore& store);
+bool exists(const SqlStore& store);
 // SQL giving the shown value of the stored 项目索引 or 父项索引 in `column`
 // (an expression over the records table), for the view.
 QString shownExpression(const QString& column);

@@ -67,7 +67,9 @@ RecordTreeModel::Node* RecordTreeModel::newNode(const QString& text, int image, 
 
 RecordTreeModel::Node* RecordTreeModel::newNode(const TableRow& row)
 {
-    return newNode(row.itemName, row.image, row.selectedImage);
+    Node* node = newNode(row.itemName, row.image, row.selectedImage);
+    node->key = row.key;
+    return node;
 }
 
 QString RecordTreeModel::textOfNode(const Node* node) const
@@ -246,6 +248,12 @@ int RecordTreeModel::parentItemOf(int itemIndex) const
     return node && node->parent ? node->parent->itemIndex : -1;
 }
 
+qint64 RecordTreeModel::keyOf(int itemIndex) const
+{
+    const Node* node = nodeOf(itemIndex, true);
+    return node ? node->key : 0;
+}
+
 int RecordTreeModel::imageOf(int itemIndex) const
 {
     const Node* node = nodeOf(itemIndex, true);
@@ -269,7 +277,7 @@ void RecordTreeModel::setImages(int itemIndex, int image, int selectedImage)
     emit dataChanged(index, index, {Qt::DecorationRole});
 }
 
-bool RecordTreeModel::appendItem(int parentItemIndex, const QString& text, int image, int selectedImage)
+bool RecordTreeModel::appendItem(int parentItemIndex, const QString& text, int image, int selectedImage, qint64 key)
 {
     Node* parent = nullptr;
     if (parentItemIndex >= 0) {
@@ -293,6 +301,7 @@ bool RecordTreeModel::appendItem(int parentItemIndex, const QString& text, int i
     const int row = int(siblings.size());
     beginInsertRows(indexOfNode(parent), row, row);
     Node* node = newNode(text, image, selectedImage);
+    node->key = key;
     node->parent = parent;
     node->row = row;
     node->itemIndex = m_count;

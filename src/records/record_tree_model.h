@@ -46,12 +46,16 @@ public:
     int parentItemOf(int itemIndex) const;
     int imageOf(int itemIndex) const;
     QString textOf(int itemIndex) const;
+    // The key of the row the node stands for (0 when not known), which a
+    // read or a deletion by 项目索引 checks on a table other workstations
+    // change: a node whose row moved must not reach another row.
+    qint64 keyOf(int itemIndex) const;
 
     void setImages(int itemIndex, int image, int selectedImage);
     // Appends a node for a row just added at the end of the table. A row
     // added to a month not open yet only counts until the month is opened,
     // which reads it from the table.
-    bool appendItem(int parentItemIndex, const QString& text, int image, int selectedImage);
+    bool appendItem(int parentItemIndex, const QString& text, int image, int selectedImage, qint64 key = 0);
     // Removes the nodes first..last (a whole subtree, as the table's
     // deletion found it) and renumbers the nodes after them, as the deletion
     // renumbers the rows, in open folders and closed ones alike. Should the
@@ -83,6 +87,7 @@ private:
         std::vector<Node*> children;
         int row = 0;       // position among the parent's children
         int itemIndex = 0; // position in pre-order
+        qint64 key = 0;    // the row's key in the table
         int image = 0;
         int selectedImage = 0;
         int textStart = 0; // in m_texts
@@ -127,7 +132,7 @@ private:
     std::vector<Node*> m_roots;
     QString m_texts;
     int m_count = 0;
-    RecordStore* m_store = nullptr; // where the folders' rows are read from
+    SqlStore* m_store = nullptr; // where the folders' rows are read from
     mutable QHash<quint64, QIcon> m_icons;
 };
 

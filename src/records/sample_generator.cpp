@@ -345,6 +345,24 @@ Examination SampleGenerator::next()
     return exam;
 }
 
+bool saveSamplesNow(ExamTable& table, int count, quint32 seed, const std::function<void(int saved)>& saved,
+                    QString* error)
+{
+    SampleGenerator generator(seed);
+    for (int done = 0; done < count; ++done) {
+        Examination exam = generator.next();
+        exam.time = QDateTime::currentDateTime();
+        if (!table.append(exam).ok) {
+            if (error)
+                *error = QStringLiteral("examination %1: %2").arg(done + 1).arg(table.lastError());
+            return false;
+        }
+        if (saved)
+            saved(done + 1);
+    }
+    return true;
+}
+
 bool appendSamples(ExamTable& table, int count, quint32 seed, QString* error)
 {
     constexpr int kBatch = 2000;
@@ -354,10 +372,12 @@ bool appendSamples(ExamTable& table, int count, quint32 seed, QString* error)
     // spend most of their time reading those pages again from the file.
     // The store's own cache size comes back when the generation ends.
     struct LargeCache {
-        RecordStore& store;
+        SqlStore& store;
         QVariant before;
-        explicit LargeCache(RecordStore& s) : store(s)
+        explicit LargeCache(SqlStore& s) : store(s)
         {
+            if (store.engine() != SqlStore::Engine::File)
+                return; // the server keeps its own cache
             store.exec(QStringLiteral("PRAGMA cache_size"), {}, [&](const QVariantList& row) { before = row.value(0); });
             store.exec(QStringLiteral("PRAGMA cache_size=-131072"));
         }

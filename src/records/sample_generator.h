@@ -38,4 +38,10 @@ private:
 // `error`) when a batch fails; the batches before it stay.
 bool appendSamples(ExamTable& table, int count, quint32 seed, QString* error = nullptr);
 
+// Saves `count` generated examinations dated now, each in a transaction of
+// its own, as a workstation in a room saves them; `saved` hears how many
+// are stored after each one. False (with the reason) at the first failure.
+bool saveSamplesNow(ExamTable& table, int count, quint32 seed, const std::function<void(int saved)>& saved,
+                    QString* error = nullptr);
+
 } // namespace wolan

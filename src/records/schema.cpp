@@ -1,5 +1,7 @@
 #include "records/schema.h"
 
+#include "platform/server_address.h"
+#include "platform/server_store.h"
 #include "records/item_gaps.h"
 #include "records/search_index.h"
 
@@ -128,7 +130,7 @@ QStringList indexStatements()
     };
 }
 
-bool createIndexes(RecordStore& store)
+bool createIndexes(SqlStore& store)
 {
     RecordStore::Transaction transaction(store);
     for (const QString& sql : indexStatements()) {
@@ -138,9 +140,11 @@ bool createIndexes(RecordStore& store)
     return transaction.commit();
 }
 
-QStringList companionStatements(const QList<FieldDef>& fields)
+QStringList companionStatements(const QList<FieldDef>& fields, SqlStore::Engine engine)
 {
-    QStringList statements = itemgaps::statements() + searchindex::statements();
+    QStringList statements = itemgaps::statements();
+    if (engine == SqlStore::Engine::File)
+        statements += searchindex::statements();
     // The tree and the search read the few folder rows apart from the patients.
     statements << QStringLiteral("CREATE INDEX IF NOT EXISTS records_folders ON %1(id) WHERE %2 >= %3")
                       .arg(QLatin1String(RecordStore::kMainTable), quoteField(kImageIndex))
@@ -152,12 +156,13 @@ QStringList companionStatements(const QList<FieldDef>& fields)
     return statements + RecordStore::viewStatements(fields, shown);
 }
 
-bool hasCompanions(const RecordStore& store)
+bool hasCompanions(const SqlStore& store)
 {
-    return itemgaps::exists(store) && searchindex::exists(store);
+    // The full-text index is a file's own; the server searches its tables.
+    return itemgaps::exists(store) && (store.engine() == SqlStore::Engine::Server || searchindex::exists(store));
 }
 
-bool addCompanions(RecordStore& store, const std::function<void(int done, int total)>& progress)
+bool addCompanions(SqlStore& store, const std::function<void(int done, int total)>& progress)
 {
     for (const QString& sql : companionStatements(store.fields())) {
         if (!store.exec(sql))
@@ -168,6 +173,8 @@ bool addCompanions(RecordStore& store, const std::function<void(int done, int to
 
 bool createDatabase(const QString& path, QString* error)
 {
+    if (serveraddress::isServerAddress(path))
+        return ServerStore::create(path, fields(), error, indexStatements() + companionStatements(fields(), SqlStore::Engine::Server));
     return RecordStore::create(path, fields(), error, indexStatements() + companionStatements(fields()));
 }
 

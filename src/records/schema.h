@@ -73,18 +73,18 @@ QString removeBlanks(const QString& text);
 // by 项目索引 (finding a row, subtree ends), by 父项索引 then 项目索引 (last
 // year, last month, children) and by 项目编号 (the next number).
 QStringList indexStatements();
-bool createIndexes(RecordStore& store);
+bool createIndexes(SqlStore& store);
 
 // What the record layer keeps beside the rows: the gaps deletions left in
 // the stored 项目索引, the search index's registry, an index of the folder
 // rows, and the view record_view giving every field with the shown
 // 项目索引 and 父项索引.
-QStringList companionStatements(const QList<FieldDef>& fields);
+QStringList companionStatements(const QList<FieldDef>& fields, SqlStore::Engine engine = SqlStore::Engine::File);
 // Whether the database has them (an older one gains them by the upgrade).
-bool hasCompanions(const RecordStore& store);
+bool hasCompanions(const SqlStore& store);
 // Adds them to an open database and builds the search index of every row,
 // inside the caller's transaction; `progress` gets (done, total).
-bool addCompanions(RecordStore& store, const std::function<void(int done, int total)>& progress = {});
+bool addCompanions(SqlStore& store, const std::function<void(int done, int total)>& progress = {});
 
 // A new empty examination database with the current schema and its
 // indexes, replacing the file at `path`.

@@ -110,14 +110,14 @@ struct Part {
 };
 
 // The registered parts in year order.
-bool registeredParts(const RecordStore& store, QList<Part>* parts)
+bool registeredParts(const SqlStore& store, QList<Part>* parts)
 {
     return store.exec(QStringLiteral("SELECT part, year_key FROM %1 ORDER BY year_key").arg(kRegistry), {},
                       [&](const QVariantList& row) { parts->append({row[0].toLongLong(), row[1].toLongLong()}); });
 }
 
 // The part numbers of every table named like a part, registered or not.
-bool partTables(const RecordStore& store, QList<qint64>* parts)
+bool partTables(const SqlStore& store, QList<qint64>* parts)
 {
     return store.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'search\\_index\\_%' ESCAPE '\\'"),
                       {}, [&](const QVariantList& row) {
@@ -128,7 +128,7 @@ bool partTables(const RecordStore& store, QList<qint64>* parts)
 
 // The part of the year row `yearKey`: *part 0 when it has none and
 // `create` is false.
-bool partOfYear(RecordStore& store, qint64 yearKey, bool create, qint64* part)
+bool partOfYear(SqlStore& store, qint64 yearKey, bool create, qint64* part)
 {
     *part = 0;
     if (!store.exec(QStringLiteral("SELECT part FROM %1 WHERE year_key = ?").arg(kRegistry), {yearKey},
@@ -154,7 +154,7 @@ bool partOfYear(RecordStore& store, qint64 yearKey, bool create, qint64* part)
 }
 
 // The rowids of a part, ascending.
-bool entriesOf(const RecordStore& store, qint64 part, QList<qint64>* keys)
+bool entriesOf(const SqlStore& store, qint64 part, QList<qint64>* keys)
 {
     const QString table = partTable(part);
     return store.query(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(table), {everyEntry()},
@@ -182,15 +182,13 @@ QStringList statements()
                 .arg(kRegistry)};
 }
 
-bool exists(const RecordStore& store)
+bool exists(const SqlStore& store)
 {
-    bool found = false;
-    store.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {kRegistry},
-               [&](const QVariantList&) { found = true; });
-    return found;
+    // The index is made of SQLite full-text tables: a file's own.
+    return store.engine() == SqlStore::Engine::File && tablesql::hasTable(store, kRegistry);
 }
 
-bool addRow(RecordStore& store, const TableRow& row, qint64 yearKey)
+bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey)
 {
     if (!exists(store))
         return true;
@@ -198,7 +196,7 @@ bool addRow(RecordStore& store, const TableRow& row, qint64 yearKey)
     return partOfYear(store, yearKey, true, &part) && store.exec(insertSql(part), entryValues(row));
 }
 
-bool removeRows(RecordStore& store, const QList<TableRow>& rows, qint64 yearKey)
+bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey)
 {
     if (rows.isEmpty() || !exists(store))
         return true;
@@ -216,14 +214,14 @@ bool removeRows(RecordStore& store, const QList<TableRow>& rows, qint64 yearKey)
     return true;
 }
 
-bool forgetYear(RecordStore& store, qint64 yearKey)
+bool forgetYear(SqlStore& store, qint64 yearKey)
 {
     if (!exists(store))
         return true;
     return store.exec(QStringLiteral("DELETE FROM %1 WHERE year_key = ?").arg(kRegistry), {yearKey});
 }
 
-bool build(RecordStore& store, const std::function<void(int done, int total)>& progress)
+bool build(SqlStore& store, const std::function<void(int done, int total)>& progress)
 {
     for (const QString& sql : statements()) {
         if (!store.exec(sql))
@@ -284,7 +282,7 @@ bool build(RecordStore& store, const std::function<void(int done, int total)>& p
     return true;
 }
 
-bool dropOneDeadPart(RecordStore& store, bool* dropped)
+bool dropOneDeadPart(SqlStore& store, bool* dropped)
 {
     *dropped = false;
     if (!exists(store))
@@ -305,7 +303,7 @@ bool dropOneDeadPart(RecordStore& store, bool* dropped)
     return true;
 }
 
-QString problem(const RecordStore& store)
+QString problem(const SqlStore& store)
 {
     if (!exists(store))
         return QStringLiteral("no search index");
@@ -364,7 +362,7 @@ QString problem(const RecordStore& store)
     return {};
 }
 
-bool matchingKeys(const RecordStore& store, const QString& expression, QList<qint64>* keys)
+bool matchingKeys(const SqlStore& store, const QString& expression, QList<qint64>* keys)
 {
     keys->clear();
     if (!exists(store))

@@ -18,7 +18,7 @@
 #include <functional>
 
 namespace wolan {
-class RecordStore;
+class SqlStore;
 }
 
 namespace wolan::searchindex {
@@ -27,27 +27,27 @@ namespace wolan::searchindex {
 // when a database is made or upgraded.
 QStringList statements();
 // Whether the database has the index (its registry).
-bool exists(const RecordStore& store);
+bool exists(const SqlStore& store);
 
 // Indexes a patient row (its Texts fields read) under the year row with
 // key `yearKey`, making the year's part when it has none yet.
-bool addRow(RecordStore& store, const TableRow& row, qint64 yearKey);
+bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey);
 // Takes patient rows (as they are still stored, Texts fields read) out of
 // the part of the year row `yearKey`.
-bool removeRows(RecordStore& store, const QList<TableRow>& rows, qint64 yearKey);
+bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey);
 // A whole year row is deleted: its part leaves the registry (one row); its
 // table stays behind until dropOneDeadPart.
-bool forgetYear(RecordStore& store, qint64 yearKey);
+bool forgetYear(SqlStore& store, qint64 yearKey);
 // Builds the index of every patient row from nothing (the upgrade):
 // `progress` gets (rows done, rows in all) now and then.
-bool build(RecordStore& store, const std::function<void(int done, int total)>& progress = {});
+bool build(SqlStore& store, const std::function<void(int done, int total)>& progress = {});
 // Drops one part table that no registry row names; *dropped tells whether
 // there was one. False on an SQL error.
-bool dropOneDeadPart(RecordStore& store, bool* dropped);
+bool dropOneDeadPart(SqlStore& store, bool* dropped);
 // Empty when the index agrees with the rows (every patient row indexed once
 // in its year's part, no other entry, each part intact), else names the
 // first disagreement.
-QString problem(const RecordStore& store);
+QString problem(const SqlStore& store);
 
 // --- The rows and their parts.
 // A patient row is any row that is not a folder row (图片索引 below 4); a
@@ -59,7 +59,7 @@ QString problem(const RecordStore& store);
 // The keys (ascending) of the patient rows whose entry matches the index
 // query `expression` (FTS5 syntax over the columns below), through every
 // part in year order. False without an index or on an error.
-bool matchingKeys(const RecordStore& store, const QString& expression, QList<qint64>* keys);
+bool matchingKeys(const SqlStore& store, const QString& expression, QList<qint64>* keys);
 
 // --- The spelling, for the entries and the queries.
 // The 14 items the keyword search reads, in the order of their columns

@@ -26,7 +26,7 @@ struct RowHead {
     QString text;
 };
 
-RowHead storedRowHead(const RecordStore& store, int storedIndex)
+RowHead storedRowHead(const SqlStore& store, int storedIndex)
 {
     RowHead head;
     store.exec(QStringLiteral("SELECT id, %1, %2, %3 FROM %4 WHERE %5 = ? ORDER BY id LIMIT 1")
@@ -43,7 +43,7 @@ RowHead storedRowHead(const RecordStore& store, int storedIndex)
 }
 
 // A row by its shown 项目索引.
-RowHead rowHead(const RecordStore& store, int itemIndex)
+RowHead rowHead(const SqlStore& store, int itemIndex)
 {
     const auto gaps = itemgaps::GapMap::load(store);
     if (!gaps || itemIndex < 0)
@@ -51,7 +51,7 @@ RowHead rowHead(const RecordStore& store, int itemIndex)
     return storedRowHead(store, gaps->stored(itemIndex));
 }
 
-int countRows(const RecordStore& store, const QString& where, const QVariantList& values)
+int countRows(const SqlStore& store, const QString& where, const QVariantList& values)
 {
     int n = 0;
     store.exec(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(mainTable(), where), values,
@@ -63,7 +63,7 @@ int countRows(const RecordStore& store, const QString& where, const QVariantList
 // out of the search index. A whole year takes its part out of use at once;
 // a month or a patient takes out its own rows, a cost in proportion to
 // what goes.
-bool unindexSubtree(RecordStore& store, const RowHead& head, qint64 lastKey)
+bool unindexSubtree(SqlStore& store, const RowHead& head, qint64 lastKey)
 {
     if (head.parent < 0)
         return searchindex::forgetYear(store, head.id);
@@ -111,14 +111,23 @@ NodeImages ExamTable::writeExpanded(int itemIndex, bool expanded, int shownImage
     return result;
 }
 
-SubtreeDeletion ExamTable::deleteSubtree(int itemIndex)
+SubtreeDeletion ExamTable::deleteSubtree(int itemIndex, qint64 expectedKey)
 {
-    RecordStore& store = m_store;
+    SqlStore& store = m_store;
     SubtreeDeletion result;
+    // Deletions from several workstations follow one another, and what
+    // is read below must be what the deletion acts on.
+    RecordStore::Transaction transaction(store);
+    if (!transaction.active() || !store.lockChanges())
+        return result;
     auto gaps = itemgaps::GapMap::load(store);
     if (!gaps || itemIndex < 0)
         return result;
     const RowHead head = storedRowHead(store, gaps->stored(itemIndex));
+    if (expectedKey > 0 && (!head.found || head.id != expectedKey)) {
+        result.stale = true;
+        return result;
+    }
     if (!head.found)
         return result;
 
@@ -135,10 +144,6 @@ SubtreeDeletion ExamTable::deleteSubtree(int itemIndex)
     if (!store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = ? ORDER BY id LIMIT 1").arg(mainTable(), quoteField(kItemIndex)),
                     {storedLast}, [&](const QVariantList& row) { lastKey = row[0].toLongLong(); })
         || lastKey < head.id)
-        return result;
-
-    RecordStore::Transaction transaction(store);
-    if (!transaction.active())
         return result;
     if (searchindex::exists(store) && !unindexSubtree(store, head, lastKey))
         return result;
@@ -163,7 +168,7 @@ SubtreeDeletion ExamTable::deleteSubtree(int itemIndex)
             result.parentClosed = true;
         }
     }
-    if (!transaction.commit())
+    if (!store.announceChange() || !transaction.commit())
         return result;
 
     result.ok = true;

@@ -1,10 +1,14 @@
-// wolanws-tool db-gen FILE.edb --exams N [--seed S]: writes a new
+// wolanws-tool db-gen FILE.edb|ADDRESS --exams N [--seed S]: writes a new
 // examination database holding N generated examinations, the same ones for
-// the same seed.
+// the same seed; at a department database address it makes the tables in
+// the empty database. With --now it adds N examinations dated now to an
+// existing database, each saved on its own as a room saves it, printing
+// "saved K" after each.
 #include "records/database_open.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
 #include "tool/command.h"
+#include "tool/examination_file.h"
 #include "tool/flags.h"
 
 namespace wolan::tool {
@@ -13,11 +17,13 @@ namespace {
 
 int runDbGen(const QStringList& args)
 {
-    const QString usage = QStringLiteral("usage: wolanws-tool db-gen FILE.edb --exams N [--seed S]");
+    const QString usage = QStringLiteral("usage: wolanws-tool db-gen FILE.edb|ADDRESS --exams N [--seed S] [--now]");
     QString path;
     int exams = -1;
     quint32 seed = 1;
+    bool now = false;
     const auto wrong = Flags()
+        .toggle(QStringLiteral("--now"), &now)
         .value(QStringLiteral("--exams"), [&](const QString& value) {
             bool ok = false;
             exams = value.toInt(&ok);
@@ -41,6 +47,15 @@ int runDbGen(const QStringList& args)
         return fail(usage, 2);
 
     QString error;
+    if (now) {
+        auto table = openExaminationFile(path, false, &error);
+        if (!table)
+            return fail(error);
+        print(QStringLiteral("saving\n"));
+        const bool ok = saveSamplesNow(*table, exams, seed, [](int saved) { print(QStringLiteral("saved %1\n").arg(saved)); },
+                                       &error);
+        return ok ? 0 : fail(QStringLiteral("cannot save into %1: %2").arg(path, error));
+    }
     auto table = ExamTable::createAndOpen(path, kExaminationDatabaseName, &error);
     if (!table)
         return fail(QStringLiteral("cannot create %1: %2").arg(path, error));
@@ -52,7 +67,7 @@ int runDbGen(const QStringList& args)
     return 0;
 }
 
-const bool registered = registerCommand({"db-gen", "FILE.edb --exams N [--seed S]", runDbGen});
+const bool registered = registerCommand({"db-gen", "FILE.edb|ADDRESS --exams N [--seed S] [--now]", runDbGen});
 
 } // namespace
 

@@ -1,0 +1,665 @@
+// The department database through libpq: statements with bound values in
+// text form (bytes in binary), results turned into the same value kinds the
+// file store gives, and the connection made again after it was lost.
+#include "platform/server_store.h"
+
+#include "platform/record_store_layout.h"
+#include "platform/server_address.h"
+
+#include <libpq-fe.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace wolan {
+
+using namespace detail;
+
+namespace {
+
+// Type identifiers of the server's built-in types (pg_type.oid).
+constexpr Oid kBoolOid = 16;
+constexpr Oid kByteaOid = 17;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt2Oid = 21;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kTextOid = 25;
+constexpr Oid kOidOid = 26;
+constexpr Oid kFloat4Oid = 700;
+constexpr Oid kFloat8Oid = 701;
+constexpr Oid kNumericOid = 1700;
+
+// Any fixed number: the key of the lock that serialises changes.
+constexpr qint64 kChangeLockKey = 0x776f6c616e;
+
+QString serverColumn(const FieldDef& field)
+{
+    switch (field.kind) {
+    case FieldKind::Integer:
+    case FieldKind::Boolean: return quoteField(field.name) + QStringLiteral(" BIGINT NOT NULL DEFAULT 0");
+    case FieldKind::Text:
+    case FieldKind::Memo: return quoteField(field.name) + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
+    case FieldKind::DateTime: return quoteField(field.name) + QStringLiteral(" TEXT DEFAULT NULL");
+    case FieldKind::Bytes: return quoteField(field.name) + QStringLiteral(" BYTEA NOT NULL DEFAULT ''::bytea");
+    }
+    return {};
+}
+
+// One value made ready for PQexecParams.
+struct BoundValue {
+    QByteArray data;
+    Oid type = 0;
+    bool null = false;
+    bool binary = false;
+};
+
+BoundValue bind(const QVariant& value)
+{
+    BoundValue out;
+    if (!value.isValid() || value.isNull()) {
+        out.null = true;
+        return out;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        out.type = kInt8Oid;
+        out.data = value.toBool() ? "1" : "0";
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::ULongLong: {
+        // A value that fits spelled as integer, so that it also serves
+        // where the server wants one (substr's length); it compares with
+        // the BIGINT columns through their indexes all the same.
+        const qlonglong number = value.toLongLong();
+        out.type = number >= INT32_MIN && number <= INT32_MAX ? kInt4Oid : kInt8Oid;
+        out.data = QByteArray::number(number);
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out.type = kFloat8Oid;
+        out.data = QByteArray::number(value.toDouble(), 'g', 17);
+        break;
+    case QMetaType::QByteArray:
+        out.type = kByteaOid;
+        out.data = value.toByteArray();
+        out.binary = true;
+        break;
+    case QMetaType::QDateTime:
+        out.type = kTextOid;
+        out.data = value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8();
+        break;
+    default:
+        out.type = kTextOid;
+        out.data = value.toString().toUtf8();
+        break;
+    }
+    return out;
+}
+
+bool isIntegerType(Oid type)
+{
+    return type == kInt8Oid || type == kInt4Oid || type == kInt2Oid || type == kOidOid || type == kBoolOid;
+}
+
+QByteArray decodeBytea(const char* text, int length)
+{
+    // The hex output form: \x followed by two digits per byte.
+    if (length >= 2 && text[0] == '\\' && text[1] == 'x')
+        return QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2));
+    size_t size = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+    QByteArray out(reinterpret_cast<const char*>(raw), qsizetype(size));
+    PQfreemem(raw);
+    return out;
+}
+
+QVariant valueAt(const PGresult* result, int row, int column)
+{
+    if (PQgetisnull(result, row, column))
+        return QVariant();
+    const char* text = PQgetvalue(result, row, column);
+    const int length = PQgetlength(result, row, column);
+    const Oid type = PQftype(result, column);
+    if (type == kBoolOid)
+        return QVariant(qlonglong(text[0] == 't' ? 1 : 0));
+    if (isIntegerType(type))
+        return QVariant(qlonglong(QByteArray::fromRawData(text, length).toLongLong()));
+    if (type == kFloat4Oid || type == kFloat8Oid || type == kNumericOid)
+        return QVariant(QByteArray::fromRawData(text, length).toDouble());
+    if (type == kByteaOid)
+        return QVariant(decodeBytea(text, length));
+    return QVariant(QString::fromUtf8(text, length));
+}
+
+class ServerRow final : public SqlStore::RowReader {
+public:
+    explicit ServerRow(const PGresult* result) : m_result(result) {}
+    void setRow(int row) { m_row = row; }
+    qint64 integer(int column) const override
+    {
+        if (PQgetisnull(m_result, m_row, column))
+            return 0;
+        const char* text = PQgetvalue(m_result, m_row, column);
+        if (PQftype(m_result, column) == kBoolOid)
+            return text[0] == 't' ? 1 : 0;
+        return std::strtoll(text, nullptr, 10);
+    }
+    QString text(int column) const override
+    {
+        if (PQgetisnull(m_result, m_row, column))
+            return {};
+        return QString::fromUtf8(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+    }
+    QByteArray bytes(int column) const override
+    {
+        if (PQgetisnull(m_result, m_row, column))
+            return {};
+        const char* text = PQgetvalue(m_result, m_row, column);
+        const int length = PQgetlength(m_result, m_row, column);
+        if (PQftype(m_result, column) == kByteaOid)
+            return decodeBytea(text, length);
+        return QByteArray(text, length);
+    }
+    bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column); }
+private:
+    const PGresult* m_result;
+    int m_row = 0;
+};
+
+struct ResultHolder {
+    PGresult* result = nullptr;
+    ~ResultHolder() { PQclear(result); }
+};
+
+// A notice from the server (a dropped table that was not there, say) is
+// not an error; it goes nowhere rather than to stderr.
+void ignoreNotice(void*, const PGresult*) {}
+
+} // namespace
+
+pg_conn* connectToServer(const QString& address, QString* error)
+{
+    const QByteArray dbname = address.trimmed().toUtf8();
+    const QByteArray password; // the password kept for this run: see the login page
+    std::vector<const char*> keys {"dbname", "connect_timeout", "client_encoding", "application_name",
+                                   "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                                   "tcp_user_timeout"};
+    std::vector<const char*> values {dbname.constData(), "5", "UTF8", "wolanws", "1", "10", "3", "3", "15000"};
+    if (!password.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(password.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    // expand_dbname: the address is a URI whose parts and parameters count,
+    // the settings above coming first and being overridden by the URI's own.
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!conn) {
+        if (error)
+            *error = QStringLiteral("out of memory");
+        return nullptr;
+    }
+    if (PQstatus(conn) != CONNECTION_OK) {
+        if (error)
+            *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQsetNoticeReceiver(conn, ignoreNotice, nullptr);
+    return conn;
+}
+
+ServerStore::~ServerStore()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+std::unique_ptr<ServerStore> ServerStore::open(const QString& address, const QString& name, QString* error)
+{
+    std::unique_ptr<ServerStore> store(new ServerStore);
+    store->m_address = address.trimmed();
+    store->m_path = serveraddress::withoutPassword(address);
+    store->m_name = name;
+    QString why;
+    store->m_conn = connectToServer(store->m_address, &why);
+    if (!store->m_conn) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    if (!store->loadFieldList()) {
+        if (error)
+            *error = store->m_error;
+        return nullptr;
+    }
+    store->m_error.clear();
+    return store;
+}
+
+bool ServerStore::hasRecordTable(const QString& address, bool* has, QString* error)
+{
+    std::unique_ptr<ServerStore> probe(new ServerStore);
+    probe->m_address = address.trimmed();
+    probe->m_conn = connectToServer(probe->m_address, error);
+    if (!probe->m_conn)
+        return false;
+    *has = false;
+    const bool ok = probe->exec(QStringLiteral("SELECT to_regclass('field_list') IS NOT NULL"), {},
+                                [&](const QVariantList& row) { *has = row.value(0).toLongLong() != 0; });
+    if (!ok && error)
+        *error = probe->m_error;
+    return ok;
+}
+
+bool ServerStore::create(const QString& address, const QList<FieldDef>& fields, QString* error,
+                         const QStringList& setupSql)
+{
+    std::unique_ptr<ServerStore> store(new ServerStore);
+    store->m_address = address.trimmed();
+    store->m_conn = connectToServer(store->m_address, error);
+    if (!store->m_conn)
+        return false;
+    auto failed = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QString smallColumns = QStringLiteral("id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
+    QString largeColumns = QStringLiteral("rid BIGINT PRIMARY KEY");
+    for (const FieldDef& field : fields) {
+        if (isReservedName(field.name) || field.name.isEmpty())
+            return failed(QStringLiteral("cannot name a field \"%1\"").arg(field.name));
+        (isLarge(field.kind) ? largeColumns : smallColumns) += QStringLiteral(", ") + serverColumn(field);
+    }
+    Transaction transaction(*store);
+    if (!transaction.active())
+        return failed(store->m_error);
+    bool has = true;
+    if (!store->exec(QStringLiteral("SELECT to_regclass('field_list') IS NOT NULL"), {},
+                     [&](const QVariantList& row) { has = row.value(0).toLongLong() != 0; }))
+        return failed(store->m_error);
+    if (has)
+        return failed(QStringLiteral("the database already holds a record table"));
+    bool ok = store->exec(QStringLiteral("CREATE TABLE field_list(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                                         "kind TEXT NOT NULL, width INTEGER NOT NULL DEFAULT 0)"))
+        && store->exec(QStringLiteral("CREATE TABLE %1(%2)").arg(QLatin1String(kMainTable), smallColumns))
+        && store->exec(QStringLiteral("CREATE TABLE %1(%2)").arg(QLatin1String(kLargeTable), largeColumns))
+        && store->exec(viewSql(fields));
+    for (int i = 0; ok && i < fields.size(); ++i)
+        ok = store->exec(QStringLiteral("INSERT INTO field_list(pos, name, kind, width) VALUES(?, ?, ?, ?)"),
+                         {i + 1, fields[i].name, QString::fromLatin1(kindName(fields[i].kind)), fields[i].width});
+    for (const QString& sql : setupSql)
+        ok = ok && store->exec(sql);
+    if (!ok || !transaction.commit())
+        return failed(store->m_error);
+    return true;
+}
+
+bool ServerStore::loadFieldList()
+{
+    QList<FieldDef> fields;
+    bool kindsKnown = true;
+    bool has = false;
+    if (!exec(QStringLiteral("SELECT to_regclass('field_list') IS NOT NULL"), {},
+              [&](const QVariantList& row) { has = row.value(0).toLongLong() != 0; }))
+        return false;
+    if (!has)
+        return fail(QStringLiteral("the database holds no record table"));
+    if (!exec(QStringLiteral("SELECT name, kind, width FROM field_list ORDER BY pos"), {},
+              [&](const QVariantList& row) {
+                  FieldDef field;
+                  field.name = row[0].toString();
+                  field.width = row[2].toInt();
+                  kindsKnown = kindFromName(row[1].toString(), &field.kind) && kindsKnown;
+                  fields << field;
+              }))
+        return fail(QStringLiteral("damaged field list: %1").arg(m_error));
+    if (!kindsKnown)
+        return fail(QStringLiteral("damaged field list: unknown field kind"));
+    for (const char* table : {kMainTable, kLargeTable}) {
+        const bool large = std::strcmp(table, kLargeTable) == 0;
+        QStringList expected {QLatin1String(large ? "rid" : "id")};
+        for (const FieldDef& field : fields) {
+            if (isLarge(field.kind) == large)
+                expected << field.name;
+        }
+        QStringList actual;
+        if (!exec(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                                 "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"),
+                  {QLatin1String(table)}, [&](const QVariantList& row) { actual << row[0].toString(); }))
+            return false;
+        if (actual != expected)
+            return fail(QStringLiteral("damaged database: the field list does not match table %1").arg(QLatin1String(table)));
+    }
+    m_fields = fields;
+    return true;
+}
+
+// ---------------------------------------------------------------- SQL text
+
+QString ServerStore::serverPlaceholders(const QString& sql, int* count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int next = 0;
+    int highest = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c != QLatin1Char('?')) {
+            out += c;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < sql.size() && sql[j].isDigit())
+            ++j;
+        int number = 0;
+        if (j > i + 1) {
+            number = sql.mid(i + 1, j - i - 1).toInt();
+            i = j - 1;
+        } else {
+            number = ++next;
+        }
+        next = std::max(next, number);
+        highest = std::max(highest, number);
+        out += QLatin1Char('$') + QString::number(number);
+    }
+    if (count)
+        *count = highest;
+    return out;
+}
+
+QStringList ServerStore::splitStatements(const QString& sql)
+{
+    QStringList statements;
+    QString current;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                statements << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current;
+    return statements;
+}
+
+// ---------------------------------------------------------------- running
+
+bool ServerStore::connected() const
+{
+    if (m_conn && PQstatus(m_conn) == CONNECTION_OK)
+        return true;
+    // Inside a transaction the work done so far is gone with the
+    // connection: the caller's rollback ends it before a new one is made.
+    if (m_transactionDepth > 0)
+        return fail(kConnectionLost);
+    if (m_conn) {
+        PQreset(m_conn);
+        if (PQstatus(m_conn) == CONNECTION_OK) {
+            PQsetNoticeReceiver(m_conn, ignoreNotice, nullptr);
+            return true;
+        }
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    QString why;
+    m_conn = connectToServer(m_address, &why);
+    return m_conn || fail(kConnectionLost);
+}
+
+bool ServerStore::failFromServer(const QString& what) const
+{
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return fail(kConnectionLost);
+    return fail(what.trimmed());
+}
+
+bool ServerStore::runOne(const QString& sql, const QVariantList& values, int* used,
+                         const std::function<void(const QVariantList&)>& row) const
+{
+    int count = 0;
+    const QByteArray text = serverPlaceholders(sql, &count).toUtf8();
+    if (*used + count > values.size())
+        return fail(QStringLiteral("fewer values than placeholders"));
+    std::vector<BoundValue> bound;
+    bound.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        bound.push_back(bind(values[*used + i]));
+    *used += count;
+    std::vector<Oid> types;
+    std::vector<const char*> data;
+    std::vector<int> lengths, formats;
+    for (const BoundValue& value : bound) {
+        types.push_back(value.type);
+        data.push_back(value.null ? nullptr : value.data.constData());
+        lengths.push_back(int(value.data.size()));
+        formats.push_back(value.binary ? 1 : 0);
+    }
+    ResultHolder holder;
+    holder.result = PQexecParams(m_conn, text.constData(), count, types.data(), data.data(), lengths.data(),
+                                 formats.data(), 0);
+    const ExecStatusType status = holder.result ? PQresultStatus(holder.result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        return failFromServer(QString::fromUtf8(holder.result ? PQresultErrorMessage(holder.result)
+                                                              : PQerrorMessage(m_conn)));
+    if (row && status == PGRES_TUPLES_OK) {
+        const int rows = PQntuples(holder.result);
+        const int columns = PQnfields(holder.result);
+        QVariantList values;
+        for (int r = 0; r < rows; ++r) {
+            values.clear();
+            for (int c = 0; c < columns; ++c)
+                values << valueAt(holder.result, r, c);
+            row(values);
+        }
+    }
+    return true;
+}
+
+bool ServerStore::exec(const QString& sql, const QVariantList& values,
+                       const std::function<void(const QVariantList& row)>& row) const
+{
+    if (!connected())
+        return false;
+    int used = 0;
+    for (const QString& statement : splitStatements(sql)) {
+        if (!runOne(statement, values, &used, row))
+            return false;
+    }
+    if (used != values.size())
+        return fail(QStringLiteral("more values than placeholders"));
+    return true;
+}
+
+bool ServerStore::query(const QString& sql, const QVariantList& values,
+                        const std::function<void(const RowReader& row)>& row) const
+{
+    if (!connected())
+        return false;
+    int count = 0;
+    const QByteArray text = serverPlaceholders(sql, &count).toUtf8();
+    if (count != values.size())
+        return fail(QStringLiteral("the values do not match the placeholders"));
+    std::vector<BoundValue> bound;
+    for (const QVariant& value : values)
+        bound.push_back(bind(value));
+    std::vector<Oid> types;
+    std::vector<const char*> data;
+    std::vector<int> lengths, formats;
+    for (const BoundValue& value : bound) {
+        types.push_back(value.type);
+        data.push_back(value.null ? nullptr : value.data.constData());
+        lengths.push_back(int(value.data.size()));
+        formats.push_back(value.binary ? 1 : 0);
+    }
+    // The whole result is read before the rows are handed over, so that
+    // `row` may run other statements on this connection.
+    ResultHolder holder;
+    holder.result = PQexecParams(m_conn, text.constData(), count, types.data(), data.data(), lengths.data(),
+                                 formats.data(), 0);
+    if (!holder.result || PQresultStatus(holder.result) != PGRES_TUPLES_OK)
+        return failFromServer(QString::fromUtf8(holder.result ? PQresultErrorMessage(holder.result)
+                                                              : PQerrorMessage(m_conn)));
+    ServerRow reader(holder.result);
+    const int rows = PQntuples(holder.result);
+    for (int r = 0; r < rows; ++r) {
+        reader.setRow(r);
+        row(reader);
+    }
+    return true;
+}
+
+int ServerStore::recordCount() const
+{
+    int count = 0;
+    exec(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(kMainTable)), {},
+         [&](const QVariantList& row) { count = row.value(0).toInt(); });
+    return count;
+}
+
+bool ServerStore::addRecord(const QList<QPair<QString, QVariant>>& values)
+{
+    QStringList smallNames, largeNames;
+    QVariantList smallValues, largeValues;
+    for (const auto& [fieldName, value] : values) {
+        const int index = indexOfField(m_fields, fieldName);
+        if (index < 0)
+            return fail(QStringLiteral("no field \"%1\"").arg(fieldName));
+        const FieldDef& field = m_fields[index];
+        QVariant stored = value;
+        if (field.kind == FieldKind::DateTime)
+            stored = value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().isValid()
+                        ? value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QVariant())
+                                                            : value;
+        else if (field.kind == FieldKind::Boolean)
+            stored = qlonglong(value.toBool() ? 1 : 0);
+        else if (field.kind == FieldKind::Integer)
+            stored = value.toLongLong();
+        else if (field.kind == FieldKind::Bytes)
+            stored = value.toByteArray();
+        else
+            stored = value.toString();
+        (isLarge(field.kind) ? largeNames : smallNames) << quoteField(field.name);
+        (isLarge(field.kind) ? largeValues : smallValues) << stored;
+    }
+    Transaction transaction(*this);
+    if (!transaction.active())
+        return false;
+    qint64 id = 0;
+    const QString small = smallNames.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING id").arg(QLatin1String(kMainTable))
+        : QStringLiteral("INSERT INTO %1(%2) VALUES(%3) RETURNING id")
+              .arg(QLatin1String(kMainTable), smallNames.join(QLatin1String(", ")),
+                   QStringList(smallNames.size(), QStringLiteral("?")).join(QLatin1String(", ")));
+    if (!exec(small, smallValues, [&](const QVariantList& row) { id = row.value(0).toLongLong(); }) || id == 0)
+        return false;
+    largeNames.prepend(QStringLiteral("rid"));
+    largeValues.prepend(id);
+    if (!exec(insertSql(kLargeTable, nullptr, largeNames), largeValues))
+        return false;
+    return transaction.commit();
+}
+
+// ---------------------------------------------------------------- transactions
+
+bool ServerStore::begin()
+{
+    if (!connected())
+        return false;
+    const QString sql = m_transactionDepth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT wolan_nested");
+    if (!exec(sql))
+        return false;
+    ++m_transactionDepth;
+    return true;
+}
+
+bool ServerStore::commit()
+{
+    if (m_transactionDepth == 0)
+        return fail(QStringLiteral("no transaction"));
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        --m_transactionDepth;
+        return fail(kConnectionLost);
+    }
+    --m_transactionDepth;
+    const QString sql = m_transactionDepth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE wolan_nested");
+    ResultHolder holder;
+    holder.result = PQexec(m_conn, sql.toUtf8().constData());
+    if (!holder.result || PQresultStatus(holder.result) != PGRES_COMMAND_OK) {
+        const QString why = QString::fromUtf8(holder.result ? PQresultErrorMessage(holder.result) : PQerrorMessage(m_conn));
+        if (m_transactionDepth == 0 && m_conn && PQstatus(m_conn) == CONNECTION_OK)
+            PQclear(PQexec(m_conn, "ROLLBACK"));
+        return failFromServer(why);
+    }
+    // A COMMIT of a transaction the server had already given up answers
+    // ROLLBACK: nothing was kept.
+    if (m_transactionDepth == 0 && std::strcmp(PQcmdStatus(holder.result), "ROLLBACK") == 0)
+        return fail(QStringLiteral("the transaction was abandoned"));
+    return true;
+}
+
+void ServerStore::rollback()
+{
+    if (m_transactionDepth == 0)
+        return;
+    --m_transactionDepth;
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+        return;
+    const QString error = m_error;
+    if (m_transactionDepth == 0) {
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+    } else {
+        PQclear(PQexec(m_conn, "ROLLBACK TO wolan_nested"));
+        PQclear(PQexec(m_conn, "RELEASE wolan_nested"));
+    }
+    m_error = error;
+}
+
+bool ServerStore::lockChanges()
+{
+    if (m_transactionDepth == 0)
+        return fail(QStringLiteral("no transaction"));
+    return exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kChangeLockKey});
+}
+
+bool ServerStore::announceChange()
+{
+    if (m_transactionDepth == 0)
+        return fail(QStringLiteral("no transaction"));
+    return exec(QStringLiteral("SELECT pg_notify(?, '')"), {QString::fromLatin1(kChangeChannel)});
+}
+
+int ServerStore::backendPid() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK ? PQbackendPID(m_conn) : 0;
+}
+
+} // namespace wolan

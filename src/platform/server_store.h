@@ -1,0 +1,85 @@
+#pragma once
+// The record table in a department database on a PostgreSQL server,
+// through libpq: the same tables as the ".edb" file, shared by every
+// workstation logged in to it. Changes are serialised by a transaction
+// lock and announced with NOTIFY on kChangeChannel. A connection lost
+// between actions is made again at the next one; an action that finds the
+// server gone fails with kConnectionLost.
+#include "platform/sql_store.h"
+
+#include <QStringList>
+#include <memory>
+
+struct pg_conn;
+
+namespace wolan {
+
+// What every database action says while the server cannot be reached.
+inline const QString kConnectionLost = QStringLiteral("数据库连接中断…");
+
+class ServerStore final : public SqlStore {
+public:
+    static constexpr const char* kChangeChannel = "wolan_records";
+
+    ~ServerStore() override;
+    Engine engine() const override { return Engine::Server; }
+
+    // Connects to the database at `address` (a libpq URI; the password
+    // comes from the password file or the password kept for this run) and
+    // reads its field list. Null, with the reason in `error`, when the
+    // server cannot be reached or the database holds no record table.
+    static std::unique_ptr<ServerStore> open(const QString& address, const QString& name, QString* error = nullptr);
+    // Makes the record table with `fields` in the database at `address`,
+    // which must hold none yet, then runs `setupSql` (indexes, the record
+    // layer's tables), all in one transaction.
+    static bool create(const QString& address, const QList<FieldDef>& fields, QString* error = nullptr,
+                       const QStringList& setupSql = {});
+    // Whether the database at `address` holds a record table; false with
+    // `error` set when it cannot be asked.
+    static bool hasRecordTable(const QString& address, bool* has, QString* error = nullptr);
+
+    int recordCount() const override;
+    bool addRecord(const QList<QPair<QString, QVariant>>& values) override;
+    bool exec(const QString& sql, const QVariantList& values = {},
+              const std::function<void(const QVariantList& row)>& row = {}) const override;
+    bool query(const QString& sql, const QVariantList& values,
+               const std::function<void(const RowReader& row)>& row) const override;
+    bool begin() override;
+    bool commit() override;
+    void rollback() override;
+    bool lockChanges() override;
+    bool announceChange() override;
+    // The server's own upkeep (autovacuum) gives space back.
+    bool purgeStep(int) override { return false; }
+
+    // The server process serving this connection, to tell this program's
+    // own announcements from other workstations'; 0 when not connected.
+    int backendPid() const;
+    // The address as given, for a second connection (the change watch).
+    const QString& address() const { return m_address; }
+
+    // SQL with "?" and "?N" placeholders spelled "$N" for the server, and
+    // how many values it takes. Quoted texts and names are left alone.
+    static QString serverPlaceholders(const QString& sql, int* count);
+    // The statements of an SQL text with several, split at the semicolons
+    // outside quotes.
+    static QStringList splitStatements(const QString& sql);
+
+private:
+    ServerStore() = default;
+    bool connected() const;
+    bool loadFieldList();
+    bool runOne(const QString& sql, const QVariantList& values, int* used,
+                const std::function<void(const QVariantList&)>& row) const;
+    bool failFromServer(const QString& what) const;
+
+    QString m_address;
+    mutable pg_conn* m_conn = nullptr;
+};
+
+// Opens a libpq connection to `address` with this program's settings
+// (connect and keep-alive timeouts, UTF-8, the password kept for this run
+// when there is one). Null with the reason in `error`.
+pg_conn* connectToServer(const QString& address, QString* error);
+
+} // namespace wolan

@@ -1,0 +1,126 @@
+#pragma once
+// What the record layer needs of a database holding the record table,
+// whichever engine stands behind it: the ".edb" file on SQLite
+// (RecordStore) or a department database on a PostgreSQL server
+// (ServerStore). Both keep the same tables: `records` (small fields, key
+// `id` increasing in append order), `record_large` (memo and byte fields,
+// keyed by `rid`), `field_list`, and the record layer's own tables, so the
+// record layer's SQL runs on either. SQL is written with "?" or "?N"
+// placeholders; values are always bound, never pasted.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace wolan {
+
+enum class FieldKind { Integer, Boolean, Text, Memo, DateTime, Bytes };
+
+struct FieldDef {
+    QString name;
+    FieldKind kind = FieldKind::Integer;
+    int width = 0; // greatest GBK byte length of a text field; informative only
+};
+
+class SqlStore {
+public:
+    enum class Engine { File, Server };
+
+    static constexpr const char* kMainTable = "records";
+    static constexpr const char* kLargeTable = "record_large";
+    static constexpr const char* kView = "record_view";
+
+    virtual ~SqlStore() = default;
+    SqlStore(const SqlStore&) = delete;
+    SqlStore& operator=(const SqlStore&) = delete;
+
+    virtual Engine engine() const = 0;
+    const QString& name() const { return m_name; }
+    // The file, or the server's address without a password.
+    const QString& path() const { return m_path; }
+    const QList<FieldDef>& fields() const { return m_fields; }
+    // The field's name as stored when a field of that name exists (letter
+    // case ignored), else empty.
+    QString fieldName(const QString& name) const;
+
+    virtual int recordCount() const = 0;
+    // Appends a record with the given field values, the rest at their
+    // defaults. One statement per table.
+    virtual bool addRecord(const QList<QPair<QString, QVariant>>& values) = 0;
+
+    // Runs one or more statements with bound values (each statement takes
+    // as many values as it has placeholders); for each result row `row`
+    // gets the column values (qlonglong, double, QString, QByteArray or
+    // null). False on an SQL error.
+    virtual bool exec(const QString& sql, const QVariantList& values = {},
+                      const std::function<void(const QVariantList& row)>& row = {}) const = 0;
+
+    // One result row of a streaming query, read in place: a scan of a
+    // hundred thousand rows makes no variant per value.
+    class RowReader {
+    public:
+        virtual ~RowReader() = default;
+        virtual qint64 integer(int column) const = 0;
+        virtual QString text(int column) const = 0; // empty for NULL
+        virtual QByteArray bytes(int column) const = 0;
+        virtual bool isNull(int column) const = 0;
+    };
+    // Runs one read-only statement with bound values and hands each result
+    // row over as it is read. False on an SQL error (see lastError) or a
+    // read that stopped before the end.
+    virtual bool query(const QString& sql, const QVariantList& values,
+                       const std::function<void(const RowReader& row)>& row) const = 0;
+
+    // One transaction. Nested calls open a savepoint inside it, so a nested
+    // rollback undoes only the nested part.
+    virtual bool begin() = 0;
+    virtual bool commit() = 0;
+    virtual void rollback() = 0;
+    bool inTransaction() const { return m_transactionDepth > 0; }
+
+    // Inside a transaction: waits until no other program changes the
+    // record table and keeps it so until the transaction ends, so that
+    // changes made by several workstations follow one another.
+    virtual bool lockChanges() = 0;
+    // Inside a transaction: tells the other programs using the table that
+    // rows changed, once the transaction is committed.
+    virtual bool announceChange() = 0;
+    // One step of giving back the space of deleted records; true while
+    // more is left.
+    virtual bool purgeStep(int pages) = 0;
+
+    QString lastError() const { return m_error; }
+
+    class Transaction {
+    public:
+        explicit Transaction(SqlStore& store) : m_store(store), m_active(store.begin()) {}
+        ~Transaction() { if (m_active) m_store.rollback(); }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        bool commit() { bool ok = m_active && m_store.commit(); m_active = false; return ok; }
+        bool active() const { return m_active; }
+    private:
+        SqlStore& m_store;
+        bool m_active;
+    };
+
+protected:
+    SqlStore() = default;
+    bool fail(const QString& message) const
+    {
+        m_error = message;
+        return false;
+    }
+
+    QString m_path;
+    QString m_name;
+    QList<FieldDef> m_fields;
+    int m_transactionDepth = 0;
+    mutable QString m_error;
+};
+
+// SQL spelling of a field name: double-quoted, quotes doubled.
+QString quoteField(const QString& name);
+
+} // namespace wolan

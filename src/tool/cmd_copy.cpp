@@ -1,0 +1,37 @@
+// wolanws-tool copy SRC DST: copies every examination from one examination
+// database to another, a ".edb" file or a department database address on
+// either side. DST is a new ".edb" file or an empty department database
+// (its tables are made); rows keep their order, 项目索引 and pictures.
+#include "records/database_open.h"
+#include "records/table_copy.h"
+#include "tool/command.h"
+#include "tool/examination_file.h"
+
+namespace wolan::tool {
+
+namespace {
+
+int runCopy(const QStringList& args)
+{
+    if (args.size() != 2)
+        return fail(QStringLiteral("usage: wolanws-tool copy SRC DST   (each a FILE.edb or a postgresql:// address)"), 2);
+    QString error;
+    const auto from = openExaminationFile(args[0], false, &error);
+    if (!from)
+        return fail(error);
+    auto to = ExamTable::createAndOpen(args[1], kExaminationDatabaseName, &error);
+    if (!to)
+        return fail(QStringLiteral("cannot create %1: %2").arg(args[1], error));
+    if (!copyTable(*from, *to, &error))
+        return fail(QStringLiteral("cannot copy into %1: %2").arg(args[1], error));
+    const int rows = to->rowCount();
+    to.reset();
+    print(QStringLiteral("rows %1\n").arg(rows));
+    return 0;
+}
+
+const bool registered = registerCommand({"copy", "SRC DST   (FILE.edb or postgresql://USER@HOST:PORT/DBNAME)", runCopy});
+
+} // namespace
+
+} // namespace wolan::tool
