@@ -217,7 +217,7 @@ superuser_psql postgres -v db="$database" <<<'REVOKE ALL ON DATABASE :"db" FROM 
   die "cannot take the database $database's rights away from everybody else"
 
 # --- the tables -----------------------------------------------------------
-connection_help="check that the server listens on $host (listen_addresses) and that pg_hba.conf has a line such as
+connection_help="check the password, that the server listens on $host (listen_addresses) and that pg_hba.conf has a line such as
   host    $database    $role    <workstations' network>    scram-sha-256
 (hostssl in place of host for encrypted connections only), then reload the server"
 
