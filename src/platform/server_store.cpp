@@ -186,7 +186,10 @@ void ignoreNotice(void*, const PGresult*) {}
 pg_conn* connectToServer(const QString& address, QString* error)
 {
     const QByteArray dbname = address.trimmed().toUtf8();
-    const QByteArray password; // the password kept for this run: see the login page
+    // A password typed on the login page without "记住密码" is kept for
+    // this run only; a remembered one is in the password file, which libpq
+    // reads by itself.
+    const QByteArray password = serveraddress::sessionPassword(address).toUtf8();
     std::vector<const char*> keys {"dbname", "connect_timeout", "client_encoding", "application_name",
                                    "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
                                    "tcp_user_timeout"};
