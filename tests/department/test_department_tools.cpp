@@ -90,8 +90,8 @@ TEST_F(DepartmentToolsTest, EveryCommandAnswersOnTheServerAsOnTheFile)
     }
 
     // Changes too: a month and a patient deleted, a save, then the same tree.
-    expectSame({QStringLiteral("delete")}, {QStringLiteral("1")});
     expectSame({QStringLiteral("delete")}, {QStringLiteral("7")});
+    expectSame({QStringLiteral("delete")}, {QStringLiteral("1")});
     expectSame({QStringLiteral("save")}, {QStringLiteral("姓名=赵六"), QStringLiteral("性别=女"),
                                           QStringLiteral("时间=2030-05-06T08:30:00"), QStringLiteral("诊断=胆囊结石")});
     expectSame({QStringLiteral("db-check")});
@@ -102,8 +102,9 @@ TEST_F(DepartmentToolsTest, EveryCommandAnswersOnTheServerAsOnTheFile)
 TEST_F(DepartmentToolsTest, CopyKeepsOrderIndexAndPicturesBothWays)
 {
     makeBoth(300, 4);
-    // Gaps first: a deleted month leaves stored indices the copy closes up.
-    ASSERT_EQ(tool({QStringLiteral("delete"), m_file, QStringLiteral("1")}).exitCode, 0);
+    // Gaps first: deleted patients leave stored indices the copy closes up.
+    for (const char* index : {"2", "6", "6"})
+        ASSERT_EQ(tool({QStringLiteral("delete"), m_file, QLatin1String(index)}).exitCode, 0);
     const QString copied = freshDatabase(QStringLiteral("copy"));
     const ToolRun up = tool({QStringLiteral("copy"), m_file, copied});
     ASSERT_EQ(up.exitCode, 0) << up.err.toStdString();
