@@ -12,7 +12,7 @@ const LoginPageGeometry& loginPageGeometry(Layout layout)
     static const LoginPageGeometry small{
         QRect(244, 212, 68, 26), QRect(316, 212, 332, 26),
         QRect(244, 250, 68, 26), QRect(316, 250, 332, 26),
-        QRect(656, 249, 60, 28), QRect(722, 249, 60, 28),
+        QRect(656, 249, 60, 28), QRect(722, 249, 60, 28), QRect(788, 249, 60, 28),
         QRect(316, 292, 332, 32),
         QRect(192, 346, 600, 22),
         QRect(316, 384, 24, 24), QRect(344, 384, 320, 24),
@@ -20,7 +20,7 @@ const LoginPageGeometry& loginPageGeometry(Layout layout)
     static const LoginPageGeometry large{
         QRect(368, 284, 80, 30), QRect(452, 284, 380, 30),
         QRect(368, 328, 80, 30), QRect(452, 328, 380, 30),
-        QRect(840, 327, 66, 32), QRect(912, 327, 66, 32),
+        QRect(840, 327, 66, 32), QRect(912, 327, 66, 32), QRect(984, 327, 66, 32),
         QRect(452, 376, 380, 36),
         QRect(318, 436, 648, 24),
         QRect(452, 480, 28, 28), QRect(484, 480, 380, 28),

@@ -14,6 +14,7 @@ struct LoginPageGeometry {
     QRect databaseBox;
     QRect newButton;
     QRect browseButton;
+    QRect serverButton;
     QRect loginButton;
     QRect firstUseHint;
     QRect upgradePicture;

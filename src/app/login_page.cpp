@@ -3,6 +3,8 @@
 #include "app/login_layout.h"
 #include "app/login_session.h"
 #include "app/password_dialog.h"
+#include "app/server_dialog.h"
+#include "platform/server_address.h"
 #include "window/widgets/place_control.h"
 #include "window/widgets/user_dialogs.h"
 
@@ -62,6 +64,7 @@ LoginPage::LoginPage(Workstation& workstation, QWidget* page) : QObject(page), m
     m_databaseBox = place<QLineEdit>(layout, page, QStringLiteral("数据库编辑框"), g.databaseBox);
     m_newButton = button(QStringLiteral("新建"), g.newButton);
     m_browseButton = button(QStringLiteral("浏览"), g.browseButton);
+    m_serverButton = button(QStringLiteral("服务器"), g.serverButton);
     m_loginButton = button(QStringLiteral("登录"), g.loginButton);
     m_firstUseHint = label(kFirstUseHint, QStringLiteral("首次使用提示标签"), g.firstUseHint);
     m_firstUseHint->setAlignment(Qt::AlignCenter);
@@ -85,6 +88,7 @@ LoginPage::LoginPage(Workstation& workstation, QWidget* page) : QObject(page), m
     connect(m_loginButton, &QPushButton::clicked, this, &LoginPage::login);
     connect(m_newButton, &QPushButton::clicked, this, &LoginPage::newDatabase);
     connect(m_browseButton, &QPushButton::clicked, this, &LoginPage::browseDatabase);
+    connect(m_serverButton, &QPushButton::clicked, this, &LoginPage::chooseServer);
 
     preparePasswordBox();
     prepareDatabaseBox();
@@ -104,7 +108,7 @@ void LoginPage::preparePasswordBox()
 void LoginPage::prepareDatabaseBox()
 {
     const QString stored = m_ws.settings->databasePath();
-    m_databaseBox->setText(login::databaseBoxText(stored));
+    showInDatabaseBox(login::databaseBoxText(stored));
     m_firstUseHint->setVisible(stored.isEmpty());
 }
 
@@ -159,13 +163,13 @@ void LoginPage::firstLogin()
     };
     callbacks.upgrading = [this](bool upgrading) { setUpgrading(upgrading); };
     callbacks.progress = [this](int done, int total) { showUpgradeProgress(done, total); };
-    const login::OpenResult result = login::openDatabase(m_ws, path, callbacks);
+    QString error;
+    const login::OpenResult result = login::openDatabase(m_ws, path, callbacks, &error);
     setUpgrading(false);
 
     switch (result) {
     case login::OpenResult::Failed:
-        message(QStringLiteral("数据库不正确！\r\n请点击新建按钮新建一个数据库，或点击浏览按钮指定本软件以前创建的数据库。"),
-                true);
+        message(login::openFailureMessage(path, error), true);
         return;
     case login::OpenResult::UpgradeDeclined:
         return;
@@ -176,7 +180,7 @@ void LoginPage::firstLogin()
     // The database cannot be changed again until the next start.
     m_passwordBox->clear();
     for (QWidget* w : std::initializer_list<QWidget*>{m_firstUseHint, m_databaseLabel, m_databaseBox,
-                                                      m_newButton, m_browseButton})
+                                                      m_newButton, m_browseButton, m_serverButton})
         w->hide();
     emit loggedIn();
 }
@@ -264,6 +268,24 @@ void LoginPage::browseDatabase()
         return;
     login::rememberDatabasePath(m_ws, path);
     m_databaseBox->setText(path);
+}
+
+void LoginPage::chooseServer()
+{
+    ServerDialog dialog(m_databaseBox->text(), m_page->window());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    login::rememberDatabasePath(m_ws, dialog.address());
+    showInDatabaseBox(dialog.address());
+}
+
+void LoginPage::showInDatabaseBox(const QString& text)
+{
+    m_databaseBox->setText(text);
+    // An address reads from its start (user and server); a path from its
+    // end (the file's name).
+    if (serveraddress::isServerAddress(text))
+        m_databaseBox->setCursorPosition(0);
 }
 
 } // namespace wolan

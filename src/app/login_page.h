@@ -1,6 +1,6 @@
 #pragma once
-// The login page: the password box, the database box with "新建" and
-// "浏览", "登录", the first-use hint, and the upgrade notice with the
+// The login page: the password box, the database box with "新建", "浏览"
+// and "服务器" (a department database's address), "登录", the first-use hint, and the upgrade notice with the
 // upgrade's progress bar. The page checks
 // the password and opens the examination database; the window reacts to
 // its signals (record tree, page lock).
@@ -33,6 +33,7 @@ public:
     void login();
     void newDatabase();
     void browseDatabase();
+    void chooseServer();
 
 signals:
     // The examination database was closed: the record tree empties.
@@ -50,6 +51,7 @@ protected:
 private:
     void preparePasswordBox();
     void prepareDatabaseBox();
+    void showInDatabaseBox(const QString& text);
     void firstLogin();
     void loginAgain();
     void setUpgrading(bool upgrading);
@@ -65,6 +67,7 @@ private:
     QLineEdit* m_databaseBox = nullptr;
     QPushButton* m_newButton = nullptr;
     QPushButton* m_browseButton = nullptr;
+    QPushButton* m_serverButton = nullptr;
     QPushButton* m_loginButton = nullptr;
     QLabel* m_firstUseHint = nullptr;
     QLabel* m_upgradePicture = nullptr;

@@ -1,6 +1,8 @@
 #include "app/login_session.h"
 
 #include "app/password.h"
+#include "platform/password_file.h"
+#include "platform/server_address.h"
 #include "records/schema.h"
 
 namespace wolan::login {
@@ -9,6 +11,8 @@ QString databaseBoxText(const QString& storedPath)
 {
     if (storedPath.isEmpty())
         return kNoDatabase;
+    if (serveraddress::isServerAddress(storedPath))
+        return serveraddress::withoutPassword(storedPath);
     if (storedPath.contains(kDatabaseExtension, Qt::CaseInsensitive))
         return storedPath;
     return storedPath + kDatabaseExtension;
@@ -16,12 +20,16 @@ QString databaseBoxText(const QString& storedPath)
 
 QString pathToOpen(const QString& boxText)
 {
+    if (serveraddress::isServerAddress(boxText))
+        return boxText.trimmed();
     const QString path = schema::removeBlanks(boxText);
     return path == kNoDatabase ? QString() : path;
 }
 
 QString newDatabasePath(const QString& chosen)
 {
+    if (serveraddress::isServerAddress(chosen))
+        return chosen;
     return chosen.contains(kDatabaseExtension, Qt::CaseInsensitive) ? chosen : chosen + kDatabaseExtension;
 }
 
@@ -66,14 +74,41 @@ bool createDatabase(Workstation& ws, const QString& path)
 
 void rememberDatabasePath(Workstation& ws, const QString& path)
 {
-    ws.settings->setDatabasePath(path);
+    ws.settings->setDatabasePath(serveraddress::isServerAddress(path) ? serveraddress::withoutPassword(path) : path);
 }
 
-OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallbacks& callbacks)
+bool keepServerPassword(const QString& address, const QString& password, bool remember, QString* error)
+{
+    if (!remember) {
+        serveraddress::setSessionPassword(address, password);
+        return true;
+    }
+    if (password.isEmpty())
+        return true;
+    // The password file names the server as libpq will, from the address itself.
+    const std::optional<serveraddress::ServerAddress> server = serveraddress::parse(address);
+    if (!server) {
+        if (error)
+            *error = QStringLiteral("地址无法识别");
+        return false;
+    }
+    if (!passwordfile::store(passwordfile::defaultPath(), *server, password, error))
+        return false;
+    // A password handed over with the connection would win over the file's.
+    serveraddress::setSessionPassword(address, QString());
+    return true;
+}
+
+OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallbacks& callbacks, QString* error)
 {
     closeExaminationDatabase(ws);
-    ws.databasePath = path;
+    const bool server = serveraddress::isServerAddress(path);
+    ws.databasePath = server ? serveraddress::withoutPassword(path) : path;
     OpenOutcome outcome = openExaminationDatabase(path, ws.paths.sortDatabase, callbacks);
+    if (error) {
+        // The reason is shown: an address typed with its password appears without it.
+        *error = server ? outcome.error.replace(path, ws.databasePath) : outcome.error;
+    }
     switch (outcome.status) {
     case OpenOutcome::Opened:
         ws.examinationDatabase = std::move(outcome.table);
@@ -86,6 +121,14 @@ OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallback
         break;
     }
     return OpenResult::Failed;
+}
+
+QString openFailureMessage(const QString& path, const QString& error)
+{
+    if (!serveraddress::isServerAddress(path))
+        return QStringLiteral("数据库不正确！\r\n请点击新建按钮新建一个数据库，或点击浏览按钮指定本软件以前创建的数据库。");
+    const QString reason = error.trimmed();
+    return reason.isEmpty() ? QStringLiteral("无法连接部门数据库。") : QStringLiteral("无法连接部门数据库：") + reason;
 }
 
 } // namespace wolan::login

@@ -14,14 +14,17 @@ inline const QString kNoDatabase = QStringLiteral("数据库未指定");
 inline const QString kDatabaseExtension = QStringLiteral(".edb");
 
 // The database box's text at window creation from the stored `sjkdz`:
-// "数据库未指定" when empty, else the path with ".edb" appended when it does
-// not hold ".edb" in any letter case.
+// "数据库未指定" when empty, a department database address as it is (any
+// password taken out), else the path with ".edb" appended when it does not
+// hold ".edb" in any letter case.
 QString databaseBoxText(const QString& storedPath);
-// The path a login opens: the box's text with every blank removed; empty
-// when that leaves nothing or "数据库未指定".
+// The path a login opens: a department database address with only the
+// blanks around it removed, else the box's text with every blank removed;
+// empty when that leaves nothing or "数据库未指定".
 QString pathToOpen(const QString& boxText);
 // A path chosen for a new database, with ".edb" appended when it holds none,
-// so that the file made is the one the next start names.
+// so that the file made is the one the next start names. An address is
+// left as it is.
 QString newDatabasePath(const QString& chosen);
 
 bool passwordStored(const Workstation& ws);
@@ -46,14 +49,29 @@ void closeExaminationDatabase(Workstation& ws);
 // file could not be made.
 bool createDatabase(Workstation& ws, const QString& path);
 
-// "浏览": remembers the chosen path in `sjkdz`.
+// "浏览" and "服务器": remembers the chosen path or address in `sjkdz`, an
+// address without any password.
 void rememberDatabasePath(Workstation& ws, const QString& path);
+
+// Keeps the password given in the "服务器" dialog for the address (written
+// without password): with `remember`, in the password file libpq reads
+// (and no longer for this run only), else for this run only. An empty
+// password without `remember` forgets the one given earlier in this run;
+// with it, nothing is written. False with the reason when the password
+// file cannot be written.
+bool keepServerPassword(const QString& address, const QString& password, bool remember, QString* error);
 
 enum class OpenResult { LoggedIn, UpgradeDeclined, Failed };
 
-// Opens the path as "超声库" after closing the one open, upgrading an older
-// schema when `callbacks.confirmUpgrade` agrees. Sets the logged-in flag on
-// success; after a declined upgrade the database stays open, not logged in.
-OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallbacks& callbacks);
+// Opens the path or address as "超声库" after closing the one open,
+// upgrading an older schema when `callbacks.confirmUpgrade` agrees. Sets
+// the logged-in flag on success; after a declined upgrade the database
+// stays open, not logged in. On failure `error` gets the reason given.
+OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallbacks& callbacks,
+                        QString* error = nullptr);
+
+// The message for a failed open: a ".edb" path's own text, or for an
+// address what the server said.
+QString openFailureMessage(const QString& path, const QString& error);
 
 } // namespace wolan::login
