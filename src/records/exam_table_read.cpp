@@ -99,6 +99,17 @@ bool hasTable(const SqlStore& store, const QString& name)
     return found;
 }
 
+QString withLongFields(const SqlStore& store)
+{
+    // On the server the long fields are looked up row by row (LIMIT keeps
+    // the planner from flattening it): a merge join would read the long
+    // table from its start for every batch of a scan.
+    const QString join = store.engine() == SqlStore::Engine::Server
+        ? QStringLiteral("%1 LEFT JOIN LATERAL (SELECT * FROM %2 WHERE rid = %1.id LIMIT 1) AS l ON true")
+        : QStringLiteral("%1 LEFT JOIN %2 ON rid = id");
+    return join.arg(QLatin1String(SqlStore::kMainTable), QLatin1String(SqlStore::kLargeTable));
+}
+
 bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
                 const std::function<void(const TableRow&)>& row)
 {
@@ -110,10 +121,7 @@ bool selectRows(const SqlStore& store, RowFields fields, const QString& where, Q
     QString list = QStringLiteral("id");
     for (const QString& name : columnsOf(fields))
         list += QStringLiteral(", ") + quoteField(name);
-    const QString source = needsLongFields(fields)
-        ? QStringLiteral("%1 LEFT JOIN %2 ON rid = id").arg(QLatin1String(RecordStore::kMainTable),
-                                                             QLatin1String(RecordStore::kLargeTable))
-        : QLatin1String(RecordStore::kMainTable);
+    const QString source = needsLongFields(fields) ? withLongFields(store) : QLatin1String(RecordStore::kMainTable);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(list, source);
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;

@@ -24,6 +24,10 @@ inline const QString& mainTable()
 // Whether the database holds a table of that name.
 bool hasTable(const SqlStore& store, const QString& name);
 
+// The table of the small fields joined with the long ones (rid = id), as
+// a FROM clause; rows without long ones keep NULLs there.
+QString withLongFields(const SqlStore& store);
+
 bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
                 const std::function<void(const TableRow&)>& row);
 

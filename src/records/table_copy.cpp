@@ -50,9 +50,8 @@ bool copyTable(const ExamTable& from, ExamTable& to, QString* error,
     QStringList columns;
     for (const FieldDef& field : fields)
         columns << quoteField(source.fieldName(field.name));
-    const QString select = QStringLiteral("SELECT id, %1 FROM %2 LEFT JOIN %3 ON rid = id WHERE id > ? ORDER BY id LIMIT %4")
-        .arg(columns.join(QLatin1String(", ")), QLatin1String(SqlStore::kMainTable),
-             QLatin1String(SqlStore::kLargeTable))
+    const QString select = QStringLiteral("SELECT id, %1 FROM %2 WHERE id > ? ORDER BY id LIMIT %3")
+        .arg(columns.join(QLatin1String(", ")), tablesql::withLongFields(source))
         .arg(kBatch);
     int itemColumn = -1;
     int parentColumn = -1;
