@@ -9,6 +9,8 @@
 #include "records/record_tree_model.h"
 #include "records/widgets/record_tree_view.h"
 #include "records/schema.h"
+#include "platform/server_store.h"
+#include "window/widgets/user_dialogs.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -63,12 +65,16 @@ bool ExamSave::save()
     const QImage canvas = m_canvas ? m_canvas() : QImage();
     const SaveOutcome outcome =
         saveExamination(*table, collect(), canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
-    // A save that did not finish left nothing in the table; the caption says so.
-    if (!outcome.rows.ok)
+    // A save that did not finish left nothing in the table; the caption says
+    // so. The page keeps everything, so that the same save can be made again.
+    if (!outcome.rows.ok) {
+        if (table->lastError() == kConnectionLost)
+            UserDialogs::current().message(m_header.saveButton()->window(), QStringLiteral("提示"),
+                                           kSaveInterrupted, UserDialogs::Icon::Warning);
         return false;
+    }
 
-    showInTree(outcome.rows);
-    m_recordPage.showLastRecord();
+    m_recordPage.showRecord(showInTree(outcome.rows));
 
     const Examination& stored = outcome.stored;
     const LearnedNames learned = m_lists.lists().learn(stored.department, stored.referrer, stored.examiner);
@@ -83,34 +89,58 @@ bool ExamSave::save()
     return true;
 }
 
-void ExamSave::showInTree(const AppendedRows& rows)
+int ExamSave::showInTree(const AppendedRows& rows)
 {
     using namespace schema;
-    RecordTreeModel* model = m_recordPage.treeModel();
+    RecordTreeView* tree = m_recordPage.tree();
+    RecordTreeModel* model = tree->treeModel();
     const ExamTable* table = m_ws.examinationDatabase.get();
     const int first = rows.yearIndex >= 0 ? rows.yearIndex : rows.monthIndex >= 0 ? rows.monthIndex : rows.patientIndex;
     // The tree mirrors the table row for row; should it not (never built),
-    // it is built anew from the table.
+    // it is built anew from the table. On a department database it may be
+    // behind what other workstations did: it catches up, keeping the
+    // folders open, and the new rows are found by key.
+    if (table->shared() && treeBehind(first)) {
+        tree->refresh();
+        const int patient = table->placeOfRow(rows.patientKey).itemIndex;
+        tree->setCurrentItem(patient);
+        return patient;
+    }
     if (model->nodeCount() != first) {
         m_recordPage.buildTree();
     } else {
         const QDate date = m_header.dateBox()->date();
         if (rows.yearIndex >= 0)
-            model->appendItem(-1, yearText(date), FolderImage, FolderSelectedImage);
+            model->appendItem(-1, yearText(date), FolderImage, FolderSelectedImage, rows.yearKey);
         if (rows.monthIndex >= 0) {
             int year = rows.yearIndex;
             if (year < 0) {
                 const std::optional<TableRow> month = table->row(rows.monthIndex, RowFields::Tree);
                 year = month ? month->parentIndex : -1;
             }
-            model->appendItem(year, monthText(date), FolderImage, FolderSelectedImage);
+            model->appendItem(year, monthText(date), FolderImage, FolderSelectedImage, rows.monthKey);
         }
         const QString name = m_header.nameBox()->text();
         const bool male = collect().sex == Male;
         model->appendItem(rows.parentIndex, patientNodeText(date, name), male ? MaleImage : FemaleImage,
-                          male ? MaleSelectedImage : FemaleSelectedImage);
+                          male ? MaleSelectedImage : FemaleSelectedImage, rows.patientKey);
     }
-    m_recordPage.tree()->setCurrentItem(rows.patientIndex);
+    tree->setCurrentItem(rows.patientIndex);
+    return rows.patientIndex;
+}
+
+bool ExamSave::treeBehind(int firstAppended) const
+{
+    // Rows are added only at the end and removed only as whole subtrees,
+    // so a tree of as many rows whose last one is the table's last before
+    // the new rows has missed nothing.
+    const RecordTreeModel* model = m_recordPage.treeModel();
+    if (model->nodeCount() != firstAppended)
+        return true;
+    if (firstAppended == 0)
+        return false;
+    const std::optional<TableRow> last = m_ws.examinationDatabase->row(firstAppended - 1, RowFields::Tree);
+    return !last || last->key != model->keyOf(firstAppended - 1);
 }
 
 void ExamSave::newExamination(bool withPicture)

@@ -26,6 +26,10 @@ public:
     static inline const QString kReady = QStringLiteral("记录备案");
     static inline const QString kFailed = QStringLiteral("记录失败！");
     static inline const QString kSaved = QStringLiteral("记录成功！");
+    // Told under "提示" when the department database's server could not be
+    // reached: nothing was stored, and the page keeps the examination.
+    static inline const QString kSaveInterrupted =
+        QStringLiteral("数据库连接中断…\n本次检查未记录，诊断页上的内容都还在，连接恢复后请再点“记录备案”。");
 
     ExamSave(Workstation& workstation, ExamHeader& header, ReportBoxes& reports, OrganPanel& organs,
              RecordPage& recordPage, ReferenceListCombos& lists, QObject* parent = nullptr);
@@ -54,7 +58,13 @@ public:
 
 private:
     void setCaption(const QString& caption);
-    void showInTree(const AppendedRows& rows);
+    // Hangs the appended rows into the record tree and makes the patient
+    // current; returns the patient's 项目索引 there.
+    int showInTree(const AppendedRows& rows);
+    // On a department database: whether the tree missed rows other
+    // workstations added or removed before the rows appended from
+    // `firstAppended` on.
+    bool treeBehind(int firstAppended) const;
 
     Workstation& m_ws;
     ExamHeader& m_header;

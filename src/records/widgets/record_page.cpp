@@ -32,6 +32,7 @@ RecordPage::RecordPage(QWidget* page, Layout layout, std::function<ExamTable*()>
     m_tree->setGeometry(g.tree);
     connect(m_tree, &RecordTreeView::showRecordRequested, this, &RecordPage::showRecord);
     connect(m_tree, &RecordTreeView::rowsDeleted, this, &RecordPage::followShownRecord);
+    connect(m_tree, &RecordTreeView::refreshed, this, &RecordPage::followRefreshedTree);
 
     auto* form = place<QFrame>(layout, page, QStringLiteral("记录表单"), g.form);
     m_form = form;
@@ -111,6 +112,15 @@ void RecordPage::followShownRecord()
         m_shown.clear();
 }
 
+void RecordPage::followRefreshedTree()
+{
+    if (!m_shown.valid())
+        return;
+    followShownRecord();
+    if (!m_shown.valid())
+        showEmpty();
+}
+
 void RecordPage::setTreeVisible(bool visible)
 {
     m_tree->setVisible(visible);
@@ -132,7 +142,36 @@ void RecordPage::placeAddress(int addressKind)
 void RecordPage::showRecord(int itemIndex)
 {
     ExamTable* table = m_database();
-    const std::optional<TableRow> row = table && itemIndex >= 0 ? table->row(itemIndex) : std::nullopt;
+    if (table && table->shared() && itemIndex >= 0) {
+        showNodeRecord(*table, itemIndex, true);
+        return;
+    }
+    showRow(table && itemIndex >= 0 ? table->row(itemIndex) : std::nullopt);
+}
+
+void RecordPage::showNodeRecord(const ExamTable& table, int itemIndex, bool anyPlace)
+{
+    // Another workstation's deletion moves the later rows up, so the row
+    // now at `itemIndex` may not be the one the node stands for: the row is
+    // read by the node's key, and found elsewhere the tree is behind.
+    const qint64 key = treeModel()->keyOf(itemIndex);
+    std::optional<TableRow> row;
+    if (key > 0 && !table.readRowsByKeys(RowFields::Everything, {key}, [&](const TableRow& r) { row = r; })) {
+        m_tree->warnFailure(kRecordReadFailed, true);
+        showEmpty();
+        return;
+    }
+    const bool inPlace = row && row->itemIndex == itemIndex;
+    if (!inPlace) {
+        m_tree->refreshSoon();
+        if (!anyPlace)
+            m_tree->setCurrentItem(-1);
+    }
+    showRow(inPlace || anyPlace ? row : std::nullopt);
+}
+
+void RecordPage::showRow(const std::optional<TableRow>& row)
+{
     if (row && schema::isPatientImage(row->image))
         showPatient(*row);
     else
@@ -155,7 +194,13 @@ void RecordPage::revealRecord(int itemIndex)
         if (treeModel()->hasChildren(index))
             m_tree->expand(index);
     }
-    showRecord(itemIndex);
+    // Which row the result meant is known only by its 项目索引: a node
+    // there that stands for another row shows nothing.
+    ExamTable* table = m_database();
+    if (table && table->shared() && itemIndex >= 0)
+        showNodeRecord(*table, itemIndex, false);
+    else
+        showRecord(itemIndex);
 }
 
 void RecordPage::showPatient(const TableRow& row)

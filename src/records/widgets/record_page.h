@@ -18,6 +18,9 @@ class QWidget;
 
 namespace wolan {
 
+// Told under "提示" when the record of a node cannot be read.
+inline const QString kRecordReadFailed = QStringLiteral("读取数据库失败，未能显示此记录。");
+
 class PictureBox;
 class RecordTreeModel;
 class RecordTreeView;
@@ -36,12 +39,18 @@ public:
 
     // Fills the page from the row with this 项目索引: a patient row's
     // examination, or (a folder, or no such row) an empty page with the
-    // current date.
+    // current date. On a department database the row shown is the one the
+    // tree's node stands for, found by its key wherever another
+    // workstation's deletion moved it (the tree then catches up); a node
+    // whose row went shows an empty page.
     void showRecord(int itemIndex);
     // The same for the last row of the table (after a save).
     void showLastRecord();
     // Selects the row's item in the tree (its folders opened to show it),
-    // expands it, and shows the row: how a search result is picked.
+    // expands it, and shows the row: how a search result is picked. On a
+    // department database, only while the tree's node there still stands
+    // for the row at that 项目索引; else the page stays empty and the tree
+    // catches up.
     void revealRecord(int itemIndex);
 
     const ShownRecord& shownRecord() const { return m_shown; }
@@ -65,6 +74,13 @@ public:
     QImage picture() const;
 
 private:
+    // showRecord on a department database; `anyPlace`: the node's row is
+    // shown even when it no longer stands at `itemIndex`.
+    void showNodeRecord(const ExamTable& table, int itemIndex, bool anyPlace);
+    void showRow(const std::optional<TableRow>& row);
+    // After the tree was built anew: the shown record follows its row, and
+    // the page empties when that went.
+    void followRefreshedTree();
     void showPatient(const TableRow& row);
     void showEmpty();
     void placeAddress(int addressKind);

@@ -2,6 +2,8 @@
 
 #include "records/table_upkeep.h"
 
+#include "platform/change_watch.h"
+#include "platform/server_store.h"
 #include "records/exam_table.h"
 #include "records/schema.h"
 
@@ -9,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
+#include <QTimer>
 #include <cmath>
 
 namespace wolan {
@@ -24,7 +28,31 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Other workstations' changes arriving together (a colleague saving one
+// examination after another) make one rebuild.
+constexpr int kRefreshDelayMs = 100;
+
 } // namespace
+
+// What a rebuild keeps of the tree the doctor looks at. Folders are kept by
+// their path of texts ("2023年\3月"): reading a closed folder's key would
+// read its rows. The current and the top row by key.
+struct RecordTreeView::OpenState {
+    QSet<QString> openFolders;
+    qint64 currentKey = 0;
+    qint64 topKey = 0;
+};
+
+RecordTreeView::RefreshHold::RefreshHold(RecordTreeView& view) : m_view(view)
+{
+    ++m_view.m_holds;
+}
+
+RecordTreeView::RefreshHold::~RefreshHold()
+{
+    if (--m_view.m_holds == 0 && std::exchange(m_view.m_refreshHeld, false))
+        m_view.refreshSoon();
+}
 
 QPoint treeMenuPosition(const QPoint& pointer, int treeTop)
 {
@@ -34,7 +62,7 @@ QPoint treeMenuPosition(const QPoint& pointer, int treeTop)
 
 RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent)
     : QTreeView(parent), m_database(std::move(database)), m_model(new RecordTreeModel(this)),
-      m_upkeep(new TableUpkeep(m_database, this))
+      m_upkeep(new TableUpkeep(m_database, this)), m_refreshTimer(new QTimer(this))
 {
     setObjectName(prefix + QStringLiteral("记录树型框"));
     setModel(m_model);
@@ -60,13 +88,20 @@ RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()
 
     // A month's rows are read when it opens, often while the view lays
     // itself out: the doctor is told once that is over.
-    connect(m_model, &RecordTreeModel::readFailed, this, [this] { warn(kTreeReadFailed); }, Qt::QueuedConnection);
+    connect(m_model, &RecordTreeModel::readFailed, this, [this] { warnFailure(kTreeReadFailed, true); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { onExpansion(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { onExpansion(index, false); });
+
+    m_refreshTimer->setSingleShot(true);
+    m_refreshTimer->setInterval(kRefreshDelayMs);
+    connect(m_refreshTimer, &QTimer::timeout, this, &RecordTreeView::onRefreshDue);
 }
+
+RecordTreeView::~RecordTreeView() = default;
 
 void RecordTreeView::build()
 {
+    watchTable();
     m_building = true;
     setUpdatesEnabled(false);
     bool read = true;
@@ -81,7 +116,140 @@ void RecordTreeView::build()
         m_upkeep->schedule();
     m_building = false;
     if (!read)
-        warn(kTreeReadFailed);
+        warnFailure(kTreeReadFailed);
+}
+
+void RecordTreeView::watchTable()
+{
+    const ExamTable* table = m_database();
+    if (table == m_watched)
+        return;
+    m_watch.reset();
+    m_watched = table;
+    if (!table || !table->shared())
+        return;
+    m_watch = table->watchChanges();
+    if (m_watch)
+        connect(m_watch.get(), &ChangeWatch::changed, this, &RecordTreeView::refreshSoon);
+}
+
+void RecordTreeView::refreshSoon()
+{
+    if (!m_refreshTimer->isActive())
+        m_refreshTimer->start();
+}
+
+void RecordTreeView::onRefreshDue()
+{
+    // Not under code that holds item indexes it read; it runs once that
+    // code is done.
+    if (m_holds > 0 || m_building)
+        m_refreshHeld = true;
+    else
+        refresh();
+}
+
+bool RecordTreeView::refresh()
+{
+    m_refreshTimer->stop();
+    m_refreshHeld = false;
+    ExamTable* table = m_database();
+    if (!table)
+        return false;
+    const OpenState state = openState();
+    m_building = true;
+    setUpdatesEnabled(false);
+    const bool read = m_model->build(*table);
+    collapseAll();
+    restoreOpenState(state, *table);
+    setUpdatesEnabled(true);
+    m_building = false;
+    if (!read) {
+        warnFailure(kTreeReadFailed);
+        return false;
+    }
+    emit refreshed();
+    return true;
+}
+
+RecordTreeView::OpenState RecordTreeView::openState() const
+{
+    OpenState state;
+    // Folders only have folders and patients below them; the walk goes
+    // through the nodes made so far and reads nothing.
+    const std::function<void(const QModelIndex&, const QString&)> walk = [&](const QModelIndex& parent,
+                                                                             const QString& path) {
+        for (int row = 0; row < m_model->rowCount(parent); ++row) {
+            const QModelIndex index = m_model->index(row, 0, parent);
+            if (m_model->rowCount(index) == 0 && !isExpanded(index))
+                continue;
+            const QString nodePath = path + index.data(Qt::DisplayRole).toString() + QLatin1Char('\\');
+            if (isExpanded(index))
+                state.openFolders.insert(nodePath);
+            walk(index, nodePath);
+        }
+    };
+    walk(QModelIndex(), QString());
+    state.currentKey = m_model->keyOf(currentItem());
+    state.topKey = m_model->keyOf(m_model->itemIndexOf(indexAt(QPoint(1, 1))));
+    return state;
+}
+
+void RecordTreeView::restoreOpenState(const OpenState& state, const ExamTable& table)
+{
+    const std::function<void(const QModelIndex&, const QString&)> walk = [&](const QModelIndex& parent,
+                                                                             const QString& path) {
+        for (int row = 0; row < m_model->rowCount(parent); ++row) {
+            const QModelIndex index = m_model->index(row, 0, parent);
+            const QString nodePath = path + index.data(Qt::DisplayRole).toString() + QLatin1Char('\\');
+            if (state.openFolders.contains(nodePath))
+                expand(index);
+            // A closed year may hold months left open.
+            if (m_model->rowCount(index) > 0)
+                walk(index, nodePath);
+        }
+    };
+    if (!state.openFolders.isEmpty())
+        walk(QModelIndex(), QString());
+
+    // A row's place by its key; -1 when it went (or the node no longer
+    // stands for it).
+    const auto placeOf = [&](qint64 key) {
+        const int item = key > 0 ? table.placeOfRow(key).itemIndex : -1;
+        return item >= 0 && m_model->keyOf(item) == key ? item : -1;
+    };
+    setCurrentItem(placeOf(state.currentKey));
+    const int top = placeOf(state.topKey);
+    if (top >= 0)
+        scrollTo(m_model->indexOfItem(top), QAbstractItemView::PositionAtTop);
+}
+
+QString RecordTreeView::failureText(const QString& text) const
+{
+    const ExamTable* table = m_database();
+    if (table && table->lastError() == kConnectionLost)
+        return text + QLatin1Char('\n') + kConnectionLost;
+    return text;
+}
+
+void RecordTreeView::warnFailure(const QString& text, bool later)
+{
+    const QString told = failureText(text);
+    if (!later) {
+        warn(told);
+        return;
+    }
+    // Failures while one is waiting to be told make one message.
+    if (!m_failureToTell.isEmpty())
+        return;
+    m_failureToTell = told;
+    QTimer::singleShot(0, this, &RecordTreeView::tellWaitingFailure);
+}
+
+void RecordTreeView::tellWaitingFailure()
+{
+    if (!m_failureToTell.isEmpty())
+        warn(std::exchange(m_failureToTell, QString()));
 }
 
 void RecordTreeView::warn(const QString& text)
@@ -92,6 +260,10 @@ void RecordTreeView::warn(const QString& text)
 
 void RecordTreeView::clear()
 {
+    m_watch.reset();
+    m_watched = nullptr;
+    m_refreshTimer->stop();
+    m_refreshHeld = false;
     m_model->clear();
 }
 
@@ -150,9 +322,16 @@ void RecordTreeView::onExpansion(const QModelIndex& index, bool expanded)
     const int item = m_model->itemIndexOf(index);
     if (!table || item < 0)
         return;
-    const NodeImages images = table->writeExpanded(item, expanded, m_model->imageOf(item));
-    if (images.changed)
-        m_model->setImages(item, images.image, images.selectedImage);
+    // The state is written by 项目索引: on a department database only while
+    // the folder's row is still there, else once the tree caught up.
+    const NodeRow row = nodeRow(item);
+    if (row == NodeRow::Same) {
+        const NodeImages images = table->writeExpanded(item, expanded, m_model->imageOf(item));
+        if (images.changed)
+            m_model->setImages(item, images.image, images.selectedImage);
+    } else if (row == NodeRow::Moved) {
+        refreshSoon();
+    }
     if (expanded)
         return;
     // Collapsing the folder that holds the current item empties the page.
@@ -184,10 +363,26 @@ NodeKind RecordTreeView::kindOf(int itemIndex) const
 
 void RecordTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
+    // The menu acts on the item it opened for: the tree stays as it is
+    // until the menu closes.
+    RefreshHold hold(*this);
+    if (currentItem() < 0)
+        return;
+    emit showRecordRequested(currentItem());
+    // A record that could not be read: the database is out of reach, and
+    // the menu would offer nothing that works.
+    if (!m_failureToTell.isEmpty()) {
+        tellWaitingFailure();
+        return;
+    }
+    // Showing the record may have found the tree behind the table: it
+    // catches up before the menu offers anything, the item being wherever
+    // its row went.
+    if (m_refreshTimer->isActive())
+        refresh();
     const int item = currentItem();
     if (item < 0)
         return;
-    emit showRecordRequested(item);
     const NodeKind kind = kindOf(item);
     m_dayCount->setVisible(kind == NodeKind::Patient);
     m_deletePatient->setVisible(kind == NodeKind::Patient);
@@ -200,10 +395,14 @@ void RecordTreeView::contextMenuEvent(QContextMenuEvent* event)
 
 void RecordTreeView::deleteCurrent()
 {
+    RefreshHold hold(*this);
     const int item = currentItem();
     ExamTable* table = m_database();
     if (item < 0 || !table)
         return;
+    // The deletion goes ahead only if the row at `item` is still the node's
+    // row when it runs: another workstation may have moved it meanwhile.
+    const qint64 key = m_model->keyOf(item);
     const NodeKind kind = kindOf(item);
     if (kind == NodeKind::Month || kind == NodeKind::Year) {
         const QString text = kind == NodeKind::Month ? QStringLiteral("此操作将会删除此月全部记录，请问是否继续？")
@@ -216,7 +415,7 @@ void RecordTreeView::deleteCurrent()
     SubtreeDeletion deletion;
     {
         WaitCursor wait;
-        deletion = table->deleteSubtree(item);
+        deletion = table->deleteSubtree(item, key);
         if (deletion.ok) {
             m_model->removeSubtree(deletion.first, deletion.last);
             next = deletion.nextCurrent;
@@ -224,8 +423,14 @@ void RecordTreeView::deleteCurrent()
         }
     }
     // Told once the wait cursor is gone; the deletion rolled back whole.
+    if (deletion.stale) {
+        refresh();
+        if (m_dialogs.inform)
+            m_dialogs.inform(QStringLiteral("提示"), kChangedElsewhere);
+        return;
+    }
     if (!deletion.ok) {
-        warn(kDeletionFailed);
+        warnFailure(kDeletionFailed);
         return;
     }
     m_upkeep->schedule();
@@ -235,13 +440,42 @@ void RecordTreeView::deleteCurrent()
 
 void RecordTreeView::countCurrent()
 {
+    RefreshHold hold(*this);
     const int item = currentItem();
     ExamTable* table = m_database();
-    if (item < 0 || !table)
+    if (item < 0 || !table || !nodeStillThere(item))
         return;
     const QString text = table->countMessage(item);
     if (!text.isEmpty() && m_dialogs.inform)
         m_dialogs.inform(QStringLiteral("提示"), text);
+}
+
+RecordTreeView::NodeRow RecordTreeView::nodeRow(int itemIndex) const
+{
+    const ExamTable* table = m_database();
+    if (!table || !table->shared())
+        return NodeRow::Same;
+    qint64 key = 0;
+    if (!table->readItemRange(itemIndex, itemIndex, RowFields::Tree, [&](const TableRow& row) { key = row.key; }))
+        return NodeRow::Unread;
+    return key > 0 && key == m_model->keyOf(itemIndex) ? NodeRow::Same : NodeRow::Moved;
+}
+
+bool RecordTreeView::nodeStillThere(int itemIndex)
+{
+    switch (nodeRow(itemIndex)) {
+    case NodeRow::Same:
+        return true;
+    case NodeRow::Unread:
+        warnFailure(kTreeReadFailed);
+        return false;
+    case NodeRow::Moved:
+        break;
+    }
+    refresh();
+    if (m_dialogs.inform)
+        m_dialogs.inform(QStringLiteral("提示"), kChangedElsewhere);
+    return false;
 }
 
 } // namespace wolan

@@ -2,15 +2,18 @@
 // The record tree ("记录树型框") as a view over RecordTreeModel, with its
 // behaviour: only mouse clicks ask for a record to be shown, expanding and
 // collapsing a folder is written back to its row, and the right-click menu
-// "树形框右键" counts or deletes by node kind.
+// "树形框右键" counts or deletes by node kind. On a department database the
+// tree follows what other workstations save and delete.
 #include "records/exam_table.h"
 #include "records/record_tree_model.h"
 
 #include <QTreeView>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
+class QTimer;
 
 namespace wolan {
 
@@ -21,7 +24,11 @@ QPoint treeMenuPosition(const QPoint& pointer, int treeTop);
 // What the doctor is told, under the title "提示", when the database fails.
 inline const QString kTreeReadFailed = QStringLiteral("读取数据库失败，记录树中的记录可能不全。");
 inline const QString kDeletionFailed = QStringLiteral("删除失败，数据库未作任何改动。");
+// Told under "提示" when a node's row moved or went before the doctor's
+// action reached it.
+inline const QString kChangedElsewhere = QStringLiteral("记录已被其他工作站更改，记录树已刷新，请重新选择。");
 
+class ChangeWatch;
 class TableUpkeep;
 
 class RecordTreeView : public QTreeView {
@@ -36,6 +43,7 @@ public:
     };
 
     RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent = nullptr);
+    ~RecordTreeView() override;
 
     RecordTreeModel* treeModel() const { return m_model; }
     // Gives back what a deletion left for later, once the doctor pauses.
@@ -47,9 +55,29 @@ public:
     // there is none. A month's patients are read when it is opened. When the
     // table cannot be read to its end the tree holds the rows read before,
     // and the doctor is told (kTreeReadFailed).
+    // On a department database the view also starts hearing other
+    // workstations' changes, until clear().
     void build();
     void clear();
     bool building() const { return m_building; }
+
+    // Builds the tree anew from the table as it is now, keeping the folders
+    // the doctor opened, the current item and the top row where their rows
+    // still are (found by key, as their 项目索引 may have moved). False, the
+    // doctor told, when the table could not be read.
+    bool refresh();
+    // The same a moment from now, once what is under way is handled; calls
+    // made meanwhile make one refresh.
+    void refreshSoon();
+    // Whether the view hears another workstation's changes.
+    bool watching() const { return m_watch != nullptr; }
+
+    // A failure of the database told under "提示", with the reason when the
+    // server could not be reached; `later`: once the event under way (a
+    // click) is handled.
+    void warnFailure(const QString& text, bool later = false);
+    // The text of such a message.
+    QString failureText(const QString& text) const;
 
     // 项目索引 of the current item, -1 when there is none.
     int currentItem() const;
@@ -68,6 +96,8 @@ signals:
     void showRecordRequested(int itemIndex);
     // The rows first..last (项目索引) went and the rows after them moved up.
     void rowsDeleted(int first, int last);
+    // The tree was built anew after the table changed underneath it.
+    void refreshed();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -77,8 +107,34 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Holds back refreshes while the view acts on item indexes it read (a
+    // menu open, a deletion under way); one held back runs afterwards.
+    class RefreshHold {
+    public:
+        explicit RefreshHold(RecordTreeView& view);
+        ~RefreshHold();
+        RefreshHold(const RefreshHold&) = delete;
+        RefreshHold& operator=(const RefreshHold&) = delete;
+    private:
+        RecordTreeView& m_view;
+    };
+    struct OpenState;
+
     void onExpansion(const QModelIndex& index, bool expanded);
     void warn(const QString& text);
+    void watchTable();
+    void onRefreshDue();
+    void tellWaitingFailure();
+    // Whether the row at `itemIndex` is still the node's row: always on a
+    // file, which only this program changes; on a department database as
+    // read now.
+    enum class NodeRow { Same, Moved, Unread };
+    NodeRow nodeRow(int itemIndex) const;
+    // The same, the doctor told when not: the tree refreshed when the row
+    // moved.
+    bool nodeStillThere(int itemIndex);
+    OpenState openState() const;
+    void restoreOpenState(const OpenState& state, const ExamTable& table);
     bool isAncestorOrSelf(int ancestor, int item) const;
     NodeKind kindOf(int itemIndex) const;
 
@@ -96,6 +152,12 @@ private:
     QAction* m_deleteYear = nullptr;
     bool m_building = false;
     bool m_mouseDriven = false;
+    std::unique_ptr<ChangeWatch> m_watch;
+    const ExamTable* m_watched = nullptr; // the table m_watch hears
+    QTimer* m_refreshTimer = nullptr;
+    int m_holds = 0;
+    bool m_refreshHeld = false;
+    QString m_failureToTell; // told once the event under way is handled
 };
 
 } // namespace wolan
