@@ -94,7 +94,7 @@ struct FailureWindow : WindowFixture {
     }
 
     RecordTreeView* tree() { return find<RecordTreeView>(QStringLiteral("记录树型框")); }
-    RecordStore& store() { return ws->examinationDatabase->store(); }
+    RecordStore& store() { return *ws->examinationDatabase->fileStore(); }
 };
 
 const char* layoutName(int screen)

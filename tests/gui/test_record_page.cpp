@@ -49,7 +49,7 @@ struct RecordWindow : WindowFixture {
 
     RecordTreeView* tree() { return find<RecordTreeView>(QStringLiteral("记录树型框")); }
     RecordTreeModel* model() { return tree()->treeModel(); }
-    RecordStore& store() { return ws->examinationDatabase->store(); }
+    RecordStore& store() { return *ws->examinationDatabase->fileStore(); }
     QString text(const QString& box)
     {
         QWidget* w = find(box);

@@ -34,7 +34,7 @@ struct SaveWindow : DiagnosisWindow {
         replaceText(QStringLiteral("地址编辑框"), QStringLiteral("北京路 8号"));
         find<QDateTimeEdit>(QStringLiteral("检查日期框"))->setDateTime(QDateTime(date, QTime(10, 20, 30)));
     }
-    RecordStore& store() { return ws->examinationDatabase->store(); }
+    RecordStore& store() { return *ws->examinationDatabase->fileStore(); }
     RecordTreeModel* model() { return find<RecordTreeView>(QStringLiteral("记录树型框"))->treeModel(); }
     void save() { click(QStringLiteral("记录备案按钮")); }
 };

@@ -65,7 +65,7 @@ QStringList treeDump(RecordStore& store)
     return lines;
 }
 
-QStringList fieldNames(const RecordStore& store)
+QStringList fieldNames(const SqlStore& store)
 {
     QStringList names;
     for (const FieldDef& field : store.fields())
