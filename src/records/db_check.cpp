@@ -199,8 +199,8 @@ CheckResult ExamTable::check() const
         result.problem = QStringLiteral("cannot read the rows: %1").arg(store.lastError());
     result.rows = recordNumber;
     result.patients = checker.patients();
-    // The search index of a file must agree with the rows it indexes.
-    if (ran && result.problem.isEmpty() && store.engine() == SqlStore::Engine::File) {
+    // The search index must agree with the rows it indexes.
+    if (ran && result.problem.isEmpty()) {
         if (!searchindex::exists(store))
             result.problem = QStringLiteral("no search index");
         else if (const QString problem = searchindex::problem(store); !problem.isEmpty())

@@ -4,6 +4,7 @@
 #include "platform/server_store.h"
 #include "records/item_gaps.h"
 #include "records/search_index.h"
+#include "records/search_index_server.h"
 
 namespace wolan::schema {
 
@@ -145,6 +146,8 @@ QStringList companionStatements(const QList<FieldDef>& fields, SqlStore::Engine 
     QStringList statements = itemgaps::statements();
     if (engine == SqlStore::Engine::File)
         statements += searchindex::statements();
+    else
+        statements += searchindex::server::statements();
     // The tree and the search read the few folder rows apart from the patients.
     statements << QStringLiteral("CREATE INDEX IF NOT EXISTS records_folders ON %1(id) WHERE %2 >= %3")
                       .arg(QLatin1String(RecordStore::kMainTable), quoteField(kImageIndex))
@@ -158,8 +161,7 @@ QStringList companionStatements(const QList<FieldDef>& fields, SqlStore::Engine 
 
 bool hasCompanions(const SqlStore& store)
 {
-    // The full-text index is a file's own; the server searches its tables.
-    return itemgaps::exists(store) && (store.engine() == SqlStore::Engine::Server || searchindex::exists(store));
+    return itemgaps::exists(store) && searchindex::exists(store);
 }
 
 bool addCompanions(SqlStore& store, const std::function<void(int done, int total)>& progress)

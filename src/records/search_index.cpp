@@ -1,11 +1,13 @@
 // The search index: one contentless FTS5 table per year row, the registry
 // that names them, the spelling of rows and queries, and the upkeep the
-// table's changes call inside their transactions.
+// table's changes call inside their transactions. A department database
+// keeps its index on the server (search_index_server.cpp).
 #include "records/search_index.h"
 
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
 #include "records/schema.h"
+#include "records/search_index_server.h"
 
 #include <QHash>
 #include <QMap>
@@ -23,6 +25,12 @@ const QString kPartPrefix = QStringLiteral("search_index_");
 
 // Rows read at a time by the build.
 constexpr int kBuildBatch = 2000;
+
+// A department database keeps its own kind of index.
+bool onServer(const SqlStore& store)
+{
+    return store.engine() == SqlStore::Engine::Server;
+}
 
 QString partTable(qint64 part)
 {
@@ -83,13 +91,6 @@ QString deleteSql(qint64 part)
 {
     return QStringLiteral("INSERT INTO %1(%1, rowid, %2) VALUES('delete', ?, %3)")
         .arg(partTable(part), columnList(), placeholders(kItemCount + 1));
-}
-
-// "r" on every entry, and the stored 性别: "s1", "s2" or "sx" for any other.
-QString markOf(const TableRow& row)
-{
-    const int sex = row.exam.sex;
-    return sex == Male ? QStringLiteral("r s1") : sex == Female ? QStringLiteral("r s2") : QStringLiteral("r sx");
 }
 
 // The values of a row's entry: its key, the 14 spelled items, the mark.
@@ -184,12 +185,15 @@ QStringList statements()
 
 bool exists(const SqlStore& store)
 {
-    // The index is made of SQLite full-text tables: a file's own.
-    return store.engine() == SqlStore::Engine::File && tablesql::hasTable(store, kRegistry);
+    if (onServer(store))
+        return server::exists(store);
+    return tablesql::hasTable(store, kRegistry);
 }
 
 bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey)
 {
+    if (onServer(store))
+        return server::addRow(store, row, yearKey);
     if (!exists(store))
         return true;
     qint64 part = 0;
@@ -198,6 +202,8 @@ bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey)
 
 bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey)
 {
+    if (onServer(store))
+        return server::removeRows(store, rows);
     if (rows.isEmpty() || !exists(store))
         return true;
     qint64 part = 0;
@@ -216,6 +222,8 @@ bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey)
 
 bool forgetYear(SqlStore& store, qint64 yearKey)
 {
+    if (onServer(store))
+        return server::forgetYear(store, yearKey);
     if (!exists(store))
         return true;
     return store.exec(QStringLiteral("DELETE FROM %1 WHERE year_key = ?").arg(kRegistry), {yearKey});
@@ -223,6 +231,8 @@ bool forgetYear(SqlStore& store, qint64 yearKey)
 
 bool build(SqlStore& store, const std::function<void(int done, int total)>& progress)
 {
+    if (onServer(store))
+        return server::build(store, progress);
     for (const QString& sql : statements()) {
         if (!store.exec(sql))
             return false;
@@ -285,6 +295,9 @@ bool build(SqlStore& store, const std::function<void(int done, int total)>& prog
 bool dropOneDeadPart(SqlStore& store, bool* dropped)
 {
     *dropped = false;
+    // The server's entries leave with their rows: nothing is left behind.
+    if (onServer(store))
+        return true;
     if (!exists(store))
         return true;
     QList<qint64> tables;
@@ -305,6 +318,8 @@ bool dropOneDeadPart(SqlStore& store, bool* dropped)
 
 QString problem(const SqlStore& store)
 {
+    if (onServer(store))
+        return server::problem(store);
     if (!exists(store))
         return QStringLiteral("no search index");
     QList<Part> parts;
@@ -365,6 +380,8 @@ QString problem(const SqlStore& store)
 bool matchingKeys(const SqlStore& store, const QString& expression, QList<qint64>* keys)
 {
     keys->clear();
+    if (onServer(store))
+        return server::matchingKeys(store, expression, keys);
     if (!exists(store))
         return false;
     QList<Part> parts;
@@ -422,6 +439,12 @@ QString spelling(const QString& text)
         appendHex(out, QChar::toCaseFolded(c));
     }
     return out;
+}
+
+QString markOf(const TableRow& row)
+{
+    const int sex = row.exam.sex;
+    return sex == Male ? QStringLiteral("r s1") : sex == Female ? QStringLiteral("r s2") : QStringLiteral("r sx");
 }
 
 QString phrase(const QString& text)

@@ -8,6 +8,11 @@
 // only takes its part out of the registry; the part's table is dropped
 // later by the idle upkeep, so the deletion costs nothing per indexed row.
 //
+// On a department database (the server engine) the same entries live in
+// one table of the server's own full-text vectors instead, asked with the
+// same queries: see search_index_server.h. Every function here serves
+// either engine.
+//
 // Every change here runs inside the caller's transaction, so the index
 // changes together with the rows it indexes.
 #include "records/exam_table.h"
@@ -79,6 +84,9 @@ QString dateTimeText(const ExamTime& time);
 // character a token, blanks and punctuation included. A surrogate that is
 // not half of a pair is a code point of its own.
 QString spelling(const QString& text);
+// The tokens of a row's mark column: "r", then "s1", "s2" or "sx" for its
+// stored 性别 (1, 2, any other).
+QString markOf(const TableRow& row);
 // The phrase query of a text: its spelling in double quotes. Matches an
 // entry whose item holds the text, letter case ignored by simple folding.
 QString phrase(const QString& text);

@@ -1,0 +1,300 @@
+// The record search on a department database goes through the search index
+// on the server and answers exactly as on a ".edb" file holding the same
+// examinations: the same results, and the same rows from the index itself,
+// before and after deletions and a save, whether the index grew row by row
+// or was built by a copy. db-check names a damaged index on the server.
+#include "department_fixture.h"
+
+#include "records/exam_table.h"
+#include "search/index_query.h"
+#include "search/search_rules.h"
+
+#include <QHash>
+
+#include <optional>
+
+using namespace wolan;
+using namespace wolan::test;
+
+namespace {
+
+// The five boxes of a search, and whether the ".edb" file finds any row.
+struct Search {
+    const char* name = "";
+    const char* keyword = "";
+    const char* exclusion = "";
+    const char* scope = "关键字";
+    const char* referrer = "";
+    const char* examiner = "";
+    bool found = true;
+};
+
+QString text(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QStringList toolArguments(const Search& s)
+{
+    QStringList args;
+    const std::pair<const char*, const char*> boxes[] = {
+        {"--name", s.name}, {"--keyword", s.keyword}, {"--exclude", s.exclusion},
+        {"--referrer", s.referrer}, {"--examiner", s.examiner},
+    };
+    for (const auto& [flag, value] : boxes) {
+        if (*value)
+            args << QLatin1String(flag) << text(value);
+    }
+    return args << QStringLiteral("--scope") << text(s.scope);
+}
+
+search::SearchInput inputOf(const Search& s)
+{
+    return search::searchInputFromBoxes(text(s.name), text(s.referrer), text(s.examiner), text(s.keyword),
+                                        text(s.exclusion), search::scopeFromCaption(text(s.scope)));
+}
+
+// Texts longer than what the server keeps of a token's positions.
+const QString kLongEcho = QStringLiteral("回声").repeated(9000) + QStringLiteral("特殊结节");
+const QString kManyLivers = QStringLiteral("肝").repeated(300) + QStringLiteral("，胆囊壁毛糙");
+
+// Examinations the generator does not write: other years and months,
+// letters in both cases, the date down to the second, two items past the
+// server's positions, and 殊 and 特 apart.
+const QList<QStringList> kExtraSaves = {
+    {QStringLiteral("姓名=Ada Lovelace"), QStringLiteral("性别=女"), QStringLiteral("时间=2019-01-05T09:10:00"),
+     QStringLiteral("描述=Liver CDFI normal"), QStringLiteral("诊断=肝囊肿")},
+    {QStringLiteral("姓名=王特"), QStringLiteral("性别=男"), QStringLiteral("时间=2019-02-07T10:00:00"),
+     QStringLiteral("描述=") + kLongEcho, QStringLiteral("诊断=甲状腺结节")},
+    {QStringLiteral("姓名=李殊"), QStringLiteral("性别=女"), QStringLiteral("时间=2019-02-08T11:30:05"),
+     QStringLiteral("描述=") + kManyLivers, QStringLiteral("诊断=胆囊炎")},
+    {QStringLiteral("姓名=周末"), QStringLiteral("性别=男"), QStringLiteral("时间=2019-03-03T07:00:00"),
+     QStringLiteral("诊断=特殊肝囊肿")},
+    {QStringLiteral("姓名=赵六"), QStringLiteral("性别=男"), QStringLiteral("时间=2020-06-01T08:00:00"),
+     QStringLiteral("描述=殊。。。特"), QStringLiteral("诊断=肝囊肿")},
+};
+
+const QList<Search> kSearches = {
+    {.name = "张"},
+    {.name = "Ada"},
+    {.name = "ada", .found = false},
+    {.keyword = "肝"},
+    {.keyword = "囊肿"},
+    {.keyword = "肝", .exclusion = "囊肿"},
+    {.keyword = "肝", .exclusion = "囊肿", .scope = "诊断"},
+    {.keyword = "回声", .exclusion = "光滑", .scope = "描述"},
+    {.keyword = "cdfi"},
+    {.keyword = "LIVER"},
+    {.keyword = "Mmx"},
+    {.keyword = "年3月1日"},
+    {.keyword = "2019年2月8日11时30分5秒"},
+    {.keyword = "男"},
+    {.keyword = "女", .exclusion = "肝"},
+    {.keyword = "肝", .exclusion = "男"},
+    {.exclusion = "女"},
+    {.keyword = "特殊"},
+    {.keyword = "声特"},
+    {.keyword = "殊特", .found = false},
+    {.keyword = "结节", .exclusion = "特殊"},
+    {.keyword = "肝，胆"},
+    {.keyword = "肝，胆", .exclusion = "毛糙", .found = false},
+    {.keyword = "无此字样", .found = false},
+    {.keyword = "囊肿", .referrer = "林"},
+    {.name = "李", .keyword = "囊肿", .found = false},
+    {.examiner = "刘佳"},
+};
+
+class DepartmentSearchTest : public DepartmentTest {
+protected:
+    // The same examinations in a new file and a new department database:
+    // generated, then kExtraSaves saved into both.
+    void makeBoth(int exams, int seed)
+    {
+        m_file = file(QStringLiteral("科室.edb"));
+        m_server = freshDatabase();
+        for (const QString& target : {m_file, m_server}) {
+            const ToolRun run = tool({QStringLiteral("db-gen"), target, QStringLiteral("--exams"), QString::number(exams),
+                                      QStringLiteral("--seed"), QString::number(seed)});
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+            for (const QStringList& save : kExtraSaves)
+                ASSERT_EQ(tool(QStringList {QStringLiteral("save"), target} + save).exitCode, 0);
+        }
+    }
+
+    // The tool's search on both, for every search of kSearches.
+    void expectSameResults(const QString& server)
+    {
+        for (const Search& s : kSearches) {
+            const QStringList args = QStringList {QStringLiteral("search")};
+            const ToolRun onFile = tool(args + QStringList {m_file} + toolArguments(s));
+            const ToolRun onServer = tool(args + QStringList {server} + toolArguments(s));
+            const std::string what = toolArguments(s).join(' ').toStdString();
+            EXPECT_EQ(onFile.exitCode, 0) << what << onFile.err.toStdString();
+            EXPECT_EQ(onServer.exitCode, 0) << what << onServer.err.toStdString();
+            EXPECT_EQ(!onFile.out.isEmpty(), s.found) << what;
+            EXPECT_EQ(onServer.out.toStdString(), onFile.out.toStdString()) << what;
+        }
+    }
+
+    // The 项目索引 of the rows the index gives for each expression; nullopt
+    // where the index refuses it. Fails the test when the database has no
+    // index.
+    static QList<std::optional<QList<int>>> indexAnswers(const QString& path, const QStringList& expressions)
+    {
+        QList<std::optional<QList<int>>> answers;
+        QString error;
+        const auto table = ExamTable::open(path, &error);
+        EXPECT_TRUE(table) << error.toStdString();
+        if (!table)
+            return answers;
+        EXPECT_TRUE(table->hasSearchIndex()) << path.toStdString();
+        QHash<qint64, int> itemIndexOf;
+        EXPECT_TRUE(table->forEachRow(RowFields::Tree, [&](const TableRow& row) { itemIndexOf.insert(row.key, row.itemIndex); }));
+        for (const QString& expression : expressions) {
+            QList<qint64> keys;
+            if (!table->indexedKeys(expression, &keys)) {
+                answers << std::nullopt;
+                continue;
+            }
+            QList<int> indexes;
+            for (qint64 key : keys)
+                indexes << itemIndexOf.value(key, -1);
+            answers << indexes;
+        }
+        return answers;
+    }
+
+    // The index asked on both with the query of every search of kSearches
+    // that goes to the index, which both answer, and with `raw`, which both
+    // answer alike or both refuse: the same rows.
+    void expectSameIndexRows(const QString& server, const QStringList& raw)
+    {
+        QStringList expressions;
+        for (const Search& s : kSearches) {
+            const search::SearchInput input = inputOf(s);
+            ASSERT_EQ(search::checkInput(input), search::Refusal::None) << s.keyword;
+            const search::IndexQuery query = search::indexQueryFor(input);
+            if (query.use == search::IndexQuery::Use::Index)
+                expressions << query.expression;
+        }
+        const qsizetype searches = expressions.size();
+        expressions += raw;
+        const auto onFile = indexAnswers(m_file, expressions);
+        const auto onServer = indexAnswers(server, expressions);
+        ASSERT_EQ(onFile.size(), expressions.size());
+        ASSERT_EQ(onServer.size(), expressions.size());
+        for (qsizetype i = 0; i < expressions.size(); ++i) {
+            if (i < searches)
+                EXPECT_TRUE(onServer[i].has_value()) << expressions[i].toStdString();
+            EXPECT_EQ(onServer[i], onFile[i]) << expressions[i].toStdString();
+        }
+    }
+
+    void expectSameCheck(const QString& server)
+    {
+        const ToolRun onFile = tool({QStringLiteral("db-check"), m_file});
+        const ToolRun onServer = tool({QStringLiteral("db-check"), server});
+        EXPECT_EQ(onFile.exitCode, 0) << onFile.err.toStdString();
+        EXPECT_EQ(onServer.exitCode, 0) << onServer.err.toStdString();
+        EXPECT_EQ(onServer.out.toStdString(), onFile.out.toStdString());
+    }
+
+    // The 项目索引 of the row at `path` in the tree ("2019年\2月"), the
+    // same on both.
+    int itemIndexOf(const QString& path)
+    {
+        const QStringList lines = tool({QStringLiteral("tree"), m_file}).out.split(QLatin1Char('\n'));
+        return int(lines.indexOf(path));
+    }
+
+    void deleteOnBoth(int index)
+    {
+        ASSERT_GE(index, 0);
+        for (const QString& target : {m_file, m_server}) {
+            const ToolRun run = tool({QStringLiteral("delete"), target, QString::number(index)});
+            ASSERT_EQ(run.exitCode, 0) << index << run.err.toStdString();
+        }
+    }
+
+    QString m_file;
+    QString m_server;
+};
+
+// Raw queries in the index's syntax beyond those the search writes: words
+// side by side, OR, a NOT inside a NOT, a column filter on the mark, an
+// empty phrase, and text that is no query.
+const QStringList kRawQueries = {
+    QStringLiteral("mark : r"),
+    QStringLiteral("mark : s1 OR mark : sx"),
+    QStringLiteral("\"809d\" \"56ca 80bf\""),
+    QStringLiteral("c9 : \"809d\" NOT (c8 : \"809d\" NOT c1 : \"5f20\")"),
+    QStringLiteral("(mark : \"r s2\") AND (\"6b8a\" OR \"7279\")"),
+    QStringLiteral("c8 : \"6b8a 7279\" OR c8 : \"7279 6b8a\""),
+    QStringLiteral("c8 : \"\""),
+    QStringLiteral("c8 : \"809d"),
+    QStringLiteral("nosuchcolumn : \"809d\""),
+};
+
+TEST_F(DepartmentSearchTest, SearchesAnswerOnTheServerAsOnTheFileThroughChanges)
+{
+    makeBoth(600, 11);
+    expectSameCheck(m_server);
+    expectSameResults(m_server);
+    expectSameIndexRows(m_server, kRawQueries);
+
+    // A patient, a month and a whole year deleted, then a save into a year
+    // that is there and one that is new.
+    deleteOnBoth(5); // a patient of 2018年\3月
+    deleteOnBoth(itemIndexOf(QStringLiteral("2019年\\3月")));
+    deleteOnBoth(itemIndexOf(QStringLiteral("2020年")));
+    for (const QString& target : {m_file, m_server}) {
+        for (const QStringList& save : {QStringList {QStringLiteral("姓名=孙特殊"), QStringLiteral("时间=2019-02-09T08:00:00"),
+                                                     QStringLiteral("诊断=特殊肝囊肿")},
+                                        QStringList {QStringLiteral("姓名=钱殊"), QStringLiteral("时间=2021-01-02T08:00:00"),
+                                                     QStringLiteral("描述=") + kManyLivers}}) {
+            const ToolRun run = tool(QStringList {QStringLiteral("save"), target} + save);
+            ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        }
+    }
+    expectSameCheck(m_server);
+    expectSameResults(m_server);
+    expectSameIndexRows(m_server, kRawQueries);
+}
+
+TEST_F(DepartmentSearchTest, ACopyBuildsTheIndexOnTheServer)
+{
+    makeBoth(200, 5);
+    const QString copied = freshDatabase(QStringLiteral("copy"));
+    const ToolRun copy = tool({QStringLiteral("copy"), m_file, copied});
+    ASSERT_EQ(copy.exitCode, 0) << copy.err.toStdString();
+    expectSameCheck(copied);
+    expectSameResults(copied);
+    expectSameIndexRows(copied, kRawQueries);
+}
+
+TEST_F(DepartmentSearchTest, DbCheckNamesADamagedIndexOnTheServer)
+{
+    struct Damage {
+        const char* sql;
+        const char* says;
+    };
+    const Damage damages[] = {
+        {"DELETE FROM search_entries WHERE key = (SELECT max(key) FROM search_entries)", "is missing from the search index"},
+        {"INSERT INTO search_entries SELECT min(id), 0, 'mr'::tsvector FROM records", "the search index holds key"},
+        {"UPDATE search_entries SET year_key = year_key + 1 WHERE key = (SELECT max(key) FROM search_entries)",
+         "under year row key"},
+        {"DROP INDEX search_entries_doc", "lacks its index search_entries_doc"},
+    };
+    for (const Damage& damage : damages) {
+        const QString address = freshDatabase();
+        ASSERT_EQ(tool({QStringLiteral("db-gen"), address, QStringLiteral("--exams"), QStringLiteral("40")}).exitCode, 0);
+        ASSERT_EQ(tool({QStringLiteral("db-check"), address}).exitCode, 0);
+        const auto done = cluster().superuserSql(QString::fromUtf8(damage.sql), address.section(QLatin1Char('/'), -1));
+        ASSERT_TRUE(done) << done.error.toStdString();
+        const ToolRun check = tool({QStringLiteral("db-check"), address});
+        EXPECT_NE(check.exitCode, 0) << damage.sql;
+        EXPECT_TRUE(check.err.contains(QLatin1String(damage.says))) << damage.sql << " " << check.err.toStdString();
+    }
+}
+
+} // namespace
