@@ -52,7 +52,7 @@ struct MonthsWindow : WindowFixture {
     // Every item as the table has it: text and parent.
     void expectTreeMatchesTable()
     {
-        QList<TreeRow> rows = treeRows(ws->examinationDatabase->store());
+        QList<TreeRow> rows = treeRows(*ws->examinationDatabase->fileStore());
         ASSERT_EQ(model()->nodeCount(), rows.size());
         for (int i = 0; i < rows.size(); ++i) {
             EXPECT_EQ(model()->textOf(i), rows[i].text) << i;
@@ -80,7 +80,7 @@ TEST(TreeMonths, OpenedPickedAndDeletedMonthsInBothLayouts)
         EXPECT_EQ(f.model()->rowCount(f.model()->indexOfItem(March)), 3);
         tree.clickItem(LiSi);
         EXPECT_EQ(f.shownName(), QStringLiteral("李四"));
-        EXPECT_TRUE(treeRows(f.ws->examinationDatabase->store())[March].expanded);
+        EXPECT_TRUE(treeRows(*f.ws->examinationDatabase->fileStore())[March].expanded);
         EXPECT_EQ(f.model()->nodesMade(), kFolders + 3);
 
         // A search result in a month nobody opened: the month is read and

@@ -106,7 +106,7 @@ TEST(Upgrade, DeclinedThenAccepted)
     EXPECT_TRUE(f.unlocked());
     EXPECT_EQ(f.pages()->currentIndex(), MainWindow::DiagnosisPage);
 
-    RecordStore& store = f.ws->examinationDatabase->store();
+    RecordStore& store = *f.ws->examinationDatabase->fileStore();
     for (const QString& field : {QStringLiteral("送检科室"), QStringLiteral("地址"), QStringLiteral("地址标识")})
         EXPECT_FALSE(store.fieldName(field).isEmpty()) << field.toStdString();
     for (const QString& field : {QStringLiteral("科别"), QStringLiteral("住址")})

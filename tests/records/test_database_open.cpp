@@ -352,7 +352,7 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
         EXPECT_EQ(outcome.table->store().name(), QStringLiteral("超声库"));
         EXPECT_EQ(outcome.table->store().path(), file);
 
-        RecordStore& store = outcome.table->store();
+        RecordStore& store = *outcome.table->fileStore();
         EXPECT_TRUE(schemaAge(store).current()) << older.what;
         const CheckResult check = ExamTable(store).check();
         EXPECT_TRUE(check.ok) << older.what << ": " << check.problem.toStdString();
