@@ -521,6 +521,11 @@ QStringList statements()
                        "doc TSVECTOR NOT NULL)").arg(kEntries),
         docIndexSql(),
         QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(year_key)").arg(kYearIndex, kEntries),
+        // Told how many entries hold a common token, the planner reads the
+        // whole table and tests every vector, about twice as slow as going
+        // through the index; without statistics on the vectors it always
+        // takes the index.
+        QStringLiteral("ALTER TABLE %1 ALTER COLUMN doc SET STATISTICS 0").arg(kEntries),
     };
 }
 
