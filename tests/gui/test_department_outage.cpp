@@ -16,7 +16,7 @@ namespace {
 
 const QString kConnectionLostText = QStringLiteral("数据库连接中断…");
 
-enum Item { LiSi = 3, Year2024 = 7, January = 8 };
+enum Item { ZhangSan = 2, LiSi = 3, Year2024 = 7, January = 8 };
 
 class DepartmentOutage : public DepartmentTest {};
 
@@ -106,6 +106,36 @@ TEST_F(DepartmentOutage, ADeletionAndAFoldersReadWhileTheServerIsGoneAreToldAndC
     EXPECT_EQ(rowTexts(*table), before);
     EXPECT_TRUE(settle([&] { return a.model()->rowCount(a.model()->indexOfItem(January)) == 2; }));
     EXPECT_EQ(nodeTexts(*a.model()), rowTexts(*table));
+    EXPECT_TRUE(dialogs.take().isEmpty());
+}
+
+TEST_F(DepartmentOutage, ATreeThatFallsBehindWhileTheServerIsGoneStaysUntilItIsBack)
+{
+    Room a(address);
+    a.driver().expandPathTo(LiSi);
+    const QStringList before = rowTexts(*other);
+    // 张三 goes elsewhere; the click on 李四 finds the tree behind, and the
+    // server stops before the tree catches up.
+    ASSERT_TRUE(other->deleteSubtree(ZhangSan).ok);
+    a.driver().clickItem(LiSi);
+    ASSERT_EQ(a.shownName(), QStringLiteral("李四"));
+    ASSERT_TRUE(server().stop());
+    QTest::qWait(500);
+    // The nodes made before (closed folders' rows cannot be read now).
+    ASSERT_EQ(a.model()->nodeCount(), before.size());
+    for (int item = 0; item <= LiSi + 1; ++item)
+        EXPECT_EQ(a.model()->textOf(item), before[item]) << item;
+    EXPECT_EQ(a.currentText(), QStringLiteral("1—李四"));
+    EXPECT_EQ(a.shownName(), QStringLiteral("李四"));
+    EXPECT_TRUE(dialogs.take().isEmpty());
+
+    ASSERT_TRUE(server().startAgain()) << server().error().toStdString();
+    const std::unique_ptr<ExamTable> table = freshConnection();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(settle([&] { return a.model()->nodeCount() == table->rowCount(); })) << a.model()->nodeCount();
+    EXPECT_EQ(nodeTexts(*a.model()), rowTexts(*table));
+    EXPECT_EQ(a.currentText(), QStringLiteral("1—李四"));
+    EXPECT_EQ(a.shownName(), QStringLiteral("李四"));
     EXPECT_TRUE(dialogs.take().isEmpty());
 }
 

@@ -146,16 +146,29 @@ void RecordTreeView::onRefreshDue()
     if (m_holds > 0 || m_building)
         m_refreshHeld = true;
     else
-        refresh();
+        rebuild(false);
 }
 
 bool RecordTreeView::refresh()
+{
+    return rebuild(true);
+}
+
+bool RecordTreeView::rebuild(bool tellUnreachable)
 {
     m_refreshTimer->stop();
     m_refreshHeld = false;
     ExamTable* table = m_database();
     if (!table)
         return false;
+    // A table out of reach leaves the tree as it was, which a rebuild would
+    // empty. Unasked, the doctor is not told: the watch asks again once the
+    // server is back, and an action meanwhile tells.
+    if (!table->readItemRange(0, 0, RowFields::Tree, [](const TableRow&) {})) {
+        if (tellUnreachable)
+            warnFailure(kTreeReadFailed);
+        return false;
+    }
     const OpenState state = openState();
     m_building = true;
     setUpdatesEnabled(false);

@@ -64,7 +64,8 @@ public:
     // Builds the tree anew from the table as it is now, keeping the folders
     // the doctor opened, the current item and the top row where their rows
     // still are (found by key, as their 项目索引 may have moved). False, the
-    // doctor told, when the table could not be read.
+    // doctor told, when the table could not be read; a table out of reach
+    // leaves the tree as it was.
     bool refresh();
     // The same a moment from now, once what is under way is handled; calls
     // made meanwhile make one refresh.
@@ -124,6 +125,9 @@ private:
     void warn(const QString& text);
     void watchTable();
     void onRefreshDue();
+    // refresh(); `tellUnreachable`: the doctor is told when the table
+    // cannot be read at all (the tree then stays as it was).
+    bool rebuild(bool tellUnreachable);
     void tellWaitingFailure();
     // Whether the row at `itemIndex` is still the node's row: always on a
     // file, which only this program changes; on a department database as
