@@ -41,7 +41,7 @@ protected:
         yes.confirmUpgrade = [] { return true; };
         OpenOutcome outcome = openExaminationDatabase(done, s_dir->filePath(QStringLiteral("排序库.edb")), yes);
         ASSERT_EQ(outcome.status, OpenOutcome::Opened) << outcome.error.toStdString();
-        s_new = new QByteArray(test::contentDigest(outcome.table->store()));
+        s_new = new QByteArray(test::contentDigest(*outcome.table->fileStore()));
     }
 
     static void TearDownTestSuite()
