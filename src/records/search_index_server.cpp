@@ -139,7 +139,7 @@ struct Node {
     std::unique_ptr<Node> left, right;
 };
 
-struct Lexeme {
+struct Symbol {
     enum Kind { End, Open, Close, Colon, String, Word, And, Or, Not } kind = End;
     QString text;
 };
@@ -175,7 +175,7 @@ QStringList phraseTokens(const QString& text)
     return tokens;
 }
 
-bool lex(const QString& text, QList<Lexeme>* out, QString* error)
+bool lex(const QString& text, QList<Symbol>* out, QString* error)
 {
     qsizetype i = 0;
     const qsizetype size = text.size();
@@ -184,7 +184,7 @@ bool lex(const QString& text, QList<Lexeme>* out, QString* error)
         if (c.isSpace()) {
             ++i;
         } else if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(':')) {
-            out->append(Lexeme {c == QLatin1Char('(') ? Lexeme::Open : c == QLatin1Char(')') ? Lexeme::Close : Lexeme::Colon, {}});
+            out->append(Symbol {c == QLatin1Char('(') ? Symbol::Open : c == QLatin1Char(')') ? Symbol::Close : Symbol::Colon, {}});
             ++i;
         } else if (c == QLatin1Char('"')) {
             // A doubled quote stands for one inside the string.
@@ -206,23 +206,23 @@ bool lex(const QString& text, QList<Lexeme>* out, QString* error)
                 }
                 string += text[i++];
             }
-            out->append(Lexeme {Lexeme::String, string});
+            out->append(Symbol {Symbol::String, string});
         } else if (isWordChar(c)) {
             const qsizetype start = i;
             while (i < size && isWordChar(text[i]))
                 ++i;
             const QString word = text.mid(start, i - start);
-            const Lexeme::Kind kind = word == QLatin1String("AND") ? Lexeme::And
-                : word == QLatin1String("OR")                     ? Lexeme::Or
-                : word == QLatin1String("NOT")                    ? Lexeme::Not
-                                                                  : Lexeme::Word;
-            out->append(Lexeme {kind, word});
+            const Symbol::Kind kind = word == QLatin1String("AND") ? Symbol::And
+                : word == QLatin1String("OR")                     ? Symbol::Or
+                : word == QLatin1String("NOT")                    ? Symbol::Not
+                                                                  : Symbol::Word;
+            out->append(Symbol {kind, word});
         } else {
             *error = QStringLiteral("unexpected \"%1\" in the query").arg(c);
             return false;
         }
     }
-    out->append(Lexeme {Lexeme::End, {}});
+    out->append(Symbol {Symbol::End, {}});
     return true;
 }
 
@@ -242,12 +242,12 @@ int columnNamed(const QString& name)
 
 class Parser {
 public:
-    explicit Parser(QList<Lexeme> lexemes) : m_lexemes(std::move(lexemes)) {}
+    explicit Parser(QList<Symbol> symbols) : m_symbols(std::move(symbols)) {}
 
     std::unique_ptr<Node> parse(QString* error)
     {
         std::unique_ptr<Node> tree = either(0);
-        if (tree && peek() != Lexeme::End)
+        if (tree && peek() != Symbol::End)
             failWith(QStringLiteral("unexpected text after the query"));
         if (!m_error.isEmpty()) {
             *error = m_error;
@@ -257,8 +257,8 @@ public:
     }
 
 private:
-    Lexeme::Kind peek() const { return m_lexemes[m_next].kind; }
-    const Lexeme& take() { return m_lexemes[m_next++]; }
+    Symbol::Kind peek() const { return m_symbols[m_next].kind; }
+    const Symbol& take() { return m_symbols[m_next++]; }
 
     std::unique_ptr<Node> failWith(const QString& why)
     {
@@ -278,14 +278,14 @@ private:
 
     bool startsPrimary() const
     {
-        const Lexeme::Kind kind = peek();
-        return kind == Lexeme::Open || kind == Lexeme::String || kind == Lexeme::Word;
+        const Symbol::Kind kind = peek();
+        return kind == Symbol::Open || kind == Symbol::String || kind == Symbol::Word;
     }
 
     std::unique_ptr<Node> either(int depth)
     {
         std::unique_ptr<Node> left = both(depth);
-        while (left && peek() == Lexeme::Or) {
+        while (left && peek() == Symbol::Or) {
             take();
             std::unique_ptr<Node> right = both(depth);
             if (!right)
@@ -299,8 +299,8 @@ private:
     std::unique_ptr<Node> both(int depth)
     {
         std::unique_ptr<Node> left = butNot(depth);
-        while (left && (peek() == Lexeme::And || startsPrimary())) {
-            if (peek() == Lexeme::And)
+        while (left && (peek() == Symbol::And || startsPrimary())) {
+            if (peek() == Symbol::And)
                 take();
             std::unique_ptr<Node> right = butNot(depth);
             if (!right)
@@ -313,7 +313,7 @@ private:
     std::unique_ptr<Node> butNot(int depth)
     {
         std::unique_ptr<Node> left = primary(depth);
-        while (left && peek() == Lexeme::Not) {
+        while (left && peek() == Symbol::Not) {
             take();
             std::unique_ptr<Node> right = primary(depth);
             if (!right)
@@ -327,24 +327,24 @@ private:
     {
         if (depth > kMaxDepth)
             return failWith(QStringLiteral("the query is nested too deeply"));
-        if (peek() == Lexeme::Open) {
+        if (peek() == Symbol::Open) {
             take();
             std::unique_ptr<Node> inner = either(depth + 1);
             if (!inner)
                 return nullptr;
-            if (peek() != Lexeme::Close)
+            if (peek() != Symbol::Close)
                 return failWith(QStringLiteral("a parenthesis is not closed"));
             take();
             return inner;
         }
         int column = -1;
-        if (peek() == Lexeme::Word && m_lexemes[m_next + 1].kind == Lexeme::Colon) {
+        if (peek() == Symbol::Word && m_symbols[m_next + 1].kind == Symbol::Colon) {
             column = columnNamed(take().text);
             if (column < -1)
-                return failWith(QStringLiteral("no column \"%1\"").arg(m_lexemes[m_next - 1].text));
+                return failWith(QStringLiteral("no column \"%1\"").arg(m_symbols[m_next - 1].text));
             take();
         }
-        if (peek() != Lexeme::String && peek() != Lexeme::Word)
+        if (peek() != Symbol::String && peek() != Symbol::Word)
             return failWith(QStringLiteral("a phrase is missing"));
         auto node = std::make_unique<Node>();
         node->column = column;
@@ -352,17 +352,17 @@ private:
         return node;
     }
 
-    QList<Lexeme> m_lexemes; // ends with End
+    QList<Symbol> m_symbols; // ends with End
     qsizetype m_next = 0;
     QString m_error;
 };
 
 std::unique_ptr<Node> parse(const QString& expression, QString* error)
 {
-    QList<Lexeme> lexemes;
-    if (!lex(expression, &lexemes, error))
+    QList<Symbol> symbols;
+    if (!lex(expression, &symbols, error))
         return nullptr;
-    return Parser(std::move(lexemes)).parse(error);
+    return Parser(std::move(symbols)).parse(error);
 }
 
 QList<int> columnsOf(const Node& phrase)

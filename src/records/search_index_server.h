@@ -41,7 +41,8 @@ bool exists(const SqlStore& store);
 
 bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey);
 bool removeRows(SqlStore& store, const QList<TableRow>& rows);
-// Takes out the entries of the year row `yearKey`, one by one.
+// Takes out the entries of the year row `yearKey`: a cost per entry,
+// where the file's index drops a whole part later.
 bool forgetYear(SqlStore& store, qint64 yearKey);
 bool build(SqlStore& store, const std::function<void(int done, int total)>& progress);
 QString problem(const SqlStore& store);
