@@ -139,4 +139,25 @@ TEST_F(DepartmentOutage, ATreeThatFallsBehindWhileTheServerIsGoneStaysUntilItIsB
     EXPECT_TRUE(dialogs.take().isEmpty());
 }
 
+TEST_F(DepartmentOutage, ChangesMadeWhileARoomWasIdleReachItsTreeOnceTheServerIsBack)
+{
+    Room a(address);
+    a.driver().expandPathTo(LiSi);
+    a.driver().clickItem(LiSi);
+    // The room does nothing while the server is away; right after it is
+    // back, before the room's watch listens again, 张三 goes elsewhere.
+    ASSERT_TRUE(server().stop());
+    ASSERT_TRUE(server().startAgain()) << server().error().toStdString();
+    const std::unique_ptr<ExamTable> table = freshConnection();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(table->deleteSubtree(ZhangSan).ok);
+
+    ASSERT_TRUE(settle([&] { return a.model()->nodeCount() == table->rowCount(); })) << a.model()->nodeCount();
+    EXPECT_EQ(nodeTexts(*a.model()), rowTexts(*table));
+    EXPECT_EQ(a.currentText(), QStringLiteral("1—李四"));
+    EXPECT_EQ(a.shownName(), QStringLiteral("李四"));
+    EXPECT_EQ(a.ws->shownRecord.recordNumber, 3);
+    EXPECT_TRUE(dialogs.take().isEmpty());
+}
+
 } // namespace

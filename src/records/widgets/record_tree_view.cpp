@@ -163,8 +163,11 @@ bool RecordTreeView::rebuild(bool tellUnreachable)
         return false;
     // A table out of reach leaves the tree as it was, which a rebuild would
     // empty. Unasked, the doctor is not told: the watch asks again once the
-    // server is back, and an action meanwhile tells.
-    if (!table->readItemRange(0, 0, RowFields::Tree, [](const TableRow&) {})) {
+    // server is back, and an action meanwhile tells. A connection the server
+    // dropped while nothing was asked fails once, and is made again by the
+    // next read: hence the second try.
+    const auto reachable = [table] { return table->readItemRange(0, 0, RowFields::Tree, [](const TableRow&) {}); };
+    if (!reachable() && !reachable()) {
         if (tellUnreachable)
             warnFailure(kTreeReadFailed);
         return false;
