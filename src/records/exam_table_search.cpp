@@ -38,6 +38,15 @@ QString jsonArray(const qint64* first, const qint64* last)
     return text;
 }
 
+// The keys as a server array literal, "{1,2,3}".
+QString serverArray(const qint64* first, const qint64* last)
+{
+    QString text = jsonArray(first, last);
+    text[0] = QLatin1Char('{');
+    text[text.size() - 1] = QLatin1Char('}');
+    return text;
+}
+
 } // namespace
 
 bool ExamTable::hasSearchIndex() const
@@ -80,8 +89,11 @@ bool ExamTable::readRowsByKeys(RowFields fields, const QList<qint64>& keys,
                                           }
                                       });
         } else {
-            ok = tablesql::selectRows(m_store, fields, QStringLiteral("id IN (SELECT value FROM json_each(?))"),
-                                      {jsonArray(first, last)}, -1, row);
+            ok = m_store.engine() == SqlStore::Engine::File
+                ? tablesql::selectRows(m_store, fields, QStringLiteral("id IN (SELECT value FROM json_each(?))"),
+                                       {jsonArray(first, last)}, -1, row)
+                : tablesql::selectRows(m_store, fields, QStringLiteral("id = ANY(CAST(? AS BIGINT[]))"),
+                                       {serverArray(first, last)}, -1, row);
         }
         if (!ok)
             return false;

@@ -17,7 +17,9 @@ const QString kTable = QStringLiteral("index_gaps");
 std::optional<GapMap> GapMap::load(const SqlStore& store)
 {
     GapMap map;
-    if (!exists(store))
+    // A department database always has the table; asking would turn a lost
+    // connection into "no gaps" and every later row into the wrong one.
+    if (store.engine() == SqlStore::Engine::File && !exists(store))
         return map;
     if (!store.exec(QStringLiteral("SELECT at, count FROM %1 ORDER BY at").arg(kTable), {},
                     [&](const QVariantList& row) { map.m_gaps.push_back({row[0].toInt(), row[1].toInt()}); }))
