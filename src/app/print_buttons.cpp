@@ -1,5 +1,7 @@
 #include "app/print_buttons.h"
 
+#include "records/schema.h"
+
 #include "app/capture_picture_panel.h"
 #include "app/exam_save.h"
 #include "app/report_printing.h"
@@ -61,10 +63,14 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
         const ExamTable* table = workstation.examinationDatabase.get();
         if (!shown.valid() || !table)
             return std::nullopt;
-        const RowPlace place = table->placeOfRow(shown.rowKey);
-        if (place.itemIndex < 0)
+        // Read by the key itself: on a department database another room's
+        // deletion may move the row between a look-up of its place and a
+        // read by 项目索引.
+        std::optional<TableRow> row;
+        if (!table->readRowsByKeys(RowFields::Everything, {shown.rowKey}, [&](const TableRow& r) { row = r; })
+            || !row || !schema::isPatientImage(row->image))
             return std::nullopt;
-        return report::ReportValues::fromStoredRow(*table, place.itemIndex, printing.preferences());
+        return report::ReportValues::fromRecord(row->exam, printing.preferences());
     });
     return buttons;
 }

@@ -21,6 +21,7 @@ SearchResult resultOf(const TableRow& row, int number)
     SearchResult r;
     r.number = number;
     r.itemIndex = row.itemIndex;
+    r.key = row.key;
     r.sexText = row.exam.sexCaption();
     r.text = r.sexText.isEmpty() ? row.itemName : row.exam.name;
     r.picture = sex == schema::Male ? 0 : sex == schema::Female ? 2 : 4;

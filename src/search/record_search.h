@@ -21,6 +21,7 @@ namespace wolan::search {
 struct SearchResult {
     int number = 0;     // from 1, in the order found
     int itemIndex = 0;  // the row's 项目索引
+    qint64 key = 0;     // the row's key, which other workstations' deletions leave alone
     QString text;       // 姓名 for a patient of sex 1 or 2, else 项目名称
     QString sexText;    // "男", "女" or empty
     QString path;       // 项目名称 from the year down, joined by "\"

@@ -57,7 +57,7 @@ const QList<QIcon>& resultIcons()
 
 SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout,
                          std::function<ExamTable*()> database, Hooks hooks)
-    : QObject(page), m_layout(layout), m_hooks(std::move(hooks)),
+    : QObject(page), m_layout(layout), m_hooks(std::move(hooks)), m_database(database),
       m_search(std::move(database), [this] {
           flushResults();
           processPendingEvents();
@@ -240,6 +240,7 @@ void SearchPanel::addResult(const SearchResult& r)
         item->setIcon(0, icons[r.picture / 2]);
     item->setData(0, kItemIndexRole, r.itemIndex);
     item->setData(0, kPictureRole, r.picture);
+    item->setData(0, kKeyRole, r.key);
     m_pending.append(item);
 }
 
@@ -258,7 +259,15 @@ void SearchPanel::onResultClicked()
     const QList<QTreeWidgetItem*> selected = m_results->selectedItems();
     if (selected.isEmpty())
         return;
-    emit resultPicked(selected.first()->data(0, kItemIndexRole).toInt());
+    int itemIndex = selected.first()->data(0, kItemIndexRole).toInt();
+    // On a department database other rooms' deletions move rows without
+    // this list hearing of them: the result's row is found by its key, and
+    // one that went shows nothing rather than whichever row took its place.
+    const ExamTable* table = m_database ? m_database() : nullptr;
+    const qint64 key = selected.first()->data(0, kKeyRole).toLongLong();
+    if (table && table->shared() && key > 0)
+        itemIndex = table->placeOfRow(key).itemIndex;
+    emit resultPicked(itemIndex);
 }
 
 } // namespace wolan::search

@@ -60,6 +60,7 @@ public:
     // Item data roles of the results list.
     static constexpr int kItemIndexRole = Qt::UserRole;
     static constexpr int kPictureRole = Qt::UserRole + 1;
+    static constexpr int kKeyRole = Qt::UserRole + 2;
 
 signals:
     // A result was clicked: show the row with this 项目索引 through the tree.
@@ -76,6 +77,7 @@ private:
 
     Layout m_layout;
     Hooks m_hooks;
+    std::function<ExamTable*()> m_database;
     RecordSearch m_search;
     Scope m_scope = Scope::AllItems;
     QGroupBox* m_group = nullptr;
