@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::check(!outcome.error.isEmpty() && !outcome.table, "a refusal without a reason");
         return 0;
     }
-    RecordStore& store = outcome.table->store();
+    RecordStore& store = *outcome.table->fileStore(); // a file is what this target opens
     fuzz::check(schemaAge(store).current(), "an opened database is not of the current schema");
     outcome.table->check();
 
