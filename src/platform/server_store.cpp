@@ -177,6 +177,26 @@ struct ResultHolder {
     ~ResultHolder() { PQclear(result); }
 };
 
+// Runs one statement with its values bound (texts, bytes in binary).
+PGresult* execBound(PGconn* conn, const QByteArray& text, const QVariantList& values)
+{
+    std::vector<BoundValue> bound;
+    bound.reserve(size_t(values.size()));
+    for (const QVariant& value : values)
+        bound.push_back(bind(value));
+    std::vector<Oid> types;
+    std::vector<const char*> data;
+    std::vector<int> lengths, formats;
+    for (const BoundValue& value : bound) {
+        types.push_back(value.type);
+        data.push_back(value.null ? nullptr : value.data.constData());
+        lengths.push_back(int(value.data.size()));
+        formats.push_back(value.binary ? 1 : 0);
+    }
+    return PQexecParams(conn, text.constData(), int(bound.size()), types.data(), data.data(), lengths.data(),
+                        formats.data(), 0);
+}
+
 // A notice from the server (a dropped table that was not there, say) is
 // not an error; it goes nowhere rather than to stderr.
 void ignoreNotice(void*, const PGresult*) {}
@@ -452,23 +472,9 @@ bool ServerStore::runOne(const QString& sql, const QVariantList& values, int* us
     const QByteArray text = serverPlaceholders(sql, &count).toUtf8();
     if (*used + count > values.size())
         return fail(QStringLiteral("fewer values than placeholders"));
-    std::vector<BoundValue> bound;
-    bound.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        bound.push_back(bind(values[*used + i]));
-    *used += count;
-    std::vector<Oid> types;
-    std::vector<const char*> data;
-    std::vector<int> lengths, formats;
-    for (const BoundValue& value : bound) {
-        types.push_back(value.type);
-        data.push_back(value.null ? nullptr : value.data.constData());
-        lengths.push_back(int(value.data.size()));
-        formats.push_back(value.binary ? 1 : 0);
-    }
     ResultHolder holder;
-    holder.result = PQexecParams(m_conn, text.constData(), count, types.data(), data.data(), lengths.data(),
-                                 formats.data(), 0);
+    holder.result = execBound(m_conn, text, values.mid(*used, count));
+    *used += count;
     const ExecStatusType status = holder.result ? PQresultStatus(holder.result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         return failFromServer(QString::fromUtf8(holder.result ? PQresultErrorMessage(holder.result)
@@ -511,23 +517,10 @@ bool ServerStore::query(const QString& sql, const QVariantList& values,
     const QByteArray text = serverPlaceholders(sql, &count).toUtf8();
     if (count != values.size())
         return fail(QStringLiteral("the values do not match the placeholders"));
-    std::vector<BoundValue> bound;
-    for (const QVariant& value : values)
-        bound.push_back(bind(value));
-    std::vector<Oid> types;
-    std::vector<const char*> data;
-    std::vector<int> lengths, formats;
-    for (const BoundValue& value : bound) {
-        types.push_back(value.type);
-        data.push_back(value.null ? nullptr : value.data.constData());
-        lengths.push_back(int(value.data.size()));
-        formats.push_back(value.binary ? 1 : 0);
-    }
     // The whole result is read before the rows are handed over, so that
     // `row` may run other statements on this connection.
     ResultHolder holder;
-    holder.result = PQexecParams(m_conn, text.constData(), count, types.data(), data.data(), lengths.data(),
-                                 formats.data(), 0);
+    holder.result = execBound(m_conn, text, values);
     if (!holder.result || PQresultStatus(holder.result) != PGRES_TUPLES_OK)
         return failFromServer(QString::fromUtf8(holder.result ? PQresultErrorMessage(holder.result)
                                                               : PQerrorMessage(m_conn)));
