@@ -51,6 +51,11 @@ struct Examination {
     QString examiner;    // 检查医师
     ExamTime time;       // 时间
     QByteArray picture;  // 图象: a JPEG as stored (possibly empty or not a picture)
+    // From the hospital's worklist, or made when the study is first sent;
+    // empty for an examination typed by hand and never sent.
+    QString patientId;       // 患者编号: Patient ID
+    QString accessionNumber; // 检查单号: Accession Number
+    QString studyUid;        // 检查实例号: Study Instance UID
 
     // The captions of the coded fields: empty for a code without one.
     QString sexCaption() const;
