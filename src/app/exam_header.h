@@ -32,6 +32,8 @@ public:
     // Registers the department and doctor boxes with the lists, which fill them.
     void connectLists(ReferenceListCombos& combos);
 
+    // The header's own frame, which its controls stand on.
+    QWidget* frame() const { return m_frame; }
     QLineEdit* nameBox() const { return m_name; }
     QLineEdit* sexBox() const { return m_sex; }
     QLineEdit* ageBox() const { return m_age; }

@@ -48,6 +48,8 @@ Examination ExamSave::collect() const
     exam.conclusion = m_reports.text(ReportBoxes::Conclusion);
     exam.remark = m_reports.text(ReportBoxes::Remark);
     exam.time = m_header.dateBox()->dateTime();
+    if (m_identify)
+        m_identify(exam);
     return exam;
 }
 
@@ -74,7 +76,8 @@ bool ExamSave::save()
         return false;
     }
 
-    m_recordPage.showRecord(showInTree(outcome.rows));
+    const int patientItem = showInTree(outcome.rows);
+    m_recordPage.showRecord(patientItem);
 
     const Examination& stored = outcome.stored;
     const LearnedNames learned = m_lists.lists().learn(stored.department, stored.referrer, stored.examiner);
@@ -86,6 +89,7 @@ bool ExamSave::save()
         m_lists.examinerAdded(stored.examiner);
 
     setCaption(kSaved);
+    emit saved(patientItem);
     return true;
 }
 
@@ -152,6 +156,7 @@ void ExamSave::newExamination(bool withPicture)
     for (ReportBoxes::Box box : {ReportBoxes::Findings, ReportBoxes::Conclusion, ReportBoxes::Remark})
         m_reports.setText(box, QString());
     setCaption(kReady);
+    emit cleared();
     m_header.nameBox()->setFocus(Qt::OtherFocusReason);
     if (withPicture && m_grab)
         m_grab();

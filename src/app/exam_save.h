@@ -41,6 +41,9 @@ public:
     void setPictureSource(std::function<QImage()> canvas) { m_canvas = std::move(canvas); }
     void setPictureClearing(std::function<void(bool firstOnly)> clear) { m_clearPictures = std::move(clear); }
     void setPictureGrab(std::function<void()> grab) { m_grab = std::move(grab); }
+    // The hospital's identifiers of the examination (the worklist's, or a
+    // study UID made for the archive), given to it as it is collected.
+    void setIdentifierSource(std::function<void(Examination&)> identify) { m_identify = std::move(identify); }
 
     // The examination the page holds now.
     Examination collect() const;
@@ -55,6 +58,12 @@ public:
     // a picture dropped on the diagnosis picture).
     void resetCaption();
     QString caption() const;
+
+signals:
+    // An examination was stored; its patient row is at `itemIndex`.
+    void saved(int itemIndex);
+    // "新建" cleared the page.
+    void cleared();
 
 private:
     void setCaption(const QString& caption);
@@ -75,6 +84,7 @@ private:
     std::function<QImage()> m_canvas;
     std::function<void(bool)> m_clearPictures;
     std::function<void()> m_grab;
+    std::function<void(Examination&)> m_identify;
 };
 
 } // namespace wolan

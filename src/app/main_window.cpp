@@ -1,6 +1,9 @@
 #include "app/main_window.h"
 
 #include "app/aligned_canvas.h"
+#include "app/dicom_settings_group.h"
+#include "app/pacs_sending.h"
+#include "app/worklist_panel.h"
 #include "app/capture_grab_key.h"
 #include "app/capture_picture_panel.h"
 #include "app/capture_video_panel.h"
@@ -36,6 +39,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTabBar>
+#include <QAction>
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
@@ -175,6 +179,34 @@ void MainWindow::buildPages()
 
     // Both "打印报告" buttons print through this window's print queue.
     m_printing = new ReportPrinting(this, m_workstation, *m_hintLine);
+
+    // DICOM: the settings group, the worklist on the diagnosis page, and the
+    // study sent to the archive after a save or from the record tree's menu.
+    m_dicomSettings = new DicomSettingsGroup(m_workstation, settingsCanvas, *m_hintLine);
+    m_worklist = new WorklistPanel(m_workstation, m_diagnosisPage->header(), *m_hintLine, m_diagnosisPage->canvas(), this);
+    ReportPrinting* printing = m_printing;
+    m_pacs = new PacsSending(m_workstation, *m_recordPage, *m_hintLine, [printing] { return printing->preferences(); },
+                             this);
+    connect(m_dicomSettings, &DicomSettingsGroup::saved, m_pacs, &PacsSending::useSettings);
+    m_examSave->setIdentifierSource([this](Examination& exam) {
+        const WorklistIdentifiers ids = m_worklist->identifiers();
+        exam.patientId = ids.patientId;
+        exam.accessionNumber = ids.accessionNumber;
+        exam.studyUid = ids.studyUid;
+        m_pacs->identify(exam);
+    });
+    connect(m_worklist, &WorklistPanel::headerFilled, m_examSave, &ExamSave::resetCaption);
+    connect(m_examSave, &ExamSave::cleared, m_worklist, &WorklistPanel::clear);
+    connect(m_examSave, &ExamSave::saved, m_pacs, [this, pictures](int itemIndex) {
+        m_pacs->examinationSaved(itemIndex, pictures->pictures().pictures());
+    });
+    QAction* send = m_recordPage->tree()->addPatientAction(QStringLiteral("发送PACS"));
+    send->setObjectName(controlName(QStringLiteral("发送PACS菜单项")));
+    connect(send, &QAction::triggered, m_pacs, [this] {
+        const int item = m_recordPage->tree()->currentItem();
+        if (item >= 0)
+            m_pacs->sendStored(item);
+    });
     buildPrintButtons(*m_printing, m_workstation, m_diagnosisPage->canvas(), *m_examSave, *pictures,
                       page(RecordPage));
 

@@ -14,6 +14,9 @@ class QTabWidget;
 namespace wolan {
 
 class DiagnosisPage;
+class DicomSettingsGroup;
+class PacsSending;
+class WorklistPanel;
 class ReportPrinting;
 class ExamSave;
 class LoginPage;
@@ -76,6 +79,9 @@ public:
     // The topic groups and browser boxes of "知识" and "帮助".
     help::HelpPages* helpPages() const { return m_helpPages; }
     ExamSave* examSave() const { return m_examSave; }
+    DicomSettingsGroup* dicomSettings() const { return m_dicomSettings; }
+    WorklistPanel* worklist() const { return m_worklist; }
+    PacsSending* pacsSending() const { return m_pacs; }
     // The reference lists and the combo boxes that show them; a page with a
     // department or doctor box registers it here to be kept in step.
     ReferenceListCombos* referenceLists() const { return m_referenceLists; }
@@ -112,6 +118,9 @@ private:
     ReferenceListCombos* m_referenceLists = nullptr;
     ReferenceListGroups* m_referenceListGroups = nullptr;
     ExamSave* m_examSave = nullptr;
+    DicomSettingsGroup* m_dicomSettings = nullptr;
+    WorklistPanel* m_worklist = nullptr;
+    PacsSending* m_pacs = nullptr;
     TemplatePanes* m_templatePanes = nullptr;
     help::HelpPages* m_helpPages = nullptr;
     ReportPreferenceGroups* m_preferenceGroups = nullptr;

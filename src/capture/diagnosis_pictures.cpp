@@ -155,4 +155,18 @@ void DiagnosisPictures::setCurrent(const QImage& picture, const QByteArray& byte
     showSingle();
 }
 
+QList<QImage> DiagnosisPictures::pictures() const
+{
+    if (m_arrangement == Single)
+        return m_currentImage.isNull() ? QList<QImage>() : QList<QImage> {m_currentImage};
+    const QImage& left = m_arrangement == CurrentLeft ? m_currentImage : m_previousImage;
+    const QImage& right = m_arrangement == CurrentLeft ? m_previousImage : m_currentImage;
+    QList<QImage> both;
+    for (const QImage& picture : {left, right}) {
+        if (!picture.isNull())
+            both << picture;
+    }
+    return both;
+}
+
 } // namespace wolan::capture

@@ -5,6 +5,7 @@
 // diagnosis canvas itself shows `shown()`.
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 
 namespace wolan::capture {
@@ -37,6 +38,10 @@ public:
     // A grab straight into the diagnosis picture: the current picture
     // becomes `picture` (its file's bytes), shown alone.
     void setCurrent(const QImage& picture, const QByteArray& bytes);
+
+    // The pictures on the report, left to right, at the size they were
+    // grabbed: one, two or none.
+    QList<QImage> pictures() const;
 
     const QByteArray& current() const { return m_current; }
     const QByteArray& previous() const { return m_previous; }

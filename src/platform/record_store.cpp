@@ -94,7 +94,7 @@ bool RecordStore::create(const QString& path, const QList<FieldDef>& fields, QSt
     QString smallColumns = QStringLiteral("id INTEGER PRIMARY KEY");
     QString largeColumns = QStringLiteral("rid INTEGER PRIMARY KEY");
     for (const FieldDef& field : fields)
-        (isLarge(field.kind) ? largeColumns : smallColumns) += QStringLiteral(", ") + columnDefinition(field);
+        (isLarge(field.kind) ? largeColumns : smallColumns) += QStringLiteral(", ") + detail::columnDefinition(field);
 
     bool ok = execute(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"))
         && execute(QStringLiteral("PRAGMA journal_mode=MEMORY"))

@@ -82,6 +82,8 @@ public:
     // Appends a record with the given field values, the rest at their
     // defaults, and makes it current. One statement per table.
     bool addRecord(const QList<QPair<QString, QVariant>>& values) override;
+    QString columnDefinition(const FieldDef& field) const override;
+    void fieldsChanged() override;
 
     // Field values come back by kind: qlonglong, bool, QString, QDateTime
     // (null when empty), QByteArray. Invalid for an unknown field or when

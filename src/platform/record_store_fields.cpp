@@ -59,6 +59,34 @@ QString SqlStore::fieldName(const QString& name) const
     return {};
 }
 
+bool SqlStore::addField(const FieldDef& field)
+{
+    if (field.name.isEmpty() || field.name.contains(QChar(0)) || isReservedName(field.name)
+        || !fieldName(field.name).isEmpty())
+        return fail(QStringLiteral("cannot add a field \"%1\"").arg(field.name));
+    const QString table = QLatin1String(isLarge(field.kind) ? kLargeTable : kMainTable);
+    const bool ok = exec(QStringLiteral("DROP VIEW IF EXISTS %1").arg(QLatin1String(kView)))
+        && exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, columnDefinition(field)))
+        && exec(QStringLiteral("INSERT INTO field_list(pos, name, kind, width) VALUES(?, ?, ?, ?)"),
+                {int(m_fields.size()) + 1, field.name, QString::fromLatin1(kindName(field.kind)), field.width});
+    if (!ok)
+        return false;
+    m_fields.append(field);
+    fieldsChanged();
+    return true;
+}
+
+QString RecordStore::columnDefinition(const FieldDef& field) const
+{
+    return detail::columnDefinition(field);
+}
+
+void RecordStore::fieldsChanged()
+{
+    dropStatements();
+    forgetPositions();
+}
+
 QString RecordStore::sourceFor(const QString& sqlText) const
 {
     // Conditions over small fields stay on the small table, where the

@@ -33,7 +33,7 @@ constexpr Oid kNumericOid = 1700;
 // Any fixed number: the key of the lock that serialises changes.
 constexpr qint64 kChangeLockKey = 0x776f6c616e;
 
-QString serverColumn(const FieldDef& field)
+QString serverColumnDefinition(const FieldDef& field)
 {
     switch (field.kind) {
     case FieldKind::Integer:
@@ -299,7 +299,7 @@ bool ServerStore::create(const QString& address, const QList<FieldDef>& fields, 
     for (const FieldDef& field : fields) {
         if (isReservedName(field.name) || field.name.isEmpty())
             return failed(QStringLiteral("cannot name a field \"%1\"").arg(field.name));
-        (isLarge(field.kind) ? largeColumns : smallColumns) += QStringLiteral(", ") + serverColumn(field);
+        (isLarge(field.kind) ? largeColumns : smallColumns) += QStringLiteral(", ") + serverColumnDefinition(field);
     }
     Transaction transaction(*store);
     if (!transaction.active())
@@ -656,6 +656,11 @@ bool ServerStore::announceChange()
 int ServerStore::backendPid() const
 {
     return m_conn && PQstatus(m_conn) == CONNECTION_OK ? PQbackendPID(m_conn) : 0;
+}
+
+QString ServerStore::columnDefinition(const FieldDef& field) const
+{
+    return serverColumnDefinition(field);
 }
 
 } // namespace wolan

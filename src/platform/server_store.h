@@ -40,6 +40,7 @@ public:
 
     int recordCount() const override;
     bool addRecord(const QList<QPair<QString, QVariant>>& values) override;
+    QString columnDefinition(const FieldDef& field) const override;
     bool exec(const QString& sql, const QVariantList& values = {},
               const std::function<void(const QVariantList& row)>& row = {}) const override;
     bool query(const QString& sql, const QVariantList& values,

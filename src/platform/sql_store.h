@@ -90,6 +90,12 @@ public:
     // more is left.
     virtual bool purgeStep(int pages) = 0;
 
+    // Adds a field at the end of the field list, its column at its
+    // defaults in every row; the caller remakes the view over the tables.
+    // Run inside the caller's transaction, so an upgrade stays all or
+    // nothing.
+    bool addField(const FieldDef& field);
+
     QString lastError() const { return m_error; }
 
     class Transaction {
@@ -107,6 +113,10 @@ public:
 
 protected:
     SqlStore() = default;
+    // The column's SQL definition in this engine's types.
+    virtual QString columnDefinition(const FieldDef& field) const = 0;
+    // Forgets anything prepared against the old columns.
+    virtual void fieldsChanged() {}
     bool fail(const QString& message) const
     {
         m_error = message;

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace wolan {
 
 namespace {
@@ -13,13 +15,22 @@ namespace {
 const QString kOldDepartmentName = QStringLiteral("科别");
 const QString kOldAddressName = QStringLiteral("住址");
 
+bool isIdentifier(const QString& name)
+{
+    const auto& identifiers = schema::identifierFields();
+    return std::any_of(identifiers.begin(), identifiers.end(), [&](const FieldDef& f) { return f.name == name; });
+}
+
 // The schema's fields that the store lacks or holds with another kind,
 // reading the older names as the newer ones and leaving out 地址标识 when
-// `addressKindOptional`. Empty when the table is an examination table.
+// `addressKindOptional`, and the identifiers an upgrade adds. Empty when the
+// table is an examination table.
 QString missingField(const SqlStore& store, bool addressKindOptional)
 {
     for (const FieldDef& wanted : schema::fields()) {
         if (addressKindOptional && wanted.name == schema::kAddressKind)
+            continue;
+        if (isIdentifier(wanted.name) && store.fieldName(wanted.name).isEmpty())
             continue;
         QString stored = store.fieldName(wanted.name);
         if (stored.isEmpty() && wanted.name == schema::kDepartment)
@@ -58,7 +69,7 @@ OpenOutcome failed(const QString& error)
 // A department database is shared: nothing is upgraded from a
 // workstation, so one whose schema is not today's is refused (the
 // administrator makes it with the tool).
-OpenOutcome openDepartmentDatabase(const QString& address)
+OpenOutcome openDepartmentDatabase(const QString& address, const OpenCallbacks& callbacks)
 {
     QString error;
     std::unique_ptr<SqlStore> store = ServerStore::open(address, kExaminationDatabaseName, &error);
@@ -66,8 +77,29 @@ OpenOutcome openDepartmentDatabase(const QString& address)
         return failed(error);
     if (const QString missing = missingField(*store, false); !missing.isEmpty())
         return failed(QStringLiteral("not an examination database (no field %1)").arg(missing));
-    if (!schemaAge(*store).current())
+    SchemaAge age = schemaAge(*store);
+    if (age.hasCompanions && !age.hasIdentifiers && callbacks.upgradeDepartment) {
+        // Only columns are added: workstations of the version before go on
+        // working beside it, and the rows stay as they are.
+        if (callbacks.upgrading)
+            callbacks.upgrading(true);
+        bool upgraded = false;
+        {
+            SqlStore::Transaction transaction(*store);
+            upgraded = transaction.active() && store->lockChanges() && schema::addIdentifierFields(*store)
+                && transaction.commit();
+        }
+        if (callbacks.upgrading)
+            callbacks.upgrading(false);
+        if (!upgraded)
+            return failed(QStringLiteral("upgrade failed, the database is as it was: %1").arg(store->lastError()));
+        age = schemaAge(*store);
+    }
+    if (!age.hasCompanions)
         return failed(QStringLiteral("the department database lacks tables of this version"));
+    if (!age.hasIdentifiers)
+        return failed(QStringLiteral("the department database lacks the fields of this version; "
+                                     "the administrator runs wolanws-tool upgrade with its address"));
     OpenOutcome outcome;
     outcome.status = OpenOutcome::Opened;
     outcome.table = std::make_unique<ExamTable>(std::move(store));
@@ -83,16 +115,21 @@ bool upgrade(std::unique_ptr<RecordStore>& store, const QString& path, const QSt
     const SchemaAge age = schemaAge(*store);
 
     if (age.hasAddressKind) {
-        // Names change and the companions are added: one transaction in place.
+        // Names change, the identifiers and the companions are added: one
+        // transaction in place.
         bool upgraded = false;
         {
             RecordStore::Transaction transaction(*store);
             if (!transaction.active() || !renameOldFields(*store, age))
                 *error = QStringLiteral("cannot rename the older fields: %1").arg(store->lastError());
-            else if (!schema::addCompanions(*store, progress))
+            else if (!schema::addIdentifierFields(*store))
+                *error = QStringLiteral("cannot add the identifier fields: %1").arg(store->lastError());
+            else if (!age.hasCompanions && !schema::addCompanions(*store, progress))
                 *error = QStringLiteral("cannot build the search index: %1").arg(store->lastError());
             else
                 upgraded = transaction.commit();
+            if (upgraded && age.hasCompanions && progress)
+                progress(1, 1);
         }
         if (!upgraded) {
             if (error->isEmpty())
@@ -170,6 +207,9 @@ SchemaAge schemaAge(const SqlStore& store)
     age.hasAddressOldName = !store.fieldName(kOldAddressName).isEmpty();
     age.hasAddressKind = !store.fieldName(schema::kAddressKind).isEmpty();
     age.hasCompanions = schema::hasCompanions(store);
+    age.hasIdentifiers = true;
+    for (const FieldDef& field : schema::identifierFields())
+        age.hasIdentifiers = age.hasIdentifiers && !store.fieldName(field.name).isEmpty();
     return age;
 }
 
@@ -178,7 +218,7 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
 {
     QString error;
     if (serveraddress::isServerAddress(path))
-        return openDepartmentDatabase(path);
+        return openDepartmentDatabase(path, callbacks);
     auto store = RecordStore::open(path, kExaminationDatabaseName, RecordStore::Sharing::Exclusive, &error);
     if (!store)
         return failed(error);

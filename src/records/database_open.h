@@ -21,7 +21,11 @@ struct SchemaAge {
     bool hasAddressOldName = false;
     bool hasAddressKind = false;
     bool hasCompanions = false; // the gap table, the search index and the view over them
-    bool current() const { return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions; }
+    bool hasIdentifiers = false; // 患者编号, 检查单号 and 检查实例号
+    bool current() const
+    {
+        return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions && hasIdentifiers;
+    }
 };
 SchemaAge schemaAge(const SqlStore& store);
 
@@ -45,6 +49,9 @@ struct OpenCallbacks {
     // During the upgrade, now and then: work done out of the whole (the
     // search index being built is most of it).
     std::function<void(int done, int total)> progress;
+    // A department database is upgraded only where this is set (the
+    // administrator's tool); a workstation refuses an older one.
+    bool upgradeDepartment = false;
 };
 
 // Opens `path` held exclusively; a department database address

@@ -269,6 +269,9 @@ AppendedRows ExamTable::append(const Examination& exam)
             {kExaminer, removeBlanks(exam.examiner)},
             {kDepartment, removeBlanks(exam.department)},
             {kPicture, exam.picture},
+            {kPatientId, exam.patientId.trimmed()},
+            {kAccessionNumber, exam.accessionNumber.trimmed()},
+            {kStudyUid, exam.studyUid.trimmed()},
         }))
         return {};
     if (searchindex::exists(store) && !indexAppended(store, yearIndex))

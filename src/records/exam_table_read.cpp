@@ -16,7 +16,14 @@ using namespace schema;
 
 namespace {
 
-QStringList columnsOf(RowFields fields)
+// Whether the row's hospital identifiers are read: a whole row, from a
+// table that has them (one not yet upgraded is read without).
+bool readsIdentifiers(const SqlStore& store, RowFields fields)
+{
+    return fields == RowFields::Everything && !store.fieldName(kStudyUid).isEmpty();
+}
+
+QStringList columnsOf(RowFields fields, bool identifiers)
 {
     QStringList names = {kItemIndex, kParentIndex, kImageIndex, kSelectedImageIndex, kItemName};
     if (fields != RowFields::Tree)
@@ -28,6 +35,8 @@ QStringList columnsOf(RowFields fields)
               << kRemark << kTime;
     if (fields == RowFields::Everything)
         names << kExpanded << kPicture;
+    if (identifiers)
+        names << kPatientId << kAccessionNumber << kStudyUid;
     return names;
 }
 
@@ -37,8 +46,8 @@ bool needsLongFields(RowFields fields)
     return fields == RowFields::Texts || fields == RowFields::Everything;
 }
 
-// Fills `r` from the row's columns: id first, then columnsOf(fields).
-void fill(TableRow& r, const RecordStore::RowReader& in, RowFields fields)
+// Fills `r` from the row's columns: id first, then columnsOf(fields, identifiers).
+void fill(TableRow& r, const RecordStore::RowReader& in, RowFields fields, bool identifiers)
 {
     const auto intAt = [&in](int column) { return int(in.integer(column)); };
     r.key = in.integer(0);
@@ -75,6 +84,11 @@ void fill(TableRow& r, const RecordStore::RowReader& in, RowFields fields)
     e.time = RecordStore::dateTimeFromSql(in.isNull(18) ? QVariant() : QVariant(in.text(18)));
     r.expanded = in.integer(19) != 0;
     e.picture = in.bytes(20);
+    if (identifiers) {
+        e.patientId = in.text(21);
+        e.accessionNumber = in.text(22);
+        e.studyUid = in.text(23);
+    }
 }
 
 QString dayText(int dayKey)
@@ -118,8 +132,9 @@ bool selectRows(const SqlStore& store, RowFields fields, const QString& where, Q
     const auto gaps = itemgaps::GapMap::load(store);
     if (!gaps)
         return false;
+    const bool identifiers = readsIdentifiers(store, fields);
     QString list = QStringLiteral("id");
-    for (const QString& name : columnsOf(fields))
+    for (const QString& name : columnsOf(fields, identifiers))
         list += QStringLiteral(", ") + quoteField(name);
     const QString source = needsLongFields(fields) ? withLongFields(store) : QLatin1String(RecordStore::kMainTable);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(list, source);
@@ -133,7 +148,7 @@ bool selectRows(const SqlStore& store, RowFields fields, const QString& where, Q
     // One row value, refilled for each row: a scan makes no row of its own per row.
     TableRow r;
     return store.query(sql, values, [&](const RecordStore::RowReader& in) {
-        fill(r, in, fields);
+        fill(r, in, fields, identifiers);
         if (!gaps->empty()) {
             r.itemIndex = gaps->shown(r.itemIndex);
             r.parentIndex = gaps->shown(r.parentIndex);

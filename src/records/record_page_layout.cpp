@@ -33,6 +33,8 @@ const RecordPageGeometry& recordPageGeometry(Layout layout)
         g.dateBox = QRect(320, 600, 166, 22);
         g.searchGroup = QRect(700, 0, 278, 418);
         g.exportGroup = QRect(700, 422, 278, 110);
+        g.identifiers = QRect(826, 536, 152, 36);
+        g.sendStatus = QRect(700, 576, 278, 48);
         return g;
     }();
     static const RecordPageGeometry large = [] {
@@ -64,6 +66,8 @@ const RecordPageGeometry& recordPageGeometry(Layout layout)
         g.dateBox = QRect(396, 728, 196, 24);
         g.searchGroup = QRect(862, 0, 388, 540);
         g.exportGroup = QRect(862, 546, 388, 124);
+        g.identifiers = QRect(1010, 676, 240, 40);
+        g.sendStatus = QRect(862, 718, 388, 40);
         return g;
     }();
     return layout == Layout::Small ? small : large;

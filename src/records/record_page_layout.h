@@ -29,6 +29,11 @@ struct RecordPageGeometry {
     // The right side of the page: the search group and the export group.
     QRect searchGroup;
     QRect exportGroup;
+    // Below them, beside and under "打印报告": the shown examination's
+    // patient ID and accession number, and where its study stands with the
+    // archive.
+    QRect identifiers;
+    QRect sendStatus;
 };
 
 const RecordPageGeometry& recordPageGeometry(Layout layout);

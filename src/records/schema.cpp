@@ -36,7 +36,16 @@ const QList<FieldDef>& fields()
         {kExaminer, FieldKind::Text, 30},
         {kTime, FieldKind::DateTime, 0},
         {kPicture, FieldKind::Bytes, 0},
+        {kPatientId, FieldKind::Text, 64},
+        {kAccessionNumber, FieldKind::Text, 16},
+        {kStudyUid, FieldKind::Text, 64},
     };
+    return list;
+}
+
+const QList<FieldDef>& identifierFields()
+{
+    static const QList<FieldDef> list = fields().mid(fields().size() - 3);
     return list;
 }
 
@@ -171,6 +180,27 @@ bool addCompanions(SqlStore& store, const std::function<void(int done, int total
             return false;
     }
     return searchindex::build(store, progress);
+}
+
+bool addIdentifierFields(SqlStore& store)
+{
+    bool added = false;
+    for (const FieldDef& field : identifierFields()) {
+        if (!store.fieldName(field.name).isEmpty())
+            continue;
+        if (!store.addField(field))
+            return false;
+        added = true;
+    }
+    if (!added)
+        return true;
+    // The view lists every field, so it is made again over the new columns.
+    const QStringList statements = companionStatements(store.fields(), store.engine());
+    for (const QString& sql : statements.mid(statements.size() - 2)) {
+        if (!store.exec(sql))
+            return false;
+    }
+    return true;
 }
 
 bool createDatabase(const QString& path, QString* error)

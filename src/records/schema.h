@@ -1,5 +1,5 @@
 #pragma once
-// The examination table: its 25 fields in creation order, the codes of the
+// The examination table: its 28 fields in creation order, the codes of the
 // coded fields, the three row kinds that hold the date tree inside the
 // table, and the helpers every writer of the table uses.
 #include "platform/record_store.h"
@@ -38,9 +38,19 @@ inline const QString kReferrer = QStringLiteral("送检医师");
 inline const QString kExaminer = QStringLiteral("检查医师");
 inline const QString kTime = QStringLiteral("时间");
 inline const QString kPicture = QStringLiteral("图象");
+// The hospital's identifiers of the examination, from its worklist or made
+// when the study is sent: Patient ID, Accession Number, Study Instance UID.
+inline const QString kPatientId = QStringLiteral("患者编号");
+inline const QString kAccessionNumber = QStringLiteral("检查单号");
+inline const QString kStudyUid = QStringLiteral("检查实例号");
 
-// The 25 fields of the current schema, in order.
+// The 28 fields of the current schema, in order.
 const QList<FieldDef>& fields();
+// The last three of them, which older databases gain by the upgrade.
+const QList<FieldDef>& identifierFields();
+// Adds those the store lacks and remakes the view over the tables, inside
+// the caller's transaction.
+bool addIdentifierFields(SqlStore& store);
 
 // Codes.
 enum Sex { Male = 1, Female = 2 };

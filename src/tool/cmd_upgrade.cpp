@@ -1,4 +1,4 @@
-// wolanws-tool upgrade FILE.edb: brings a database written by an older
+// wolanws-tool upgrade FILE.edb|ADDRESS: brings a database written by an older
 // version up to the current schema without asking, as the login does after
 // the doctor agrees: all or nothing, the old file replaced in one rename.
 // How far it has got goes to stderr as "progress DONE/TOTAL (P%)" lines.
@@ -24,6 +24,7 @@ int runUpgrade(const QStringList& args)
     bool upgraded = false;
     OpenCallbacks callbacks;
     callbacks.confirmUpgrade = [] { return true; };
+    callbacks.upgradeDepartment = true;
     callbacks.upgrading = [&](bool starting) {
         if (starting)
             print(QStringLiteral("upgrading %1\n").arg(args[0]));

@@ -65,6 +65,11 @@ RecordPage::RecordPage(QWidget* page, Layout layout, std::function<ExamTable*()>
     placeAddress(0);
 
     m_picture = place<PictureBox>(layout, form, QStringLiteral("记录画板"), g.picture);
+    m_identifiers = place<QLabel>(layout, page, QStringLiteral("记录标识标签"), g.identifiers);
+    m_identifiers->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_sendStatus = place<QLabel>(layout, page, QStringLiteral("PACS状态标签"), g.sendStatus);
+    m_sendStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_sendStatus->setWordWrap(true);
 
     label(QStringLiteral("超声所见："), QStringLiteral("记录超声所见标签"), g.findingsLabel);
     m_findings = text(QStringLiteral("记录描述编辑框"), g.findingsBox);
@@ -226,6 +231,28 @@ void RecordPage::showPatient(const TableRow& row)
     m_examiner->setText(c.examiner);
     m_date->setDateTime(c.time.isValid() ? c.time.toDateTime() : kNoDate);
     m_picture->setPicture(jpeg::decode(c.picture));
+    m_shownExam = c;
+    m_shownExam.picture.clear();
+    showIdentifiers();
+    emit examinationShown(m_shownExam);
+}
+
+void RecordPage::showIdentifiers()
+{
+    const Examination& c = m_shownExam;
+    m_identifiers->setText(c.patientId.isEmpty() && c.accessionNumber.isEmpty()
+                               ? QString()
+                               : QStringLiteral("患者编号 %1\n检查单号 %2").arg(c.patientId, c.accessionNumber));
+}
+
+void RecordPage::setSendStatus(const QString& text)
+{
+    m_sendStatus->setText(text);
+}
+
+QString RecordPage::sendStatus() const
+{
+    return m_sendStatus->text();
 }
 
 void RecordPage::showEmpty()
@@ -237,6 +264,9 @@ void RecordPage::showEmpty()
         box->clear();
     m_date->setDateTime(QDateTime::currentDateTime());
     m_picture->clear();
+    m_shownExam = Examination();
+    showIdentifiers();
+    emit examinationShown(m_shownExam);
 }
 
 QString RecordPage::nameText() const { return m_name->text(); }

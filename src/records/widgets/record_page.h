@@ -72,6 +72,17 @@ public:
     QString examinerText() const;
     QDateTime dateTime() const;
     QImage picture() const;
+    // The examination last shown (an empty one after showing nothing), with
+    // the hospital's identifiers the page shows beside the form.
+    const Examination& shownExamination() const { return m_shownExam; }
+    // The line under the identifiers saying where the shown study stands
+    // with the archive; the window's sending part writes it.
+    void setSendStatus(const QString& text);
+    QString sendStatus() const;
+
+signals:
+    // A patient row, or nothing (an empty examination), is shown now.
+    void examinationShown(const wolan::Examination& exam);
 
 private:
     // showRecord on a department database; `anyPlace`: the node's row is
@@ -84,6 +95,7 @@ private:
     void showPatient(const TableRow& row);
     void showEmpty();
     void placeAddress(int addressKind);
+    void showIdentifiers();
 
     Layout m_layout;
     std::function<ExamTable*()> m_database;
@@ -105,6 +117,9 @@ private:
     QLineEdit* m_referrer = nullptr;
     QLineEdit* m_examiner = nullptr;
     PictureBox* m_picture = nullptr;
+    QLabel* m_identifiers = nullptr;
+    QLabel* m_sendStatus = nullptr;
+    Examination m_shownExam;
 };
 
 } // namespace wolan

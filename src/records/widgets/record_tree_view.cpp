@@ -377,6 +377,13 @@ NodeKind RecordTreeView::kindOf(int itemIndex) const
     return m_model->parentItemOf(itemIndex) >= 0 ? NodeKind::Month : NodeKind::Year;
 }
 
+QAction* RecordTreeView::addPatientAction(const QString& text)
+{
+    QAction* action = m_menu->addAction(text);
+    m_patientActions << action;
+    return action;
+}
+
 void RecordTreeView::contextMenuEvent(QContextMenuEvent* event)
 {
     // The menu acts on the item it opened for: the tree stays as it is
@@ -406,6 +413,8 @@ void RecordTreeView::contextMenuEvent(QContextMenuEvent* event)
     m_deleteMonth->setVisible(kind == NodeKind::Month);
     m_yearCount->setVisible(kind == NodeKind::Year);
     m_deleteYear->setVisible(kind == NodeKind::Year);
+    for (QAction* action : m_patientActions)
+        action->setVisible(kind == NodeKind::Patient);
     m_menu->exec(treeMenuPosition(event->globalPos(), mapToGlobal(QPoint(0, 0)).y()));
 }
 

@@ -1,0 +1,76 @@
+#pragma once
+// The study of an examination to the hospital's archive: after "记录备案"
+// its diagnosis pictures and its printed report, and on "发送PACS" (the
+// record tree's menu) a stored examination's report picture and printed
+// report. The files are built on a worker and handed to the queue on disk
+// in the attached-files folder, whose own thread sends them; the record
+// page says where the shown examination's study stands. Without an archive
+// in the settings nothing is built or queued.
+#include "app/startup.h"
+#include "dicom/send_queue.h"
+#include "preferences/dicom_settings.h"
+#include "report/report_values.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+namespace wolan {
+
+class HintLine;
+class RecordPage;
+
+class PacsSending : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kNoArchive =
+        QStringLiteral("未设置PACS，请在<设置>页的DICOM分组中填写本机AE和PACS。");
+
+    PacsSending(Workstation& workstation, RecordPage& recordPage, HintLine& hints,
+                std::function<report::ReportPreferences()> preferences, QObject* parent = nullptr);
+    ~PacsSending() override;
+
+    dicom::SendQueue& queue() { return *m_queue; }
+    const DicomSettings& settings() const { return m_settings; }
+    // New settings from the settings page: the queue sends to the new archive.
+    void useSettings(const DicomSettings& settings);
+
+    // Gives an examination about to be stored a study UID of its own when
+    // an archive is set and the worklist gave none.
+    void identify(Examination& exam) const;
+    // After a save: the examination at `itemIndex` goes with these
+    // pictures (the stored report picture when there are none).
+    void examinationSaved(int itemIndex, const QList<QImage>& pictures);
+    // "发送PACS": the stored examination at `itemIndex` goes again. False
+    // with the reason on the hint line when it could not be queued.
+    bool sendStored(int itemIndex);
+    // Building and queueing that have not finished yet.
+    int pending() const { return m_pending; }
+
+    // What the record page says about a study.
+    static QString statusText(const dicom::SendState& state);
+
+signals:
+    // A study was queued (or failed to be, with `error`).
+    void queued(const QString& studyUid, const QString& error);
+
+private:
+    bool queueExamination(int itemIndex, const QList<QImage>& pictures);
+    // The examination's study UID: the stored one, else one made from its
+    // row, the same each time.
+    QString studyUidOf(const Examination& exam, qint64 key) const;
+    QString shownStudyUid() const;
+    void showStatus();
+
+    Workstation& m_ws;
+    RecordPage& m_recordPage;
+    HintLine& m_hints;
+    std::function<report::ReportPreferences()> m_preferences;
+    DicomSettings m_settings;
+    std::unique_ptr<dicom::SendQueue> m_queue;
+    int m_pending = 0;
+};
+
+} // namespace wolan
