@@ -53,7 +53,7 @@ int runUpgrade(const QStringList& args)
     return 0;
 }
 
-const bool registered = registerCommand({"upgrade", "FILE.edb   (to the current schema, without asking)", runUpgrade});
+const bool registered = registerCommand({"upgrade", "FILE.edb|ADDRESS   (to the current schema, without asking)", runUpgrade});
 
 } // namespace
 

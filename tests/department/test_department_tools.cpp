@@ -2,6 +2,8 @@
 // ".edb" file holding the same examinations; copy moves every examination
 // between the two either way.
 #include "department_fixture.h"
+#include "platform/server_store.h"
+#include "records/schema.h"
 
 #include <QFile>
 
@@ -161,6 +163,47 @@ TEST_F(DepartmentToolsTest, AnAddressThatCannotBeReachedIsRefusedWithOneLine)
     // Made once: a second db-gen leaves the tables alone.
     EXPECT_NE(tool({QStringLiteral("db-gen"), empty, QStringLiteral("--exams"), QStringLiteral("3")}).exitCode, 0);
     EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\n"));
+}
+
+TEST_F(DepartmentToolsTest, ADatabaseBeforeTheIdentifiersIsRefusedUntilTheToolUpgradesIt)
+{
+    const QString server = freshDatabase();
+    ASSERT_EQ(tool({QStringLiteral("db-gen"), server, QStringLiteral("--exams"), QStringLiteral("40"),
+                    QStringLiteral("--seed"), QStringLiteral("7")}).exitCode, 0);
+    const ToolRun checkBefore = tool({QStringLiteral("db-check"), server});
+    const ToolRun treeBefore = tool({QStringLiteral("tree"), server});
+    ASSERT_EQ(checkBefore.exitCode, 0) << checkBefore.err.toStdString();
+
+    // The tables as the version before wrote them: no identifier columns.
+    {
+        QString error;
+        std::unique_ptr<SqlStore> store = ServerStore::open(server, QStringLiteral("x"), &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        QList<FieldDef> older = schema::fields();
+        older.resize(older.size() - schema::identifierFields().size());
+        const QStringList companions = schema::companionStatements(older, SqlStore::Engine::Server);
+        QStringList statements = {QStringLiteral("DROP VIEW record_view")};
+        for (const FieldDef& field : schema::identifierFields())
+            statements << QStringLiteral("ALTER TABLE records DROP COLUMN %1").arg(quoteField(field.name));
+        statements << QStringLiteral("DELETE FROM field_list WHERE pos > %1").arg(older.size())
+                   << companions.last();
+        for (const QString& sql : statements)
+            ASSERT_TRUE(store->exec(sql)) << sql.toStdString() << store->lastError().toStdString();
+    }
+
+    const ToolRun refused = tool({QStringLiteral("db-check"), server});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("upgrade"))) << refused.err.toStdString();
+    EXPECT_EQ(refused.err.trimmed().count(QLatin1Char('\n')), 0) << refused.err.toStdString();
+
+    const ToolRun upgraded = tool({QStringLiteral("upgrade"), server});
+    EXPECT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
+    EXPECT_EQ(tool({QStringLiteral("db-check"), server}).out, checkBefore.out);
+    EXPECT_EQ(tool({QStringLiteral("tree"), server}).out, treeBefore.out);
+    // Saves go on with the identifiers.
+    EXPECT_EQ(tool({QStringLiteral("db-gen"), server, QStringLiteral("--exams"), QStringLiteral("2"),
+                    QStringLiteral("--now")}).exitCode, 0);
+    EXPECT_EQ(tool({QStringLiteral("db-check"), server}).exitCode, 0);
 }
 
 } // namespace

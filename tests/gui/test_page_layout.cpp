@@ -1,6 +1,6 @@
-// The controls of the login page, the record page and the password group
-// stand inside their page without overlapping, and their captions fit, in
-// both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
+// The controls of the login page, the record page, the settings page's
+// groups and the diagnosis page's header stand inside their page without
+// overlapping, and their captions fit, in both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
 // pictures there, to be looked at.
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
@@ -48,8 +48,20 @@ void expectTidy(QWidget* parent)
             caption = label->text();
         else if (auto* button = qobject_cast<QAbstractButton*>(a))
             caption = button->text();
-        if (!caption.isEmpty())
-            EXPECT_LE(a->fontMetrics().horizontalAdvance(caption), a->width()) << caption.toStdString();
+        // A wrapping label may take several lines; each must fit, and all
+        // of them together.
+        auto* label = qobject_cast<QLabel*>(a);
+        if (!caption.isEmpty() && label && label->wordWrap()) {
+            const QRect needed = a->fontMetrics().boundingRect(QRect(0, 0, a->width(), 10000),
+                                                               Qt::TextWordWrap, caption);
+            EXPECT_LE(needed.height(), a->height()) << caption.toStdString();
+        } else if (!caption.isEmpty()) {
+            for (const QString& line : caption.split(QLatin1Char('\n'))) {
+                EXPECT_LE(a->fontMetrics().horizontalAdvance(line), a->width()) << line.toStdString();
+            }
+            EXPECT_LE(a->fontMetrics().lineSpacing() * caption.count(QLatin1Char('\n')) + a->fontMetrics().height(),
+                      a->height()) << caption.toStdString();
+        }
     }
 }
 
@@ -91,6 +103,9 @@ TEST(PageLayout, PagesAreTidyInBothLayouts)
         page->tree()->expandAll();
         page->tree()->setCurrentItem(2);
         page->showRecord(2);
+        // The identifiers and the archive's word at their longest.
+        f.find<QLabel>(QStringLiteral("记录标识标签"))->setText(QStringLiteral("患者编号 P0012345\n检查单号 A2026121401"));
+        page->setSendStatus(QStringLiteral("PACS：发送失败（PACS拒收（状态 A700），下次尝试 14:35:20）"));
         expectTidy(f.window->page(MainWindow::RecordPage));
         expectTidy(f.find(QStringLiteral("记录表单")));
         save(f.window.get(), layout + QStringLiteral("-record"));
@@ -99,6 +114,18 @@ TEST(PageLayout, PagesAreTidyInBothLayouts)
         auto* group = f.find<QGroupBox>(QStringLiteral("软件登录密码修改分组框"));
         EXPECT_TRUE(f.window->page(MainWindow::SettingsPage)->rect().contains(group->geometry()));
         expectTidy(group);
+        // Every group of the settings page, the DICOM group among them, and
+        // the DICOM group's own controls with two lines of test outcome.
+        expectTidy(f.find(QStringLiteral("设置画布")));
+        auto* dicom = f.find<QGroupBox>(QStringLiteral("DICOM分组框"));
+        f.find<QLabel>(QStringLiteral("测试连接结果标签"))->setText(QStringLiteral("工作列表：连接成功\nPACS：连接成功"));
+        expectTidy(dicom);
         save(f.window.get(), layout + QStringLiteral("-settings"));
+
+        // The header with the worklist button and a chosen step's identifiers.
+        f.clickTab(MainWindow::DiagnosisPage);
+        f.find<QLabel>(QStringLiteral("工作列表标识标签"))->setText(QStringLiteral("患者编号 P0012345  检查单号 A2026121401"));
+        expectTidy(f.find(QStringLiteral("病人信息框")));
+        save(f.window.get(), layout + QStringLiteral("-diagnosis"));
     }
 }

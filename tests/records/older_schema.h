@@ -1,7 +1,7 @@
 #pragma once
 // Examination databases as older versions wrote them: "科别" where 送检科室
-// is now, "住址" where 地址 is now, no 地址标识, and none without the gap
-// table and the search index. They are made from
+// is now, "住址" where 地址 is now, no 地址标识, none with the hospital's
+// identifiers, and all but one without the gap table and the search index. They are made from
 // rows saved with the current schema, so the upgrade's result can be
 // compared with what those rows should become.
 #include "records/schema.h"
@@ -20,6 +20,8 @@ struct OlderSchema {
     bool departmentOldName; // "科别" instead of 送检科室
     bool addressOldName;    // "住址" instead of 地址
     bool addressKind;       // 地址标识 present
+    bool identifiers = false; // 患者编号, 检查单号 and 检查实例号 present
+    bool searchIndex = false; // the gap table and the search index present
 };
 
 inline const OlderSchema kOlderSchemas[] = {
@@ -30,7 +32,10 @@ inline const OlderSchema kOlderSchemas[] = {
     {"both old names with address kind", true, true, true},
     // The fields of today, written before deletions left gaps and the
     // search index came: the upgrade adds them in place.
-    {"current fields without the search index", false, false, true},
+    {"fields before the search index", false, false, true},
+    // With the search index, before the hospital's identifiers came: only
+    // the fields are added, in place.
+    {"fields before the identifiers", false, false, true, false, true},
 };
 
 inline QList<FieldDef> olderFields(const OlderSchema& older)
@@ -38,6 +43,10 @@ inline QList<FieldDef> olderFields(const OlderSchema& older)
     QList<FieldDef> list;
     for (FieldDef field : schema::fields()) {
         if (field.name == schema::kAddressKind && !older.addressKind)
+            continue;
+        const bool identifier = field.name == schema::kPatientId || field.name == schema::kAccessionNumber
+            || field.name == schema::kStudyUid;
+        if (identifier && !older.identifiers)
             continue;
         if (field.name == schema::kDepartment && older.departmentOldName)
             field.name = QStringLiteral("科别");
@@ -70,6 +79,11 @@ inline bool writeOlderDatabase(const QString& path, const QString& scratch, cons
         auto old = RecordStore::open(path, QStringLiteral("old"), RecordStore::Sharing::Exclusive);
         if (!old || !old->appendFrom(*current))
             return false;
+        if (older.searchIndex) {
+            RecordStore::Transaction transaction(*old);
+            if (!schema::addCompanions(*old) || !transaction.commit())
+                return false;
+        }
     }
     QFile::remove(scratch);
     return true;

@@ -276,6 +276,7 @@ TEST_F(DatabaseOpenTest, SchemaAgeReadsTheOlderNames)
         EXPECT_EQ(age.hasDepartmentOldName, older.departmentOldName) << older.what;
         EXPECT_EQ(age.hasAddressOldName, older.addressOldName) << older.what;
         EXPECT_EQ(age.hasAddressKind, older.addressKind) << older.what;
+        EXPECT_EQ(age.hasIdentifiers, older.identifiers) << older.what;
         EXPECT_FALSE(age.current()) << older.what;
     }
 }
@@ -366,10 +367,24 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
                        {}, [&](const QVariantList& row) { indexes = row[0].toInt(); });
             EXPECT_EQ(indexes, 4) << older.what; // and the folder rows' index
         }
-        // Saving goes on after the old rows.
-        const AppendedRows saved = ExamTable(outcome.table->store()).append(examination(at(2023, 2, 9), QStringLiteral("庚")));
+        // Saving goes on after the old rows, with the hospital's identifiers
+        // kept; the old rows read them empty.
+        Examination next = examination(at(2023, 2, 9), QStringLiteral("庚"));
+        next.patientId = QStringLiteral("P0012345");
+        next.accessionNumber = QStringLiteral("A2023020901");
+        next.studyUid = QStringLiteral("1.2.826.0.1.3680043.2.1125.1");
+        ExamTable upgraded(outcome.table->store());
+        const AppendedRows saved = upgraded.append(next);
         EXPECT_TRUE(saved.ok) << older.what;
         EXPECT_EQ(saved.patientIndex, 12) << older.what;
+        const std::optional<TableRow> stored = upgraded.row(12);
+        ASSERT_TRUE(stored) << older.what;
+        EXPECT_EQ(stored->exam.patientId, next.patientId) << older.what;
+        EXPECT_EQ(stored->exam.accessionNumber, next.accessionNumber) << older.what;
+        EXPECT_EQ(stored->exam.studyUid, next.studyUid) << older.what;
+        const std::optional<TableRow> oldRow = upgraded.row(2);
+        ASSERT_TRUE(oldRow) << older.what;
+        EXPECT_TRUE(oldRow->exam.studyUid.isEmpty()) << older.what;
 
         // Held exclusively after the upgrade as before it.
         EXPECT_EQ(openExaminationDatabase(file, sortPath(), {}).status, OpenOutcome::Failed) << older.what;
