@@ -3,6 +3,8 @@
 #include "app/hint_line.h"
 #include "dicom/dicom_uid.h"
 #include "dicom/study_files.h"
+#include "platform/sql_store.h"
+#include "records/schema.h"
 #include "records/widgets/record_page.h"
 #include "report/report_layout.h"
 #include "report/report_pdf.h"

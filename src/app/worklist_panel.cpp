@@ -114,9 +114,12 @@ void WorklistPanel::query()
                 emit self->queryFinished(false);
                 return;
             }
+            // Answers that could not be read are told beside the ones shown.
             if (result.entries.isEmpty())
-                self->m_hints.setHint(kEmpty);
+                self->m_hints.setHint(result.error.isEmpty() ? kEmpty : result.error);
             else
+                self->m_hints.setHint(result.error);
+            if (!result.entries.isEmpty())
                 self->showEntries(result.entries);
             emit self->queryFinished(true);
         }, Qt::QueuedConnection);
