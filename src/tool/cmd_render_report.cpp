@@ -14,21 +14,17 @@
 #include "preferences/workstation_settings.h"
 #include "report/report_image.h"
 #include "report/report_layout.h"
+#include "report/report_pdf.h"
 #include "report/report_values.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
 #include "tool/flags.h"
 
 #include <QFileInfo>
-#include <QPageSize>
-#include <QPdfWriter>
-#include <QSaveFile>
 
 namespace wolan::tool {
 
 namespace {
-
-constexpr int kPdfResolution = 1200;
 
 struct Options {
     QString database;
@@ -96,19 +92,8 @@ report::ReportPreferences readPreferences(const Options& options, bool* a4Paper)
 
 int writePdf(const QString& path, const report::ReportValues& values, report::PaperFormat paper)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("render-report: cannot write %1").arg(path));
-    bool painted = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(kPdfResolution);
-        writer.setTitle(QStringLiteral("超声报告"));
-        writer.setPageLayout(QPageLayout(QPageSize(report::paperSizeMm(paper), QPageSize::Millimeter),
-                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
-        painted = report::paintReport(writer, values, paper);
-    }
-    if (!painted || !file.commit())
+    const QByteArray bytes = report::reportPdf(values, paper);
+    if (bytes.isEmpty() || !folders::writeWholeFile(path, bytes))
         return fail(QStringLiteral("render-report: cannot write %1").arg(path));
     return 0;
 }
