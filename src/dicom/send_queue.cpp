@@ -1,0 +1,639 @@
+// The send queue: items on disk, their retry schedule, the ledger of sent
+// studies, and the thread that stores them in the archive.
+#include "dicom/send_queue.h"
+
+#include "dicom/dicom_uid.h"
+#include "dicom/durable_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace wolan::dicom {
+
+namespace {
+
+// The waits after the 1st, 2nd, ... failed attempt, in retry bases.
+constexpr int kRetryFactors[] = {1, 3, 12, 60, 180, 720};
+constexpr int kMaxRetryFactor = 720;
+// The ledger keeps this many studies; older ones are forgotten when it is
+// rewritten.
+constexpr int kLedgerKeep = 10000;
+// A stop gives the file on its way this long before the connection is cut.
+constexpr auto kStopGrace = std::chrono::seconds(2);
+// The worker looks at the clock at least this often, so a wall clock set
+// back or forward is noticed.
+constexpr auto kLongestSleep = std::chrono::seconds(30);
+
+const QString kItems = QStringLiteral("items");
+const QString kIncoming = QStringLiteral("incoming");
+const QString kLedger = QStringLiteral("sent.txt");
+const QString kManifest = QStringLiteral("manifest.json");
+const QString kRetry = QStringLiteral("retry.json");
+
+struct QueuedFile {
+    QString sopClass;
+    QString sopInstance;
+};
+
+struct Item {
+    QString id;
+    QString folder;
+    QString studyUid;
+    QList<QueuedFile> files;  // every file of the item
+    QSet<QString> pending;    // SOP instance UIDs not confirmed yet
+    int attempts = 0;         // failed attempts
+    QDateTime nextTry;        // invalid: due now
+    bool failed = false;      // the last attempt was refused (not merely unreachable)
+    QString detail;           // the last failure
+    bool sending = false;
+
+    QString filePath(const QString& sopInstance) const { return folder + QLatin1Char('/') + sopInstance + QStringLiteral(".dcm"); }
+};
+
+struct LedgerEntry {
+    QDateTime time;
+    int files = 0;
+};
+
+QString newItemId()
+{
+    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddTHHmmsszzz")) + QLatin1Char('-')
+           + QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, QLatin1Char('0'));
+}
+
+std::optional<QJsonObject> readJson(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+QByteArray manifestBytes(const QString& studyUid, const QList<QueuedFile>& files)
+{
+    QJsonArray list;
+    for (const QueuedFile& file : files)
+        list.append(QJsonObject {{QStringLiteral("sopClass"), file.sopClass}, {QStringLiteral("sopInstance"), file.sopInstance}});
+    return QJsonDocument(QJsonObject {{QStringLiteral("study"), studyUid},
+                                      {QStringLiteral("enqueued"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+                                      {QStringLiteral("files"), list}})
+        .toJson();
+}
+
+// The item in `folder` as its manifest lists it; nullopt when the manifest
+// is missing or damaged (the folder is left as it is).
+std::optional<Item> readManifest(const QString& id, const QString& folder)
+{
+    const auto manifest = readJson(folder + QLatin1Char('/') + kManifest);
+    if (!manifest)
+        return std::nullopt;
+    Item item;
+    item.id = id;
+    item.folder = folder;
+    item.studyUid = manifest->value(QStringLiteral("study")).toString();
+    if (!isValidUid(item.studyUid))
+        return std::nullopt;
+    QSet<QString> seen;
+    for (const QJsonValue& value : manifest->value(QStringLiteral("files")).toArray()) {
+        const QJsonObject object = value.toObject();
+        const QueuedFile file {object.value(QStringLiteral("sopClass")).toString(),
+                               object.value(QStringLiteral("sopInstance")).toString()};
+        // The UID names a file in the folder: digits and dots only.
+        if (!isValidUid(file.sopClass) || !isValidUid(file.sopInstance) || seen.contains(file.sopInstance))
+            return std::nullopt;
+        seen.insert(file.sopInstance);
+        item.files.append(file);
+    }
+    if (item.files.isEmpty())
+        return std::nullopt;
+    for (const QueuedFile& file : item.files) {
+        if (QFile::exists(item.filePath(file.sopInstance)))
+            item.pending.insert(file.sopInstance);
+    }
+    return item;
+}
+
+QByteArray retryBytes(const Item& item)
+{
+    return QJsonDocument(QJsonObject {{QStringLiteral("attempts"), item.attempts},
+                                      {QStringLiteral("nextTry"), item.nextTry.toString(Qt::ISODateWithMs)},
+                                      {QStringLiteral("failed"), item.failed},
+                                      {QStringLiteral("detail"), item.detail}})
+        .toJson();
+}
+
+void readRetry(Item& item, std::chrono::milliseconds longestWait)
+{
+    const auto retry = readJson(item.folder + QLatin1Char('/') + kRetry);
+    if (!retry)
+        return;
+    item.attempts = qMax(0, retry->value(QStringLiteral("attempts")).toInt());
+    item.nextTry = QDateTime::fromString(retry->value(QStringLiteral("nextTry")).toString(), Qt::ISODateWithMs);
+    item.failed = retry->value(QStringLiteral("failed")).toBool();
+    item.detail = retry->value(QStringLiteral("detail")).toString();
+    // A clock set back since must not postpone the item beyond the
+    // longest wait.
+    const QDateTime latest = QDateTime::currentDateTimeUtc().addMSecs(longestWait.count());
+    if (item.nextTry.isValid() && item.nextTry > latest)
+        item.nextTry = latest;
+}
+
+// Removes a finished item: its files first and the manifest last, so that
+// a crash in between leaves either an item with nothing pending (finished
+// again at the next start) or a folder without a manifest and without
+// files (cleared at the next start).
+void removeItemFolder(const QString& folder)
+{
+    QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != kManifest)
+            dir.remove(name);
+    }
+    dir.remove(kManifest);
+    QDir().rmdir(folder);
+    durable::syncFolder(QFileInfo(folder).absolutePath());
+}
+
+} // namespace
+
+struct SendQueue::Core {
+    QString folder;
+    SendQueueOptions options;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    bool finished = false;
+    ArchiveSettings archive;
+    std::map<QString, Item> items; // by id: the order they were enqueued in
+    QHash<QString, LedgerEntry> ledger;
+    int ledgerLines = 0;
+    StoreCancel cancel;
+    std::function<void(const QString& studyUid)> notify;
+
+    QString itemsFolder() const { return folder + QLatin1Char('/') + kItems; }
+    QString incomingFolder() const { return folder + QLatin1Char('/') + kIncoming; }
+    QString ledgerPath() const { return folder + QLatin1Char('/') + kLedger; }
+
+    std::chrono::milliseconds retryDelay(int attempts) const
+    {
+        const int factor = kRetryFactors[qBound(1, attempts, int(std::size(kRetryFactors))) - 1];
+        return options.retryBase * factor;
+    }
+    std::chrono::milliseconds longestDelay() const { return options.retryBase * kMaxRetryFactor; }
+
+    void load();
+    void readLedger();
+    bool appendToLedger(const QString& studyUid, int files);
+    void finishItem(const Item& item);
+    bool commitStaged(const QString& id, const QString& staging, const QString& studyUid,
+                      const QList<QueuedFile>& files, QString* error);
+    void run();
+    void sendItem(const QString& id, std::unique_lock<std::mutex>& lock);
+    void recordFailure(Item& item, bool refused, const QString& detail);
+};
+
+// ---- Loading
+
+void SendQueue::Core::readLedger()
+{
+    QFile file(ledgerPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split('\t');
+        ++ledgerLines;
+        // A line cut short by a crash is passed over.
+        if (fields.size() != 3)
+            continue;
+        const QString uid = QString::fromLatin1(fields[0]);
+        const QDateTime time = QDateTime::fromString(QString::fromLatin1(fields[1]), Qt::ISODate);
+        bool ok = false;
+        const int count = fields[2].toInt(&ok);
+        if (isValidUid(uid) && time.isValid() && ok && count > 0)
+            ledger.insert(uid, {time, count});
+    }
+}
+
+void SendQueue::Core::load()
+{
+    QDir().mkpath(folder);
+    // What a crash left half enqueued never became an item.
+    QDir(incomingFolder()).removeRecursively();
+    readLedger();
+    const QDir itemsDir(itemsFolder());
+    for (const QString& id : itemsDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString itemFolder = itemsDir.filePath(id);
+        QDir dir(itemFolder);
+        for (const QString& part : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden))
+            dir.remove(part);
+        std::optional<Item> item = readManifest(id, itemFolder);
+        if (!item) {
+            // A finished item whose removal was cut short; a folder with
+            // files but no readable manifest is left for a person to see.
+            if (dir.entryList({QStringLiteral("*.dcm")}, QDir::Files).isEmpty() && !QFile::exists(dir.filePath(kManifest)))
+                removeItemFolder(itemFolder);
+            continue;
+        }
+        readRetry(*item, longestDelay());
+        if (item->pending.isEmpty()) {
+            finishItem(*item);
+            continue;
+        }
+        items.emplace(id, *item);
+    }
+}
+
+// ---- The ledger of sent studies
+
+// Called without the lock held; takes it for the in-memory list only.
+bool SendQueue::Core::appendToLedger(const QString& studyUid, int files)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QByteArray rewrite;
+    {
+        std::lock_guard lock(mutex);
+        ledger.insert(studyUid, {now, files});
+        if (++ledgerLines > 2 * kLedgerKeep) {
+            // Rewritten with the newest studies only.
+            QList<QPair<QDateTime, QString>> newest;
+            for (auto it = ledger.cbegin(); it != ledger.cend(); ++it)
+                newest.append({it.value().time, it.key()});
+            std::sort(newest.begin(), newest.end());
+            if (newest.size() > kLedgerKeep)
+                newest = newest.mid(newest.size() - kLedgerKeep);
+            QHash<QString, LedgerEntry> kept;
+            for (const auto& [time, uid] : newest) {
+                kept.insert(uid, ledger.value(uid));
+                rewrite += QStringLiteral("%1\t%2\t%3\n").arg(uid, time.toString(Qt::ISODate)).arg(ledger.value(uid).files).toLatin1();
+            }
+            ledger = kept;
+            ledgerLines = int(newest.size());
+        }
+    }
+    if (!rewrite.isEmpty())
+        return durable::writeBytes(ledgerPath(), rewrite, nullptr);
+    QFile file(ledgerPath());
+    const QByteArray line = QStringLiteral("%1\t%2\t%3\n").arg(studyUid, now.toString(Qt::ISODate)).arg(files).toLatin1();
+    const bool existed = file.exists();
+    if (!file.open(QIODevice::Append | QIODevice::Unbuffered) || file.write(line) != line.size())
+        return false;
+    const bool synced = ::fsync(file.handle()) == 0;
+    file.close();
+    if (!existed)
+        durable::syncFolder(folder);
+    return synced;
+}
+
+// The ledger learns of the study before the item goes, so a crash in
+// between finishes the item again rather than forgetting it was sent.
+void SendQueue::Core::finishItem(const Item& item)
+{
+    appendToLedger(item.studyUid, int(item.files.size()));
+    removeItemFolder(item.folder);
+}
+
+// ---- Enqueueing
+
+bool SendQueue::Core::commitStaged(const QString& id, const QString& staging, const QString& studyUid,
+                                   const QList<QueuedFile>& files, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        QDir(staging).removeRecursively();
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QString reason;
+    if (!durable::writeBytes(staging + QLatin1Char('/') + kManifest, manifestBytes(studyUid, files), &reason))
+        return fail(reason);
+    if (!QDir().mkpath(itemsFolder()))
+        return fail(QStringLiteral("无法建立文件夹 %1").arg(itemsFolder()));
+    const QString target = itemsFolder() + QLatin1Char('/') + id;
+    if (!durable::renameSynced(staging, target, &reason))
+        return fail(reason);
+    Item item;
+    item.id = id;
+    item.folder = target;
+    item.studyUid = studyUid;
+    item.files = files;
+    for (const QueuedFile& file : files)
+        item.pending.insert(file.sopInstance);
+    {
+        std::lock_guard lock(mutex);
+        items.emplace(id, item);
+    }
+    wake.notify_all();
+    return true;
+}
+
+// ---- Sending
+
+void SendQueue::Core::recordFailure(Item& item, bool refused, const QString& detail)
+{
+    ++item.attempts;
+    item.failed = refused;
+    item.detail = detail;
+    item.nextTry = QDateTime::currentDateTimeUtc().addMSecs(retryDelay(item.attempts).count());
+}
+
+void SendQueue::Core::run()
+{
+    std::unique_lock lock(mutex);
+    while (!stop) {
+        if (!archive.isSet()) {
+            wake.wait(lock);
+            continue;
+        }
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QString due;
+        QDateTime earliest;
+        for (const auto& [id, item] : items) {
+            if (!item.nextTry.isValid() || item.nextTry <= now) {
+                due = id;
+                break;
+            }
+            if (!earliest.isValid() || item.nextTry < earliest)
+                earliest = item.nextTry;
+        }
+        if (due.isEmpty()) {
+            if (!earliest.isValid())
+                wake.wait(lock);
+            else
+                wake.wait_for(lock, std::min<std::chrono::milliseconds>(
+                                        std::chrono::milliseconds(qMax<qint64>(1, now.msecsTo(earliest))), kLongestSleep));
+            continue;
+        }
+        sendItem(due, lock);
+    }
+    finished = true;
+    wake.notify_all();
+}
+
+void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& lock)
+{
+    Item& item = items.at(id);
+    item.sending = true;
+    const QString study = item.studyUid;
+    const QString itemFolder = item.folder;
+    const ArchiveSettings to = archive;
+    QList<StudyFile> files;
+    for (const QueuedFile& file : item.files) {
+        if (item.pending.contains(file.sopInstance))
+            files.append({item.filePath(file.sopInstance), file.sopClass, file.sopInstance});
+    }
+    lock.unlock();
+    notify(study);
+
+    // A confirmed file leaves the queue at once: only the file on its way
+    // at a kill can be sent twice.
+    const QList<StoreOutcome> outcomes = storeFiles(
+        to.ownAeTitle, to.archive, files, options.timeouts, &cancel, [&](int index, const StoreOutcome& outcome) {
+            if (!outcome.ok)
+                return;
+            QFile::remove(files[index].path);
+            durable::syncFolder(itemFolder);
+            {
+                std::lock_guard guard(mutex);
+                items.at(id).pending.remove(files[index].sopInstanceUid);
+            }
+            notify(study);
+        });
+
+    lock.lock();
+    Item& done = items.at(id);
+    done.sending = false;
+    if (done.pending.isEmpty()) {
+        const Item finishedItem = done;
+        items.erase(id);
+        lock.unlock();
+        finishItem(finishedItem);
+        notify(study);
+        lock.lock();
+        return;
+    }
+    // The first failure names the attempt; an attempt cut short by a stop
+    // is no attempt.
+    const StoreOutcome* failure = nullptr;
+    for (const StoreOutcome& outcome : outcomes) {
+        if (!outcome.ok && outcome.failure != StoreFailure::Cancelled) {
+            failure = &outcome;
+            break;
+        }
+    }
+    if (!failure)
+        return;
+    const bool unreachable = failure->failure == StoreFailure::Unreachable;
+    QList<QPair<QString, QByteArray>> retries;
+    recordFailure(done, !unreachable, failure->reason);
+    retries.append({done.folder, retryBytes(done)});
+    QStringList studies {study};
+    if (unreachable) {
+        // The archive is away for the other due items too: they wait as
+        // long without each trying to connect.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (auto& [otherId, other] : items) {
+            if (otherId != id && (!other.nextTry.isValid() || other.nextTry <= now)) {
+                recordFailure(other, false, failure->reason);
+                retries.append({other.folder, retryBytes(other)});
+                studies.append(other.studyUid);
+            }
+        }
+    }
+    lock.unlock();
+    for (const auto& [itemFolderPath, bytes] : retries)
+        durable::writeBytes(itemFolderPath + QLatin1Char('/') + kRetry, bytes, nullptr);
+    studies.removeDuplicates();
+    for (const QString& uid : studies)
+        notify(uid);
+    lock.lock();
+}
+
+// ---- The queue
+
+SendQueue::SendQueue(const QString& folder, QObject* parent) : SendQueue(folder, SendQueueOptions {}, parent) {}
+
+SendQueue::SendQueue(const QString& folder, const SendQueueOptions& options, QObject* parent)
+    : QObject(parent), m_core(std::make_shared<Core>())
+{
+    m_core->folder = QDir::cleanPath(folder);
+    m_core->options = options;
+    if (m_core->options.retryBase.count() <= 0)
+        m_core->options.retryBase = std::chrono::milliseconds(1);
+    m_core->notify = [this](const QString& studyUid) {
+        QMetaObject::invokeMethod(this, [this, studyUid] { emit stateChanged(studyUid); }, Qt::QueuedConnection);
+    };
+    m_core->load();
+    startWorker();
+}
+
+void SendQueue::startWorker()
+{
+    m_worker = std::thread([core = m_core] { core->run(); });
+}
+
+SendQueue::~SendQueue()
+{
+    {
+        std::unique_lock lock(m_core->mutex);
+        m_core->stop = true;
+        m_core->cancel.finishing();
+        m_core->wake.notify_all();
+        if (!m_core->wake.wait_for(lock, kStopGrace, [this] { return m_core->finished; })) {
+            lock.unlock();
+            m_core->cancel.cancel();
+        }
+    }
+    m_worker.join();
+}
+
+QString SendQueue::folder() const
+{
+    return m_core->folder;
+}
+
+void SendQueue::setArchive(const ArchiveSettings& settings)
+{
+    QStringList studies;
+    {
+        std::lock_guard lock(m_core->mutex);
+        if (m_core->archive == settings)
+            return;
+        m_core->archive = settings;
+        for (auto& [id, item] : m_core->items) {
+            if (settings.isSet())
+                item.nextTry = QDateTime();
+            studies.append(item.studyUid);
+        }
+    }
+    m_core->wake.notify_all();
+    studies.removeDuplicates();
+    for (const QString& uid : studies)
+        emit stateChanged(uid);
+}
+
+void SendQueue::sendNow()
+{
+    {
+        std::lock_guard lock(m_core->mutex);
+        for (auto& [id, item] : m_core->items)
+            item.nextTry = QDateTime();
+    }
+    m_core->wake.notify_all();
+}
+
+bool SendQueue::enqueue(const QString& studyUid, const QList<StudyFile>& files, QString* error)
+{
+    auto fail = [&](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!isValidUid(studyUid))
+        return fail(QStringLiteral("“%1”不是有效的检查实例号").arg(studyUid));
+    if (files.isEmpty())
+        return fail(QStringLiteral("没有要发送的文件"));
+    QSet<QString> seen;
+    QList<QueuedFile> queued;
+    for (const StudyFile& file : files) {
+        if (!isValidUid(file.sopClassUid) || !isValidUid(file.sopInstanceUid) || seen.contains(file.sopInstanceUid))
+            return fail(QStringLiteral("文件 %1 的UID无效或重复").arg(file.path));
+        seen.insert(file.sopInstanceUid);
+        queued.append({file.sopClassUid, file.sopInstanceUid});
+    }
+    const QString id = newItemId();
+    const QString staging = m_core->incomingFolder() + QLatin1Char('/') + id;
+    if (!QDir().mkpath(staging))
+        return fail(QStringLiteral("无法建立文件夹 %1").arg(staging));
+    for (const StudyFile& file : files) {
+        QString reason;
+        if (!durable::copyFile(file.path, staging + QLatin1Char('/') + file.sopInstanceUid + QStringLiteral(".dcm"), &reason)) {
+            QDir(staging).removeRecursively();
+            return fail(reason);
+        }
+    }
+    if (!m_core->commitStaged(id, staging, studyUid, queued, error))
+        return false;
+    emit stateChanged(studyUid);
+    return true;
+}
+
+bool SendQueue::enqueueStudy(const StudyInput& input, const StudyOptions& options, QString* error)
+{
+    const QString id = newItemId();
+    const QString staging = m_core->incomingFolder() + QLatin1Char('/') + id;
+    const auto files = buildStudyFiles(input, options, staging, error);
+    if (!files) {
+        QDir(staging).removeRecursively();
+        return false;
+    }
+    QList<QueuedFile> queued;
+    for (const StudyFile& file : *files)
+        queued.append({file.sopClassUid, file.sopInstanceUid});
+    if (!m_core->commitStaged(id, staging, input.studyUid, queued, error))
+        return false;
+    emit stateChanged(input.studyUid);
+    return true;
+}
+
+SendState SendQueue::state(const QString& studyUid) const
+{
+    std::lock_guard lock(m_core->mutex);
+    SendState state;
+    bool anyItem = false;
+    bool sending = false;
+    for (const auto& [id, item] : m_core->items) {
+        if (item.studyUid != studyUid)
+            continue;
+        anyItem = true;
+        state.total += int(item.files.size());
+        state.acknowledged += int(item.files.size() - item.pending.size());
+        sending = sending || item.sending;
+        if (item.failed && state.kind != SendState::Failed) {
+            state.kind = SendState::Failed;
+            state.detail = item.detail;
+        } else if (state.kind != SendState::Failed && state.detail.isEmpty()) {
+            state.detail = item.detail;
+        }
+        if (item.nextTry.isValid() && (!state.nextTry.isValid() || item.nextTry < state.nextTry))
+            state.nextTry = item.nextTry;
+    }
+    if (anyItem) {
+        if (state.kind != SendState::Failed)
+            state.kind = SendState::Waiting;
+        if (sending)
+            state.detail = QStringLiteral("正在发送（已确认 %1/%2）").arg(state.acknowledged).arg(state.total);
+        else if (!m_core->archive.isSet())
+            state.detail = QStringLiteral("未设置PACS，暂不发送");
+        else if (state.detail.isEmpty())
+            state.detail = QStringLiteral("等待发送");
+        if (state.nextTry.isValid())
+            state.nextTry = state.nextTry.toLocalTime();
+        return state;
+    }
+    const auto sent = m_core->ledger.constFind(studyUid);
+    if (sent != m_core->ledger.cend()) {
+        state.kind = SendState::Sent;
+        state.acknowledged = state.total = sent->files;
+        state.detail = QStringLiteral("已发送（%1）").arg(sent->time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    }
+    return state;
+}
+
+} // namespace wolan::dicom

@@ -1,0 +1,75 @@
+#pragma once
+// The DICOM files of one study as this workstation sends it to the
+// archive: each picture as an ultrasound image (JPEG baseline, the stored
+// bytes kept when they already are baseline JPEG) in one series, and the
+// printed report as an encapsulated PDF in a second series. Every file is a
+// complete file as DICOM stores it on media (preamble, "DICM", meta
+// header), written whole or not at all.
+#include "dicom/dicom_peer.h"
+#include "records/examination.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace wolan::dicom {
+
+inline const QString kUltrasoundImageStorage = QStringLiteral("1.2.840.10008.5.1.4.1.1.6.1");
+inline const QString kEncapsulatedPdfStorage = QStringLiteral("1.2.840.10008.5.1.4.1.1.104.1");
+inline const QString kJpegBaseline = QStringLiteral("1.2.840.10008.1.2.4.50");
+inline const QString kExplicitLittleEndian = QStringLiteral("1.2.840.10008.1.2.1");
+
+// One picture of the study: decoded pixels (a grab, a BMP put on the
+// report) or the JPEG bytes as stored. When both are given the JPEG bytes
+// are used.
+struct StudyPicture {
+    QImage image;
+    QByteArray jpeg;
+
+    bool isEmpty() const { return image.isNull() && jpeg.isEmpty(); }
+};
+
+// Everything one study is made of.
+struct StudyInput {
+    // Patient and study: name, sex, age with its unit, time, referring and
+    // examining doctors, patient ID and accession number.
+    Examination exam;
+    QString studyUid;  // a valid UID; required
+    QString studyId;   // at most 16 characters (longer is cut); may be empty
+    QString studyDescription = QStringLiteral("超声检查");
+    QDate birthDate;   // invalid: not known
+    QList<StudyPicture> pictures;
+    QByteArray reportPdf; // empty: no report document
+    QString documentTitle = QStringLiteral("超声检查报告");
+};
+
+struct StudyOptions {
+    NameCharset charset = NameCharset::Utf8;
+    QString uidRoot; // empty or invalid: UIDs of the 2.25 form
+};
+
+struct StudyFile {
+    QString path;
+    QString sopClassUid;
+    QString sopInstanceUid;
+};
+
+// Writes the study's files into `folder` (made when missing), one per
+// picture that could be read and one for the report, each named after its
+// SOP instance UID with ".dcm". A picture that is empty or cannot be
+// decoded is left out (as the printed report leaves it out). Nullopt with
+// the reason in `error` when a file could not be written (none of this
+// call's files are left then) or when there is nothing to send.
+std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const StudyOptions& options,
+                                                const QString& folder, QString* error);
+
+// "045Y", "006M", "012D" from an age text and its unit (0 years, 1 months,
+// 2 days); empty when the age is no whole number from 0 to 999 or the unit
+// is not given.
+QString patientAgeText(const QString& age, int ageUnit);
+
+} // namespace wolan::dicom
