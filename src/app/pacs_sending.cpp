@@ -3,7 +3,6 @@
 #include "app/hint_line.h"
 #include "dicom/dicom_uid.h"
 #include "dicom/study_files.h"
-#include "platform/sql_store.h"
 #include "records/schema.h"
 #include "records/widgets/record_page.h"
 #include "report/report_layout.h"
@@ -174,7 +173,7 @@ QString PacsSending::studyUidOf(const Examination& exam, qint64 key) const
     if (!table || key <= 0)
         return {};
     return dicom::derivedStudyUid(m_settings.uidRoot,
-                                  (table->store().path() + QLatin1Char('#') + QString::number(key)).toUtf8());
+                                  (table->path() + QLatin1Char('#') + QString::number(key)).toUtf8());
 }
 
 QString PacsSending::shownStudyUid() const
