@@ -515,9 +515,12 @@ void SendQueue::setArchive(const ArchiveSettings& settings)
         std::lock_guard lock(m_core->mutex);
         if (m_core->archive == settings)
             return;
+        // Another archive (or other titles) deserves a try at once; the
+        // first settings after a start keep the schedule on the disk.
+        const bool changed = m_core->archive.isSet() && settings.isSet();
         m_core->archive = settings;
         for (auto& [id, item] : m_core->items) {
-            if (settings.isSet())
+            if (changed)
                 item.nextTry = QDateTime();
             studies.append(item.studyUid);
         }

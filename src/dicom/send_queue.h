@@ -78,7 +78,8 @@ public:
     ~SendQueue() override;
 
     // Unset (no AE title or no archive): nothing is sent, the queue keeps.
-    // New settings make every item due at once.
+    // Settings that replace other set ones make every item due at once; the
+    // first ones after a start keep the schedule found on the disk.
     void setArchive(const ArchiveSettings& settings);
 
     // Copies the study's files (built by buildStudyFiles) into the queue as

@@ -316,7 +316,9 @@ QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, c
     if (condition.bad()) {
         if (condition == DUL_ASSOCIATIONREJECTED) {
             T_ASC_RejectParameters rejection {};
-            ASC_getRejectParameters(session.m_parameters, &rejection);
+            T_ASC_Parameters* parameters = session.m_association ? session.m_association->params : session.m_parameters;
+            if (parameters)
+                ASC_getRejectParameters(parameters, &rejection);
             return failRest(StoreFailure::Rejected, rejectionReason(rejection, ownAeTitle, archive));
         }
         return failRest(StoreFailure::Unreachable,

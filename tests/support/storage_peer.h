@@ -51,7 +51,8 @@ public:
     // Starts the server: on a free port the first time, on the same port
     // after a stop. Waits (bounded) until it accepts connections. False with
     // error() set when it does not come up.
-    bool start(const Options& options = {})
+    bool start() { return start(Options()); }
+    bool start(const Options& options)
     {
         if (isRunning())
             return fail(QStringLiteral("storescp is running already"));

@@ -1,0 +1,153 @@
+// C-STORE against DCMTK's own storescp: a study arrives whole; an archive
+// that accepts no JPEG, refuses the association, refuses a file with a
+// status, aborts in the middle or is not there gives each file its reason;
+// a send held up by a silent archive can be cut short.
+#include "pacs_support.h"
+
+#include "dicom/dicom_uid.h"
+#include "dicom/study_store.h"
+#include "support/files.h"
+#include "support/storage_peer.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace wolan;
+using namespace wolan::test;
+
+namespace {
+
+class StudyStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        const auto files = dicom::buildStudyFiles(sampleStudy(dicom::newUid(QString())), {},
+                                                  m_dir.filePath(QStringLiteral("study")), &error);
+        ASSERT_TRUE(files) << error.toStdString();
+        m_files = *files;
+    }
+
+    QTemporaryDir m_dir;
+    QList<dicom::StudyFile> m_files;
+};
+
+TEST_F(StudyStore, TheWholeStudyArrivesOnce)
+{
+    StoragePeer archive;
+    ASSERT_TRUE(archive.start()) << archive.error().toStdString();
+    QList<int> reported;
+    const auto outcomes = dicom::storeFiles(QStringLiteral("WOLANWS"), archive.peer(), m_files, {}, nullptr,
+                                            [&](int index, const dicom::StoreOutcome&) { reported.append(index); });
+    ASSERT_EQ(outcomes.size(), 3);
+    EXPECT_EQ(reported, (QList<int> {0, 1, 2}));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(outcomes[i].ok) << outcomes[i].reason.toStdString();
+        EXPECT_TRUE(outcomes[i].responded);
+        EXPECT_EQ(outcomes[i].status, 0);
+        const QString received = archive.receivedFile(m_files[i].sopInstanceUid);
+        ASSERT_FALSE(received.isEmpty());
+        const auto sent = dumpAttributes(m_files[i].path);
+        const auto got = dumpAttributes(received);
+        for (const char* tag : {"0002,0010", "0008,0016", "0010,0010", "0020,000d", "0020,000e"})
+            EXPECT_EQ(got.value(tag), sent.value(tag)) << tag;
+    }
+    EXPECT_EQ(archive.storeCounts().size(), 3);
+    for (int count : archive.storeCounts())
+        EXPECT_EQ(count, 1);
+}
+
+// Every way the archive can say no, each file with its reason; none of
+// them ends the program (a peer going away mid-write raises no SIGPIPE).
+TEST_F(StudyStore, EachRefusalGivesItsReason)
+{
+    struct Case {
+        const char* what;
+        StoragePeer::Options options;
+        bool breakFolder;
+        QList<dicom::StoreFailure> failures; // per file: None when stored
+        QString reason;                      // in every failed file's reason
+    };
+    using F = dicom::StoreFailure;
+    const QList<Case> cases {
+        {"no JPEG accepted", {false, false, 0, {}}, false, {F::NotAccepted, F::NotAccepted, F::None}, QStringLiteral("PACS不接收")},
+        {"association refused", {true, true, 0, {}}, false, {F::Rejected, F::Rejected, F::Rejected}, QStringLiteral("PACS")},
+        {"files refused", {true, false, 0, {}}, true, {F::Refused, F::Refused, F::Refused}, QStringLiteral("PACS拒收（状态 A700）")},
+        {"aborted mid-store", {true, false, 0, {QStringLiteral("--abort-during")}}, false,
+         {F::Unreachable, F::Unreachable, F::Unreachable}, QStringLiteral("PACS")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoragePeer archive;
+        ASSERT_TRUE(archive.start(c.options)) << archive.error().toStdString();
+        if (c.breakFolder)
+            ASSERT_TRUE(archive.breakFolder());
+        const auto outcomes = dicom::storeFiles(QStringLiteral("WOLANWS"), archive.peer(), m_files);
+        ASSERT_EQ(outcomes.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(outcomes[i].failure, c.failures[i]) << outcomes[i].reason.toStdString();
+            EXPECT_EQ(outcomes[i].ok, c.failures[i] == F::None);
+            if (!outcomes[i].ok) {
+                EXPECT_TRUE(outcomes[i].reason.contains(c.reason)) << outcomes[i].reason.toStdString();
+                EXPECT_FALSE(outcomes[i].reason.contains(QLatin1Char('\n')));
+            }
+        }
+        if (c.breakFolder)
+            EXPECT_EQ(outcomes[0].status, 0xA700);
+    }
+}
+
+TEST_F(StudyStore, AnArchiveThatIsNotThereFailsAtOnce)
+{
+    StoragePeer archive;
+    ASSERT_TRUE(archive.start());
+    ASSERT_TRUE(archive.stop());
+    const auto outcomes = dicom::storeFiles(QStringLiteral("WOLANWS"), archive.peer(), m_files);
+    for (const dicom::StoreOutcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.failure, dicom::StoreFailure::Unreachable);
+        EXPECT_TRUE(outcome.reason.contains(QStringLiteral("无法连接PACS"))) << outcome.reason.toStdString();
+    }
+    // A file that is not there, or not DICOM, is that file's failure alone.
+    ASSERT_TRUE(archive.start());
+    QList<dicom::StudyFile> files = m_files;
+    ASSERT_TRUE(writeFile(m_dir.filePath(QStringLiteral("junk.dcm")), "not dicom"));
+    files.insert(1, {m_dir.filePath(QStringLiteral("junk.dcm")), dicom::kUltrasoundImageStorage, QStringLiteral("1.2.3")});
+    const auto mixed = dicom::storeFiles(QStringLiteral("WOLANWS"), archive.peer(), files);
+    ASSERT_EQ(mixed.size(), 4);
+    EXPECT_EQ(mixed[1].failure, dicom::StoreFailure::Unreadable);
+    EXPECT_TRUE(mixed[0].ok && mixed[2].ok && mixed[3].ok);
+}
+
+// The archive takes the first file and then sleeps before reading on;
+// cancel() from another thread ends the wait for its answer at once
+// rather than at the response timeout.
+TEST_F(StudyStore, CancelEndsAWaitForTheArchive)
+{
+    StoragePeer archive;
+    ASSERT_TRUE(archive.start({true, false, 60, {}}));
+    dicom::StoreCancel cancel;
+    dicom::StoreTimeouts timeouts;
+    timeouts.responseSeconds = 120;
+    QElapsedTimer clock;
+    std::thread canceller([&] {
+        for (int waited = 0; waited < 20000 && archive.receivedCount() == 0; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel.cancel();
+    });
+    clock.start();
+    const auto outcomes = dicom::storeFiles(QStringLiteral("WOLANWS"), archive.peer(), m_files, timeouts, &cancel);
+    const qint64 took = clock.elapsed();
+    canceller.join();
+    EXPECT_TRUE(outcomes[0].ok);
+    EXPECT_EQ(outcomes[1].failure, dicom::StoreFailure::Cancelled);
+    EXPECT_EQ(outcomes[2].failure, dicom::StoreFailure::Cancelled);
+    EXPECT_LT(took, 50000) << "the send waited for the archive's sleep to end";
+}
+
+} // namespace
