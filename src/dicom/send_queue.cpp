@@ -18,8 +18,6 @@
 #include <map>
 #include <mutex>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace wolan::dicom {
 
@@ -294,8 +292,8 @@ bool SendQueue::Core::appendToLedger(const QString& studyUid, int files)
     const bool existed = file.exists();
     if (!file.open(QIODevice::Append | QIODevice::Unbuffered) || file.write(line) != line.size())
         return false;
-    const bool synced = ::fsync(file.handle()) == 0;
     file.close();
+    const bool synced = durable::syncFile(ledgerPath());
     if (!existed)
         durable::syncFolder(folder);
     return synced;
