@@ -21,7 +21,7 @@ if [ $# -gt 0 ]; then
 fi
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(ini_file template_file wrap_report_text dropped_picture stored_picture edb_open)
+  targets=(ini_file template_file wrap_report_text dropped_picture stored_picture edb_open worklist_response)
 fi
 
 CC=clang CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

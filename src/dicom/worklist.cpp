@@ -7,7 +7,6 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcistrmb.h>
 #include <dcmtk/dcmdata/dcitem.h>
 #include <dcmtk/dcmdata/dcsequen.h>
 #include <dcmtk/dcmdata/dcvrobow.h>
@@ -18,6 +17,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace wolan::dicom {
 
 namespace {
@@ -26,6 +28,9 @@ constexpr int kMostAnswers = 5000;
 constexpr qsizetype kLargestDatasetBytes = 4 * 1024 * 1024;
 // The longest text kept from a value; DICOM allows 64 characters for these.
 constexpr qsizetype kLongestText = 1024;
+// The longest value read (bytes); DICOM allows 64 characters (PN: 64 per
+// group), so anything longer is broken.
+constexpr Uint32 kLongestValueBytes = 64 * 1024;
 
 QString failedQuery(const QString& reason)
 {
@@ -34,15 +39,24 @@ QString failedQuery(const QString& reason)
 
 // The raw bytes of a string element, whole (every value, backslashes and
 // all): a byte-wise split would cut GB18030 characters. Absent or empty:
-// an empty array. False when the element is there but holds no text.
-bool rawText(DcmItem& item, const DcmTagKey& key, QByteArray* bytes)
+// an empty array. False, with `why`, when the element is there but holds no
+// text or far too much.
+bool rawText(DcmItem& item, const DcmTagKey& key, QByteArray* bytes, QString* why = nullptr)
 {
     bytes->clear();
+    if (why)
+        *why = QStringLiteral("不是文字");
     DcmElement* element = nullptr;
     if (item.findAndGetElement(key, element, OFFalse).bad() || !element)
         return true;
     if (element->getLength() == 0)
         return true;
+    // Longer than any of these values may be: not loaded at all.
+    if (element->getLength() > kLongestValueBytes) {
+        if (why)
+            *why = QStringLiteral("值过长（%1 字节）").arg(element->getLength());
+        return false;
+    }
     const DcmEVR vr = element->ident();
     if (vr == EVR_UN || vr == EVR_OB) {
         Uint8* data = nullptr;
@@ -88,9 +102,9 @@ public:
     std::optional<QString> text(const DcmTagKey& key, const QString& field, TextKind kind = TextKind::Plain)
     {
         QByteArray bytes;
-        if (!rawText(m_item, key, &bytes))
-            return fail(field, QStringLiteral("不是文字"));
         QString why;
+        if (!rawText(m_item, key, &bytes, &why))
+            return fail(field, why);
         const auto decoded = m_decoder.decode(bytes, kind, &why);
         if (!decoded)
             return fail(field, why);
@@ -426,23 +440,34 @@ WorklistResult entriesFromBytes(const QByteArray& datasetBytes)
         result.error = QStringLiteral("应答数据为空或过大");
         return result;
     }
-    DcmInputBufferStream stream;
-    stream.setBuffer(datasetBytes.constData(), offile_off_t(datasetBytes.size()));
-    stream.setEos();
+    // Read from a file, not a buffer: from a buffer DCMTK allocates every
+    // value at the length the bytes claim (4 GB, say) before it finds the
+    // end; from a file it leaves values longer than 4 kB unread until asked
+    // for, and rawText() asks for none longer than kLongestValueBytes. The
+    // file lives in memory (memfd).
+    const int fd = memfd_create("wolan-worklist-answer", MFD_CLOEXEC);
+    if (fd < 0 || ::write(fd, datasetBytes.constData(), size_t(datasetBytes.size())) != datasetBytes.size()) {
+        if (fd >= 0)
+            ::close(fd);
+        result.error = QStringLiteral("应答数据无法暂存");
+        return result;
+    }
     DcmFileFormat file;
-    file.transferInit();
-    const OFCondition condition = file.read(stream, EXS_Unknown, EGL_noChange, DCM_MaxReadLength);
-    file.transferEnd();
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
+    const OFCondition condition = file.loadFile(OFFilename(path.constData()), EXS_Unknown, EGL_noChange,
+                                                DCM_MaxReadLength, ERM_autoDetect);
     if (condition.bad()) {
+        ::close(fd);
         result.error = QStringLiteral("应答不是有效的 DICOM 数据：") + QString::fromLocal8Bit(condition.text()).simplified();
         return result;
     }
     DcmDataset* dataset = file.getDataset();
-    if (!dataset) {
+    std::optional<WorklistEntry> entry;
+    if (dataset)
+        entry = entryFromDataset(*dataset, &result.error);
+    else
         result.error = QStringLiteral("应答没有数据");
-        return result;
-    }
-    auto entry = entryFromDataset(*dataset, &result.error);
+    ::close(fd);
     if (!entry)
         return result;
     result.ok = true;

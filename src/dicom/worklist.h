@@ -71,10 +71,10 @@ WorklistResult queryWorklist(const WorklistQuery& query);
 std::optional<WorklistEntry> entryFromDataset(DcmItem& identifier, QString* error);
 
 // The same from bytes, for fuzzing and tests: `datasetBytes` is read by
-// DcmFileFormat from memory, so it may be a DICOM file (128-byte preamble,
-// "DICM", meta header) or a bare dataset whose transfer syntax DCMTK
-// detects (little or big endian, explicit or implicit VR). At most 4 MB.
-// ok with one entry, or not ok with `error`.
+// DcmFileFormat::loadFile (from an in-memory file), so it may be a DICOM
+// file (128-byte preamble, "DICM", meta header) or a bare dataset whose
+// transfer syntax DCMTK detects (little or big endian, explicit or
+// implicit VR). At most 4 MB. ok with one entry, or not ok with `error`.
 WorklistResult entriesFromBytes(const QByteArray& datasetBytes);
 
 // Writes the identifier queryWorklist() sends (keys to match and keys to
