@@ -16,6 +16,7 @@
 #include "dicom/exam_study.h"
 #include "dicom/study_files.h"
 #include "dicom/study_store.h"
+#include "preferences/dicom_settings.h"
 #include "preferences/workstation_settings.h"
 #include "records/exam_table.h"
 #include "records/schema.h"
@@ -117,7 +118,7 @@ int runSend(const QStringList& args)
     preferences.title = settings.reportTitle();
     preferences.logoChoice = settings.logoShown();
     preferences.logo = settings.logoPicture();
-    const QString uidRoot = settings.file().readValue(QStringLiteral("DICOM"), QStringLiteral("UidRoot")).trimmed();
+    const QString uidRoot = DicomSettings::read(settings.file()).uidRoot;
 
     const Examination& exam = row->exam;
     const dicom::StudyInput input = dicom::storedExamStudy(exam, preferences, report::paperFormat(settings.a4Paper()),

@@ -83,6 +83,25 @@ TEST_F(SendTool, PrintsTheUidsTheArchiveAcknowledged)
     EXPECT_TRUE(dicom::isValidUid(studyUid));
 }
 
+// The settings file's UID root is what the study UID is derived under, as
+// the workstation derives it.
+TEST_F(SendTool, TheSettingsUidRootNamesTheStudy)
+{
+    StoragePeer archive;
+    ASSERT_TRUE(archive.start());
+    const QString settings = m_dir.filePath(QStringLiteral("工作站附属文件/set.dll"));
+    ASSERT_TRUE(writeFile(settings, gbk::fromUnicode(QStringLiteral("[DICOM]\r\nUidRoot=1.2.826.0.1.3680043.9.7433\r\n"))));
+    const ToolRun run = send(archive.peer(), {QStringLiteral("--settings"), settings});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList uids = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(uids.size(), 2);
+    for (const QString& uid : uids) {
+        EXPECT_TRUE(uid.startsWith(QStringLiteral("1.2.826.0.1.3680043.9.7433."))) << uid.toStdString();
+        const QString study = QString::fromLatin1(dumpAttributes(archive.receivedFile(uid)).value("0020,000d"));
+        EXPECT_TRUE(study.startsWith(QStringLiteral("1.2.826.0.1.3680043.9.7433."))) << study.toStdString();
+    }
+}
+
 TEST_F(SendTool, AFailedSendExitsTwoWithOneLine)
 {
     StoragePeer noJpeg;
