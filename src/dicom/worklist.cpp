@@ -90,8 +90,8 @@ QString cleanLine(QString text)
     return text;
 }
 
-// Reads a field's text; "" when absent. nullopt with `error` naming the
-// field when it cannot be read.
+// Reads fields' texts ("" when absent). False with `error` naming the
+// field when one cannot be read.
 class FieldReader {
 public:
     FieldReader(DcmItem& item, const TextDecoder& decoder, QString* error)
@@ -99,32 +99,33 @@ public:
     {
     }
 
-    std::optional<QString> text(const DcmTagKey& key, const QString& field, TextKind kind = TextKind::Plain)
+    bool read(const DcmTagKey& key, const QString& field, QString* text, TextKind kind = TextKind::Plain)
     {
         QByteArray bytes;
         QString why;
         if (!rawText(m_item, key, &bytes, &why))
-            return fail(field, why);
+            return refuse(field, why);
         const auto decoded = m_decoder.decode(bytes, kind, &why);
         if (!decoded)
-            return fail(field, why);
-        return cleanLine(*decoded);
+            return refuse(field, why);
+        *text = cleanLine(*decoded);
+        return true;
     }
 
     // The first value of a value that may hold several.
-    std::optional<QString> firstValue(const DcmTagKey& key, const QString& field)
+    bool readFirst(const DcmTagKey& key, const QString& field, QString* text)
     {
-        const auto all = text(key, field);
-        if (!all)
-            return std::nullopt;
-        return all->section(QLatin1Char('\\'), 0, 0).trimmed();
+        if (!read(key, field, text))
+            return false;
+        *text = text->section(QLatin1Char('\\'), 0, 0).trimmed();
+        return true;
     }
 
-    std::optional<QString> fail(const QString& field, const QString& why)
+    bool refuse(const QString& field, const QString& why)
     {
         if (m_error)
             *m_error = QStringLiteral("%1：%2").arg(field, why);
-        return std::nullopt;
+        return false;
     }
 
 private:
@@ -203,75 +204,61 @@ std::optional<WorklistEntry> readEntry(DcmItem& identifier, QString* error)
         return std::nullopt;
     FieldReader fields(identifier, *decoder, error);
     WorklistEntry entry;
-
-    const auto personName = fields.text(DCM_PatientName, QStringLiteral("患者姓名"), TextKind::PersonName);
-    if (!personName)
+    QString sex, birth, uid, referrer;
+    if (!fields.read(DCM_PatientName, QStringLiteral("患者姓名"), &entry.personName, TextKind::PersonName)
+        || !fields.readFirst(DCM_PatientSex, QStringLiteral("性别"), &sex)
+        || !fields.readFirst(DCM_PatientBirthDate, QStringLiteral("出生日期"), &birth)
+        || !fields.read(DCM_PatientID, QStringLiteral("患者 ID"), &entry.patientId)
+        || !fields.read(DCM_AccessionNumber, QStringLiteral("检查号"), &entry.accessionNumber)
+        || !fields.readFirst(DCM_StudyInstanceUID, QStringLiteral("检查实例 UID"), &uid)
+        || !fields.read(DCM_RequestedProcedureDescription, QStringLiteral("检查项目"), &entry.requestedProcedure)
+        || !fields.read(DCM_ReferringPhysicianName, QStringLiteral("申请医生"), &referrer, TextKind::PersonName)
+        || !fields.read(DCM_RequestingService, QStringLiteral("申请科室"), &entry.department))
         return std::nullopt;
-    entry.personName = *personName;
-    entry.name = shownPersonName(*personName);
-
-    const auto sex = fields.firstValue(DCM_PatientSex, QStringLiteral("性别"));
-    if (!sex)
+    entry.name = shownPersonName(entry.personName);
+    entry.referringPhysician = shownPersonName(referrer);
+    sex = sex.toUpper();
+    entry.sex = sex == QLatin1String("M") ? 1 : sex == QLatin1String("F") ? 2 : 0;
+    if (!parseDate(birth, &entry.birthDate)) {
+        fields.refuse(QStringLiteral("出生日期"), QStringLiteral("“%1”不是日期").arg(birth.left(40)));
         return std::nullopt;
-    const QString sexCode = sex->toUpper();
-    entry.sex = sexCode == QLatin1String("M") ? 1 : sexCode == QLatin1String("F") ? 2 : 0;
-
-    const auto birth = fields.firstValue(DCM_PatientBirthDate, QStringLiteral("出生日期"));
-    if (!birth)
+    }
+    if (!uid.isEmpty() && !isUid(uid)) {
+        fields.refuse(QStringLiteral("检查实例 UID"), QStringLiteral("“%1”不是 UID").arg(uid.left(80)));
         return std::nullopt;
-    if (!parseDate(*birth, &entry.birthDate))
-        return fields.fail(QStringLiteral("出生日期"), QStringLiteral("“%1”不是日期").arg(*birth)), std::nullopt;
-
-    const auto patientId = fields.text(DCM_PatientID, QStringLiteral("患者 ID"));
-    const auto accession = patientId ? fields.text(DCM_AccessionNumber, QStringLiteral("检查号")) : std::nullopt;
-    const auto study = accession ? fields.firstValue(DCM_StudyInstanceUID, QStringLiteral("检查实例 UID")) : std::nullopt;
-    if (!study)
-        return std::nullopt;
-    entry.patientId = *patientId;
-    entry.accessionNumber = *accession;
-    QString uid = *study;
-    while (uid.endsWith(QChar(0)))
-        uid.chop(1);
-    if (!uid.isEmpty() && !isUid(uid))
-        return fields.fail(QStringLiteral("检查实例 UID"), QStringLiteral("“%1”不是 UID").arg(uid.left(80))), std::nullopt;
+    }
     entry.studyInstanceUid = uid;
 
-    const auto procedure = fields.text(DCM_RequestedProcedureDescription, QStringLiteral("检查项目"));
-    const auto referrer =
-        procedure ? fields.text(DCM_ReferringPhysicianName, QStringLiteral("申请医生"), TextKind::PersonName) : std::nullopt;
-    const auto department = referrer ? fields.text(DCM_RequestingService, QStringLiteral("申请科室")) : std::nullopt;
-    if (!department)
-        return std::nullopt;
-    entry.requestedProcedure = *procedure;
-    entry.referringPhysician = shownPersonName(*referrer);
-    entry.department = *department;
-
-    // The scheduled procedure step: its first item.
+    // The scheduled procedure step: its first item, which may name a
+    // character set of its own.
     DcmItem* step = nullptr;
-    if (identifier.findAndGetSequenceItem(DCM_ScheduledProcedureStepSequence, step, 0).bad() || !step)
-        return fields.fail(QStringLiteral("预约检查步骤（0040,0100）"), QStringLiteral("缺少或不是序列")), std::nullopt;
+    if (identifier.findAndGetSequenceItem(DCM_ScheduledProcedureStepSequence, step, 0).bad() || !step) {
+        fields.refuse(QStringLiteral("预约检查步骤（0040,0100）"), QStringLiteral("缺少或不是序列"));
+        return std::nullopt;
+    }
     const auto stepDecoder = decoderFor(*step, decoder, error);
     if (!stepDecoder)
         return std::nullopt;
     FieldReader stepFields(*step, *stepDecoder, error);
-    const auto startDate = stepFields.firstValue(DCM_ScheduledProcedureStepStartDate, QStringLiteral("预约日期"));
-    const auto startTime =
-        startDate ? stepFields.firstValue(DCM_ScheduledProcedureStepStartTime, QStringLiteral("预约时间")) : std::nullopt;
-    const auto stepDescription =
-        startTime ? stepFields.text(DCM_ScheduledProcedureStepDescription, QStringLiteral("检查步骤描述")) : std::nullopt;
-    if (!stepDescription)
+    QString startDate, startTime, stepDescription;
+    if (!stepFields.readFirst(DCM_ScheduledProcedureStepStartDate, QStringLiteral("预约日期"), &startDate)
+        || !stepFields.readFirst(DCM_ScheduledProcedureStepStartTime, QStringLiteral("预约时间"), &startTime)
+        || !stepFields.read(DCM_ScheduledProcedureStepDescription, QStringLiteral("检查步骤描述"), &stepDescription))
         return std::nullopt;
     QDate date;
     QTime time;
-    if (!parseDate(*startDate, &date))
-        return stepFields.fail(QStringLiteral("预约日期"), QStringLiteral("“%1”不是日期").arg(*startDate)), std::nullopt;
-    if (!date.isValid())
-        return stepFields.fail(QStringLiteral("预约日期"), QStringLiteral("没有给出")), std::nullopt;
-    if (!parseTime(*startTime, &time))
-        return stepFields.fail(QStringLiteral("预约时间"), QStringLiteral("“%1”不是时间").arg(*startTime)), std::nullopt;
+    if (!parseDate(startDate, &date) || !date.isValid()) {
+        stepFields.refuse(QStringLiteral("预约日期"), startDate.isEmpty() ? QStringLiteral("没有给出")
+                                                                      : QStringLiteral("“%1”不是日期").arg(startDate.left(40)));
+        return std::nullopt;
+    }
+    if (!parseTime(startTime, &time)) {
+        stepFields.refuse(QStringLiteral("预约时间"), QStringLiteral("“%1”不是时间").arg(startTime.left(40)));
+        return std::nullopt;
+    }
     entry.scheduledStart = QDateTime(date, time.isValid() ? time : QTime(0, 0));
     if (entry.requestedProcedure.isEmpty())
-        entry.requestedProcedure = *stepDescription;
+        entry.requestedProcedure = stepDescription;
     return entry;
 }
 
@@ -306,7 +293,7 @@ bool isForQuery(DcmItem& identifier, const WorklistEntry& entry, const WorklistQ
 
 QString statusReason(Uint16 status)
 {
-    const QString code = QStringLiteral("0x%1").arg(status, 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("0X"), QLatin1String("0x"));
+    const QString code = QStringLiteral("0x") + QString::number(status, 16).toUpper().rightJustified(4, QLatin1Char('0'));
     if (status == 0xFE00)
         return QStringLiteral("对方取消了查询");
     if (status == 0xA700)
