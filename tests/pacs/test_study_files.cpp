@@ -6,6 +6,7 @@
 #include "pacs_support.h"
 
 #include "dicom/dicom_uid.h"
+#include "dicom/exam_study.h"
 #include "platform/gbk.h"
 #include "support/files.h"
 
@@ -269,6 +270,50 @@ TEST(StudyPatientAge, NumberAndUnitAsDicomWritesThem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(dicom::patientAgeText(c.age, c.unit), c.expected) << c.age.toStdString() << " " << c.unit;
+}
+
+} // namespace
+
+namespace {
+
+// A save on the diagnosis page: grabs as files (a BMP read as pixels, a
+// JPEG kept as bytes), the header's study UID kept or a new one made for
+// the caller to store.
+TEST(SavedExamStudy, GrabFilesAndTheStudyUid)
+{
+    QTemporaryDir dir;
+    const QString bmp = dir.filePath(QStringLiteral("图1.bmp"));
+    const QString jpg = dir.filePath(QStringLiteral("图2.jpg"));
+    ASSERT_TRUE(gradientPicture(64, 48).save(bmp, "BMP"));
+    const QByteArray jpegBytes = jpeg::encode(gradientPicture(32, 24), 90);
+    ASSERT_TRUE(writeFile(jpg, jpegBytes));
+    const dicom::StudyPicture fromBmp = dicom::studyPictureFromFile(bmp);
+    const dicom::StudyPicture fromJpg = dicom::studyPictureFromFile(jpg);
+    EXPECT_EQ(fromBmp.image.size(), QSize(64, 48));
+    EXPECT_TRUE(fromBmp.jpeg.isEmpty());
+    EXPECT_EQ(fromJpg.jpeg, jpegBytes);
+    EXPECT_TRUE(dicom::studyPictureFromFile(dir.filePath(QStringLiteral("无.bmp"))).isEmpty());
+
+    Examination header = sampleExamination();
+    const dicom::StudyInput fresh =
+        dicom::savedExamStudy(header, {fromBmp, {}, fromJpg}, samplePdf(), QStringLiteral("1.2.826.0.1.3680043.9.7433"));
+    EXPECT_TRUE(fresh.studyUid.startsWith(QStringLiteral("1.2.826.0.1.3680043.9.7433.")));
+    EXPECT_EQ(fresh.exam.studyUid, fresh.studyUid);
+    EXPECT_EQ(fresh.pictures.size(), 2);
+    header.studyUid = QStringLiteral("1.2.3.4.5");
+    EXPECT_EQ(dicom::savedExamStudy(header, {fromBmp}, samplePdf(), QString()).studyUid, QStringLiteral("1.2.3.4.5"));
+
+    // A stored examination without a study UID: the same UID every time.
+    Examination stored = sampleExamination();
+    stored.picture = jpegBytes;
+    report::ReportPreferences preferences;
+    const auto identity = dicom::examinationIdentity(stored);
+    const dicom::StudyInput first = dicom::storedExamStudy(stored, preferences, report::PaperFormat::A4, QString(), identity);
+    EXPECT_EQ(dicom::storedExamStudy(stored, preferences, report::PaperFormat::A4, QString(), identity).studyUid,
+              first.studyUid);
+    EXPECT_TRUE(dicom::isValidUid(first.studyUid));
+    EXPECT_EQ(first.pictures.size(), 1);
+    EXPECT_TRUE(first.reportPdf.startsWith("%PDF"));
 }
 
 } // namespace
