@@ -312,6 +312,7 @@ bool Association::open()
         return refuse(QStringLiteral("没有要请求的 DICOM 服务"));
 
     startWatchdog();
+    disarmWatchdog();
     m_end.reset();
     if (m_totalLimit > 0) {
         m_end = std::chrono::steady_clock::now() + std::chrono::seconds(m_totalLimit);
@@ -456,6 +457,7 @@ void Association::release()
         armWatchdog(deadline);
         if (m_scu->releaseAssociation().bad() || isOpen())
             m_scu->abortAssociation();
+        disarmWatchdog();
     }
     m_watch->closeSocket();
 }
@@ -512,6 +514,12 @@ void Association::armWatchdog(std::chrono::steady_clock::time_point deadline)
     std::lock_guard lock(m_watch->mutex);
     m_watch->deadline = deadline;
     m_watch->wake.notify_all();
+}
+
+void Association::disarmWatchdog()
+{
+    std::lock_guard lock(m_watch->mutex);
+    m_watch->deadline.reset();
 }
 
 void Association::stopWatchdog()

@@ -146,6 +146,7 @@ private:
     void startWatchdog();
     void stopWatchdog();
     void armWatchdog(std::chrono::steady_clock::time_point deadline);
+    void disarmWatchdog();
 
     std::unique_ptr<Scu> m_scu;
     QString m_ownAeTitle;
