@@ -418,10 +418,13 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
     Item& done = items.at(id);
     done.sending = false;
     if (done.pending.isEmpty()) {
+        // On the ledger first, so the study never shows as not queued.
         const Item finishedItem = done;
-        items.erase(id);
         lock.unlock();
         finishItem(finishedItem);
+        lock.lock();
+        items.erase(id);
+        lock.unlock();
         notify(study);
         lock.lock();
         return;
