@@ -4,9 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+
 using namespace wolan::dicom;
 
 namespace {
+
+// A test name from a row's label: letters and digits, the rest '_'.
+template <typename Row>
+std::string labelName(const testing::TestParamInfo<Row>& info)
+{
+    std::string name;
+    for (const char* c = info.param.label; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
 
 struct Readable {
     const char* label;
@@ -43,6 +57,11 @@ const Readable kReadable[] = {
      QStringLiteral("Li^Si")},
 };
 
+void PrintTo(const Readable& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
 class ReadableText : public testing::TestWithParam<Readable> {};
 
 TEST_P(ReadableText, DecodesAsExpected)
@@ -54,7 +73,7 @@ TEST_P(ReadableText, DecodesAsExpected)
     EXPECT_EQ(*text, row.text) << row.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, ReadableText, testing::ValuesIn(kReadable));
+INSTANTIATE_TEST_SUITE_P(Charsets, ReadableText, testing::ValuesIn(kReadable), labelName<Readable>);
 
 struct Refused {
     const char* label;
@@ -86,6 +105,11 @@ const Refused kRefused[] = {
     {"odd GB2312 bytes", "\\ISO 2022 IR 58", "\x1b$)A\xd5\xc5\xc8", TextKind::Plain, QStringLiteral("GB2312")},
 };
 
+void PrintTo(const Refused& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
 class RefusedText : public testing::TestWithParam<Refused> {};
 
 TEST_P(RefusedText, GivesAReasonNotText)
@@ -98,7 +122,7 @@ TEST_P(RefusedText, GivesAReasonNotText)
     EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << row.label;
 }
 
-INSTANTIATE_TEST_SUITE_P(Charsets, RefusedText, testing::ValuesIn(kRefused));
+INSTANTIATE_TEST_SUITE_P(Charsets, RefusedText, testing::ValuesIn(kRefused), labelName<Refused>);
 
 struct Name {
     QString value;
