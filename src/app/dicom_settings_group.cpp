@@ -7,11 +7,11 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -23,12 +23,18 @@ const QString kTitle = QStringLiteral("提示");
 const QString kUtf8Caption = QStringLiteral("UTF-8 (ISO_IR 192)");
 const QString kGb18030Caption = QStringLiteral("GB18030");
 
+QString peerText(const QString& ae, const QString& host, int port)
+{
+    return QStringLiteral("%1@%2:%3").arg(ae, host).arg(port);
+}
+
 } // namespace
 
+// Above the password group, the one strip of the page left free.
 const DicomGroupGeometry& dicomGroupGeometry(Layout layout)
 {
-    static const DicomGroupGeometry small {QRect(48, 430, 892, 112), 20, 30, 24};
-    static const DicomGroupGeometry large {QRect(184, 600, 892, 118), 22, 32, 26};
+    static const DicomGroupGeometry small {QRect(48, 28, 892, 44), 16, 24};
+    static const DicomGroupGeometry large {QRect(184, 34, 892, 60), 24, 28};
     return layout == Layout::Small ? small : large;
 }
 
@@ -38,64 +44,102 @@ DicomSettingsGroup::DicomSettingsGroup(Workstation& workstation, QWidget* settin
     const Layout layout = workstation.layout;
     const DicomGroupGeometry& g = dicomGroupGeometry(layout);
     m_group = place<QGroupBox>(layout, settingsPage, QStringLiteral("DICOM分组框"), g.group, QStringLiteral("DICOM"));
+    m_summary = place<QLabel>(layout, m_group, QStringLiteral("DICOM状态标签"), QRect(16, g.rowTop, 660, g.rowHeight));
+    m_summary->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_edit = place<QPushButton>(layout, m_group, QStringLiteral("DICOM设置按钮"),
+                                QRect(690, g.rowTop, 86, g.rowHeight), QStringLiteral("设置"));
+    m_test = place<QPushButton>(layout, m_group, QStringLiteral("测试连接按钮"),
+                                QRect(790, g.rowTop, 86, g.rowHeight), QStringLiteral("测试连接"));
+    hints.attach(m_edit, QStringLiteral("单击<设置>按钮填写本机AE、工作列表服务器和PACS。不填工作列表和PACS则不使用DICOM。"));
+    hints.attach(m_test, QStringLiteral("单击<测试连接>按钮向工作列表服务器和PACS各发送一次DICOM连接测试（C-ECHO）。"));
+    connect(m_edit, &QPushButton::clicked, this, &DicomSettingsGroup::openForm);
+    connect(m_test, &QPushButton::clicked, this, &DicomSettingsGroup::test);
+    showSummary();
+}
 
-    const auto rowTop = [&](int row) { return g.firstRowTop + row * g.rowStep; };
+DicomSettingsGroup::~DicomSettingsGroup()
+{
+    if (m_form)
+        delete m_form;
+}
+
+void DicomSettingsGroup::showSummary()
+{
+    const DicomSettings s = DicomSettings::read(m_ws.settings->file());
+    if (!s.worklistSet() && !s.archiveSet()) {
+        m_summary->setText(QStringLiteral("未设置工作列表和PACS，不使用DICOM。"));
+        return;
+    }
+    QStringList parts {QStringLiteral("本机 ") + s.ownAeTitle};
+    if (s.worklistSet())
+        parts << QStringLiteral("工作列表 ") + peerText(s.worklistAeTitle, s.worklistHost, s.worklistPort);
+    if (s.archiveSet())
+        parts << QStringLiteral("PACS ") + peerText(s.archiveAeTitle, s.archiveHost, s.archivePort);
+    // Cut to the label's width, whole text on the hover.
+    const QString text = parts.join(QStringLiteral("　"));
+    m_summary->setToolTip(text);
+    m_summary->setText(m_summary->fontMetrics().elidedText(text, Qt::ElideRight, m_summary->width()));
+}
+
+void DicomSettingsGroup::openForm()
+{
+    if (m_form) {
+        m_form->raise();
+        m_form->activateWindow();
+        return;
+    }
+    auto* form = new QDialog(m_group->window());
+    m_form = form;
+    form->setObjectName(QStringLiteral("DICOM设置对话框"));
+    form->setWindowTitle(QStringLiteral("DICOM设置"));
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->resize(600, 184);
+
+    constexpr int rowHeight = 24, step = 34, top = 14;
+    const auto rowTop = [](int row) { return top + row * step; };
     const auto label = [&](const QString& text, const QString& name, int x, int row, int width) {
-        auto* l = place<QLabel>(layout, m_group, name, QRect(x, rowTop(row), width, g.rowHeight), text);
+        auto* l = placeNamed<QLabel>(form, name, QRect(x, rowTop(row), width, rowHeight), text);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
     };
     const auto box = [&](const QString& name, int x, int row, int width) {
-        return place<QLineEdit>(layout, m_group, name, QRect(x, rowTop(row), width, g.rowHeight));
+        return placeNamed<QLineEdit>(form, name, QRect(x, rowTop(row), width, rowHeight));
     };
     const auto peerRow = [&](const QString& caption, const QString& prefix, int row, QLineEdit** ae,
                              QLineEdit** host, QLineEdit** port) {
-        label(caption, prefix + QStringLiteral("标签"), 16, row, 64);
-        label(QStringLiteral("AE"), prefix + QStringLiteral("AE标签"), 84, row, 24);
-        *ae = box(prefix + QStringLiteral("AE编辑框"), 110, row, 130);
-        label(QStringLiteral("主机"), prefix + QStringLiteral("主机标签"), 252, row, 36);
-        *host = box(prefix + QStringLiteral("主机编辑框"), 290, row, 170);
-        label(QStringLiteral("端口"), prefix + QStringLiteral("端口标签"), 472, row, 36);
-        *port = box(prefix + QStringLiteral("端口编辑框"), 510, row, 70);
-        (*port)->setValidator(new QIntValidator(1, 65535, *port));
+        label(caption, prefix + QStringLiteral("标签"), 12, row, 64);
+        label(QStringLiteral("AE"), prefix + QStringLiteral("AE标签"), 80, row, 24);
+        *ae = box(prefix + QStringLiteral("AE编辑框"), 106, row, 130);
         (*ae)->setMaxLength(16);
+        label(QStringLiteral("主机"), prefix + QStringLiteral("主机标签"), 246, row, 36);
+        *host = box(prefix + QStringLiteral("主机编辑框"), 284, row, 170);
+        label(QStringLiteral("端口"), prefix + QStringLiteral("端口标签"), 464, row, 36);
+        *port = box(prefix + QStringLiteral("端口编辑框"), 502, row, 86);
+        (*port)->setValidator(new QIntValidator(1, 65535, *port));
     };
 
-    label(QStringLiteral("本机AE"), QStringLiteral("本机AE标签"), 16, 0, 64);
-    m_ownAe = box(QStringLiteral("本机AE编辑框"), 110, 0, 130);
+    label(QStringLiteral("本机AE"), QStringLiteral("本机AE标签"), 12, 0, 64);
+    m_ownAe = box(QStringLiteral("本机AE编辑框"), 106, 0, 130);
     m_ownAe->setMaxLength(16);
-    label(QStringLiteral("字符集"), QStringLiteral("字符集标签"), 252, 0, 36);
-    m_charset = place<QComboBox>(layout, m_group, QStringLiteral("字符集组合框"),
-                                 QRect(290, rowTop(0), 170, g.rowHeight));
+    label(QStringLiteral("字符集"), QStringLiteral("字符集标签"), 246, 0, 36);
+    m_charset = placeNamed<QComboBox>(form, QStringLiteral("字符集组合框"), QRect(284, rowTop(0), 170, rowHeight));
     m_charset->addItems({kUtf8Caption, kGb18030Caption});
-    label(QStringLiteral("UID根"), QStringLiteral("UID根标签"), 472, 0, 40);
-    m_uidRoot = box(QStringLiteral("UID根编辑框"), 510, 0, 250);
-    m_uidRoot->setMaxLength(40);
     peerRow(QStringLiteral("工作列表"), QStringLiteral("工作列表"), 1, &m_worklistAe, &m_worklistHost, &m_worklistPort);
     peerRow(QStringLiteral("PACS"), QStringLiteral("PACS"), 2, &m_archiveAe, &m_archiveHost, &m_archivePort);
+    label(QStringLiteral("UID根"), QStringLiteral("UID根标签"), 12, 3, 64);
+    m_uidRoot = box(QStringLiteral("UID根编辑框"), 106, 3, 348);
+    m_uidRoot->setMaxLength(40);
+    m_uidRoot->setPlaceholderText(QStringLiteral("可不填"));
+    auto* ok = placeNamed<QPushButton>(form, QStringLiteral("DICOM保存按钮"), QRect(406, 150, 86, 26), QStringLiteral("保存"));
+    auto* cancel =
+        placeNamed<QPushButton>(form, QStringLiteral("DICOM取消按钮"), QRect(502, 150, 86, 26), QStringLiteral("取消"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (save() && m_form)
+            m_form->close();
+    });
+    connect(cancel, &QPushButton::clicked, form, &QDialog::close);
 
-    m_save = place<QPushButton>(layout, m_group, QStringLiteral("DICOM保存按钮"),
-                                QRect(790, rowTop(0) - 2, 86, g.rowHeight + 4), QStringLiteral("保存"));
-    m_test = place<QPushButton>(layout, m_group, QStringLiteral("测试连接按钮"),
-                                QRect(790, rowTop(1) - 2, 86, g.rowHeight + 4), QStringLiteral("测试连接"));
-    // Two lines, one per peer, beside the two peer rows.
-    m_result = label(QString(), QStringLiteral("测试连接结果标签"), 596, 1, 186);
-    m_result->setGeometry(QRect(596, rowTop(1), 186, g.rowStep + g.rowHeight));
-    m_result->setWordWrap(true);
-    m_result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    hints.attach(m_test, QStringLiteral("单击<测试连接>按钮向工作列表服务器和PACS各发送一次DICOM连接测试（C-ECHO）。"));
-    hints.attach(m_save, QStringLiteral("单击<保存>按钮保存DICOM设置。不填工作列表和PACS则不使用DICOM。"));
-
-    fill(DicomSettings::read(m_ws.settings->file()));
-    connect(m_save, &QPushButton::clicked, this, &DicomSettingsGroup::save);
-    connect(m_test, &QPushButton::clicked, this, &DicomSettingsGroup::test);
-}
-
-DicomSettingsGroup::~DicomSettingsGroup() = default;
-
-void DicomSettingsGroup::fill(const DicomSettings& s)
-{
+    const DicomSettings s = DicomSettings::read(m_ws.settings->file());
     m_ownAe->setText(s.ownAeTitle);
     m_charset->setCurrentIndex(s.gb18030() ? 1 : 0);
     m_uidRoot->setText(s.uidRoot);
@@ -105,10 +149,14 @@ void DicomSettingsGroup::fill(const DicomSettings& s)
     m_archiveAe->setText(s.archiveAeTitle);
     m_archiveHost->setText(s.archiveHost);
     m_archivePort->setText(s.archivePort > 0 ? QString::number(s.archivePort) : QString());
+    form->show();
+    m_ownAe->setFocus();
 }
 
 DicomSettings DicomSettingsGroup::shown() const
 {
+    if (!m_form)
+        return DicomSettings::read(m_ws.settings->file());
     const auto port = [](const QLineEdit* box) {
         bool ok = false;
         const int value = box->text().trimmed().toInt(&ok);
@@ -127,40 +175,38 @@ DicomSettings DicomSettingsGroup::shown() const
     return s;
 }
 
-void DicomSettingsGroup::save()
+bool DicomSettingsGroup::save()
 {
-    QWidget* parent = m_group->window();
+    QWidget* parent = m_form ? static_cast<QWidget*>(m_form) : m_group->window();
     const DicomSettings s = shown();
     if (const QString problem = s.problem(); !problem.isEmpty()) {
         UserDialogs::current().message(parent, kTitle, problem, UserDialogs::Icon::Information);
-        return;
+        return false;
     }
     if (!s.write(m_ws.settings->file())) {
         UserDialogs::current().message(parent, kTitle, QStringLiteral("保存DICOM设置失败。"), UserDialogs::Icon::Warning);
-        return;
+        return false;
     }
-    m_result->setText(QStringLiteral("DICOM设置已保存。"));
+    showSummary();
     emit saved(s);
+    return true;
 }
 
 void DicomSettingsGroup::test()
 {
     if (m_testing)
         return;
-    const DicomSettings s = shown();
-    if (const QString problem = s.problem(); !problem.isEmpty()) {
-        m_result->setText(problem);
-        emit testFinished(problem);
-        return;
-    }
+    const DicomSettings s = DicomSettings::read(m_ws.settings->file());
+    QWidget* parent = m_group->window();
     if (!s.worklistSet() && !s.archiveSet()) {
-        m_result->setText(QStringLiteral("未设置工作列表和PACS。"));
-        emit testFinished(m_result->text());
+        const QString outcome = QStringLiteral("未设置工作列表和PACS，请先单击<设置>按钮填写。");
+        UserDialogs::current().message(parent, kTitle, outcome, UserDialogs::Icon::Information);
+        emit testFinished(outcome);
         return;
     }
     m_testing = true;
     m_test->setEnabled(false);
-    m_result->setText(QStringLiteral("正在测试连接…"));
+    m_summary->setText(QStringLiteral("正在测试连接…"));
     // Both echoes run on a worker: a peer that does not answer holds it
     // for the timeout, never the window.
     QPointer<DicomSettingsGroup> self(this);
@@ -178,7 +224,8 @@ void DicomSettingsGroup::test()
                 return;
             self->m_testing = false;
             self->m_test->setEnabled(true);
-            self->m_result->setText(outcome);
+            self->showSummary();
+            UserDialogs::current().message(self->m_group->window(), kTitle, outcome, UserDialogs::Icon::Information);
             emit self->testFinished(outcome);
         }, Qt::QueuedConnection);
     });

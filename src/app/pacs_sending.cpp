@@ -2,6 +2,7 @@
 
 #include "app/hint_line.h"
 #include "dicom/dicom_uid.h"
+#include "dicom/exam_study.h"
 #include "dicom/study_files.h"
 #include "records/schema.h"
 #include "records/widgets/record_page.h"
@@ -9,17 +10,14 @@
 #include "report/report_pdf.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QPointer>
 #include <QThread>
-#include <QUuid>
 
 namespace wolan {
 
 namespace {
 
 const QString kQueueFolder = QStringLiteral("DICOM发送队列");
-const QString kStagingFolder = QStringLiteral("DICOM待发");
 
 dicom::ArchiveSettings archiveOf(const DicomSettings& s)
 {
@@ -39,9 +37,6 @@ PacsSending::PacsSending(Workstation& workstation, RecordPage& recordPage, HintL
       m_preferences(std::move(preferences)), m_settings(DicomSettings::read(workstation.settings->file())),
       m_queue(std::make_unique<dicom::SendQueue>(workstation.paths.attachedDir + QLatin1Char('/') + kQueueFolder))
 {
-    // What a crash left half-built is never sent: the queue holds only
-    // whole studies.
-    QDir(m_ws.paths.attachedDir + QLatin1Char('/') + kStagingFolder).removeRecursively();
     m_queue->setArchive(archiveOf(m_settings));
     connect(m_queue.get(), &dicom::SendQueue::stateChanged, this, [this](const QString& uid) {
         if (uid == shownStudyUid())
@@ -50,7 +45,14 @@ PacsSending::PacsSending(Workstation& workstation, RecordPage& recordPage, HintL
     connect(&m_recordPage, &RecordPage::examinationShown, this, &PacsSending::showStatus);
 }
 
-PacsSending::~PacsSending() = default;
+PacsSending::~PacsSending()
+{
+    // A study being built goes into the queue before the queue goes.
+    for (const QPointer<QThread>& worker : std::as_const(m_workers)) {
+        if (worker)
+            worker->wait(30000);
+    }
+}
 
 void PacsSending::useSettings(const DicomSettings& settings)
 {
@@ -84,67 +86,57 @@ bool PacsSending::sendStored(int itemIndex)
 bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures)
 {
     const ExamTable* table = m_ws.examinationDatabase.get();
-    if (!table)
-        return false;
-    const std::optional<TableRow> row = table->row(itemIndex);
-    const std::optional<report::ReportValues> values =
-        row ? report::ReportValues::fromStoredRow(*table, itemIndex, m_preferences()) : std::nullopt;
-    if (!row || !values || !schema::isPatientImage(row->image)) {
+    const std::optional<TableRow> row = table ? table->row(itemIndex) : std::nullopt;
+    if (!row || !schema::isPatientImage(row->image)) {
         m_hints.setHint(QStringLiteral("读取数据库失败，未能发送此记录。"));
         return false;
     }
-    dicom::StudyInput input;
-    input.exam = row->exam;
-    // An examination stored before an archive was set has no study UID: one
-    // made from its row stays the same however often it is sent.
-    input.studyUid = studyUidOf(row->exam, row->key);
-    input.exam.studyUid = input.studyUid;
-    for (const QImage& picture : pictures) {
-        if (!picture.isNull())
-            input.pictures << dicom::StudyPicture {picture, {}};
-    }
-    if (input.pictures.isEmpty() && !row->exam.picture.isEmpty())
-        input.pictures << dicom::StudyPicture {{}, row->exam.picture};
+    const Examination exam = row->exam;
+    const report::ReportPreferences preferences = m_preferences();
+    const report::PaperFormat paper = report::paperFormat(m_ws.settings->a4Paper());
     dicom::StudyOptions options;
     options.charset = m_settings.nameCharset();
     options.uidRoot = m_settings.uidRoot;
-    const report::PaperFormat paper = report::paperFormat(m_ws.settings->a4Paper());
-    const QString staging = m_ws.paths.attachedDir + QLatin1Char('/') + kStagingFolder + QLatin1Char('/')
-        + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     ++m_pending;
     m_hints.setHint(QStringLiteral("正在准备发送到PACS…"));
     // Drawing the report and coding the pictures take a moment: a worker
-    // does it, and the files go into the queue back here.
+    // does it and puts the study into the queue, which is safe from any
+    // thread; the window hears back here.
     QPointer<PacsSending> self(this);
-    QThread* worker = QThread::create([self, input, options, paper, staging, report = *values]() mutable {
+    dicom::SendQueue* queue = m_queue.get();
+    QThread* worker = QThread::create([self, queue, exam, pictures, preferences, paper, options] {
+        dicom::StudyInput input =
+            dicom::storedExamStudy(exam, preferences, paper, options.uidRoot, dicom::examinationIdentity(exam));
+        // After a save the grabs go at their own size in place of the
+        // stored report picture.
+        QList<dicom::StudyPicture> grabs;
+        for (const QImage& picture : pictures) {
+            if (!picture.isNull())
+                grabs << dicom::StudyPicture {picture, {}};
+        }
+        if (!grabs.isEmpty())
+            input.pictures = grabs;
         QString error;
-        input.reportPdf = report::reportPdf(report, paper);
-        std::optional<QList<dicom::StudyFile>> files;
+        bool queued = false;
         if (input.reportPdf.isEmpty())
             error = QStringLiteral("报告未能生成");
-        else if (QDir().mkpath(staging))
-            files = dicom::buildStudyFiles(input, options, staging, &error);
         else
-            error = QStringLiteral("无法写入附属文件夹");
-        QMetaObject::invokeMethod(qApp, [self, files, error, staging, uid = input.studyUid]() mutable {
-            if (self) {
-                --self->m_pending;
-                if (files && !self->m_queue->enqueue(uid, *files, &error))
-                    files.reset();
-                if (files) {
-                    self->m_hints.setHint(QStringLiteral("检查已放入PACS发送队列。"));
-                } else {
-                    self->m_hints.setHint(QStringLiteral("未能放入PACS发送队列：") + error);
-                }
-                if (uid == self->shownStudyUid())
-                    self->showStatus();
-                emit self->queued(uid, files ? QString() : error);
-            }
-            QDir(staging).removeRecursively();
+            queued = queue->enqueueStudy(input, options, &error);
+        QMetaObject::invokeMethod(qApp, [self, queued, error, uid = input.studyUid] {
+            if (!self)
+                return;
+            --self->m_pending;
+            self->m_hints.setHint(queued ? QStringLiteral("检查已放入PACS发送队列。")
+                                         : QStringLiteral("未能放入PACS发送队列：") + error);
+            if (uid == self->shownStudyUid())
+                self->showStatus();
+            emit self->queued(uid, queued ? QString() : error);
         }, Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    m_workers.removeAll(nullptr);
+    m_workers << worker;
     worker->start();
     return true;
 }
@@ -165,23 +157,12 @@ QString PacsSending::statusText(const dicom::SendState& state)
     return QString();
 }
 
-QString PacsSending::studyUidOf(const Examination& exam, qint64 key) const
-{
-    if (!exam.studyUid.isEmpty())
-        return exam.studyUid;
-    const ExamTable* table = m_ws.examinationDatabase.get();
-    if (!table || key <= 0)
-        return {};
-    return dicom::derivedStudyUid(m_settings.uidRoot,
-                                  (table->path() + QLatin1Char('#') + QString::number(key)).toUtf8());
-}
-
 QString PacsSending::shownStudyUid() const
 {
     const Examination& exam = m_recordPage.shownExamination();
     if (exam.name.isEmpty() && exam.studyUid.isEmpty() && !exam.time.isValid())
         return {};
-    return studyUidOf(exam, m_ws.shownRecord.rowKey);
+    return dicom::studyUidFor(exam, m_settings.uidRoot, dicom::examinationIdentity(exam));
 }
 
 void PacsSending::showStatus()

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QThread>
 #include <functional>
 #include <memory>
 
@@ -58,9 +60,8 @@ signals:
 
 private:
     bool queueExamination(int itemIndex, const QList<QImage>& pictures);
-    // The examination's study UID: the stored one, else one made from its
-    // row, the same each time.
-    QString studyUidOf(const Examination& exam, qint64 key) const;
+    // The shown examination's study UID: the stored one, else the one made
+    // from what it holds, the same each time and the same the tool makes.
     QString shownStudyUid() const;
     void showStatus();
 
@@ -70,6 +71,7 @@ private:
     std::function<report::ReportPreferences()> m_preferences;
     DicomSettings m_settings;
     std::unique_ptr<dicom::SendQueue> m_queue;
+    QList<QPointer<QThread>> m_workers;
     int m_pending = 0;
 };
 

@@ -30,7 +30,7 @@ struct WorklistGeometry {
 // In the header's third row, left of "新建".
 const WorklistGeometry& worklistGeometry(Layout layout)
 {
-    static const WorklistGeometry small {QRect(4, 64, 240, 26), QRect(250, 64, 80, 26)};
+    static const WorklistGeometry small {QRect(4, 64, 254, 26), QRect(260, 64, 72, 26)};
     static const WorklistGeometry large {QRect(4, 68, 340, 28), QRect(348, 68, 86, 28)};
     return layout == Layout::Small ? small : large;
 }
@@ -217,10 +217,12 @@ void WorklistPanel::clear()
 void WorklistPanel::showIdentifiers()
 {
     const WorklistIdentifiers ids = identifiers();
-    if (ids.patientId.isEmpty() && ids.accessionNumber.isEmpty())
-        m_label->clear();
-    else
-        m_label->setText(QStringLiteral("患者编号 %1  检查单号 %2").arg(ids.patientId, ids.accessionNumber));
+    const QString text = ids.patientId.isEmpty() && ids.accessionNumber.isEmpty()
+        ? QString()
+        : QStringLiteral("患者编号 %1  检查单号 %2").arg(ids.patientId, ids.accessionNumber);
+    // Long identifiers are cut to the row; the whole text on the hover.
+    m_label->setToolTip(text);
+    m_label->setText(m_label->fontMetrics().elidedText(text, Qt::ElideRight, m_label->width()));
 }
 
 } // namespace wolan

@@ -53,7 +53,7 @@ QByteArray grabBytes(const QSize& size, const QColor& colour)
 QString element(const QString& file, const QString& tag)
 {
     QProcess dump;
-    dump.start(QStringLiteral("dcmdump"), {QStringLiteral("+P"), tag, QStringLiteral("+U8"), file});
+    dump.start(QStringLiteral("dcmdump"), {QStringLiteral("-Un"), QStringLiteral("+P"), tag, QStringLiteral("+U8"), file});
     if (!dump.waitForFinished(20000))
         return {};
     const QString out = QString::fromUtf8(dump.readAllStandardOutput());
@@ -94,7 +94,7 @@ TEST_P(DicomSendingTest, ASaveSendsTheGrabsAndTheReportAsOneStudy)
     ASSERT_EQ(pictures.pictures().pictures().size(), 2);
 
     w.click(QStringLiteral("记录备案按钮"));
-    ASSERT_EQ(w.text(QStringLiteral("记录备案按钮")), QStringLiteral("记录成功！"));
+    ASSERT_EQ(w.find<QPushButton>(QStringLiteral("记录备案按钮"))->text(), QStringLiteral("记录成功！")) << w.ws->examinationDatabase->lastError().toStdString();
     const std::optional<TableRow> row = w.ws->examinationDatabase->row(w.window->recordPage()->tree()->currentItem());
     ASSERT_TRUE(row);
     // No worklist: the study UID was made for the archive and stored.
@@ -113,7 +113,7 @@ TEST_P(DicomSendingTest, ASaveSendsTheGrabsAndTheReportAsOneStudy)
         SCOPED_TRACE(file.toStdString());
         EXPECT_EQ(element(file, QStringLiteral("0020,000d")), row->exam.studyUid);
         EXPECT_EQ(element(file, QStringLiteral("0010,0010")), QStringLiteral("张三"));
-        if (QFileInfo(file).fileName().startsWith(QStringLiteral("DOC."))) {
+        if (element(file, QStringLiteral("0008,0016")) == QStringLiteral("1.2.840.10008.5.1.4.1.1.104.1")) {
             ++documents;
             // The printed report, as the record page prints it.
             const QString pdf = w.dir.root() + QStringLiteral("/report.pdf");
@@ -143,8 +143,10 @@ TEST_P(DicomSendingTest, AnArchiveThatIsDownGetsTheStudyOnceWhenItIsBackEvenAfte
     ASSERT_TRUE(peer.stop());
     DiagnosisWindow w(GetParam(), false, archiveSettings(peer.port()));
     fillHeader(w, QStringLiteral("李四"), QStringLiteral("女"));
+    PicturePanel& pictures = w.window->diagnosisPage()->pictures();
+    pictures.putPicture(grabBytes(QSize(640, 480), Qt::green), pictures.canvasMiddle());
     w.click(QStringLiteral("记录备案按钮"));
-    ASSERT_EQ(w.text(QStringLiteral("记录备案按钮")), QStringLiteral("记录成功！"));
+    ASSERT_EQ(w.find<QPushButton>(QStringLiteral("记录备案按钮"))->text(), QStringLiteral("记录成功！")) << w.ws->examinationDatabase->lastError().toStdString();
     const int item = w.window->recordPage()->tree()->currentItem();
 
     // Tried and held: the record page says it waits.

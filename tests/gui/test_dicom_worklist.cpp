@@ -5,11 +5,13 @@
 // them; a failed query only says so; the settings page's DICOM group stores
 // its values and tests the connections. Both layouts.
 #include "app/dicom_settings_group.h"
+#include "app/pacs_sending.h"
 #include "app/worklist_panel.h"
 #include "gui/save_window.h"
 #include "platform/gbk.h"
 #include "preferences/dicom_settings.h"
 #include "records/widgets/record_page.h"
+#include "records/widgets/record_tree_view.h"
 #include "support/worklist_peer.h"
 
 #include <QDialog>
@@ -162,12 +164,12 @@ TEST_P(DicomWorklistTest, TheChosenStepFillsTheHeaderAndItsIdentifiersAreStored)
             EXPECT_EQ(w.combo(QStringLiteral("送检科室组合框"))->currentText(), e.department);
             EXPECT_EQ(w.combo(QStringLiteral("送检医师组合框"))->currentText(), e.referrer);
         }
-        EXPECT_EQ(w.text(QStringLiteral("工作列表标识标签")),
+        EXPECT_EQ(w.find<QLabel>(QStringLiteral("工作列表标识标签"))->toolTip(),
                   QStringLiteral("患者编号 %1  检查单号 %2").arg(e.patientId, e.accession));
         // Saved, the examination keeps the step's identifiers and the record
         // page shows them.
         w.click(QStringLiteral("记录备案按钮"));
-        ASSERT_EQ(w.text(QStringLiteral("记录备案按钮")), QStringLiteral("记录成功！"));
+        ASSERT_EQ(w.find<QPushButton>(QStringLiteral("记录备案按钮"))->text(), QStringLiteral("记录成功！")) << w.ws->examinationDatabase->lastError().toStdString();
         const int item = w.window->recordPage()->tree()->currentItem();
         const std::optional<TableRow> row = w.ws->examinationDatabase->row(item);
         ASSERT_TRUE(row);
@@ -211,7 +213,13 @@ TEST_P(DicomWorklistTest, AQueryThatFailsOnlySaysSo)
         SCOPED_TRACE(c.what);
         DiagnosisWindow w(GetParam(), false, c.settings ? worklistSettings(freeLoopbackPort()) : QList<std::array<QString, 3>> {});
         w.typeInto(QStringLiteral("姓名编辑框"), QStringLiteral("手写"));
-        ASSERT_TRUE(queryWorklist(w));
+        if (c.settings) {
+            ASSERT_TRUE(queryWorklist(w));
+        } else {
+            // F6 from the keyboard, the focus in the name box.
+            QTest::keyClick(w.find<QLineEdit>(QStringLiteral("姓名编辑框")), Qt::Key_F6);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window->worklist()->querying(); }, 30000));
+        }
         EXPECT_TRUE(w.window->hintLine().text().startsWith(c.hintStart)) << w.window->hintLine().text().toStdString();
         EXPECT_FALSE(w.window->worklist()->dialog());
         EXPECT_EQ(w.text(QStringLiteral("姓名编辑框")), QStringLiteral("手写"));
@@ -225,37 +233,44 @@ TEST_P(DicomWorklistTest, TheSettingsGroupStoresItsValuesAndTestsTheConnections)
     ASSERT_TRUE(peer.start()) << peer.error().toStdString();
     DiagnosisWindow w(GetParam());
     w.clickTab(MainWindow::SettingsPage);
-    w.replaceText(QStringLiteral("本机AE编辑框"), kOwnAe);
-    w.replaceText(QStringLiteral("工作列表AE编辑框"), QStringLiteral("WLPROVIDER"));
-    w.replaceText(QStringLiteral("工作列表主机编辑框"), QStringLiteral("127.0.0.1"));
-    w.replaceText(QStringLiteral("工作列表端口编辑框"), QString::number(peer.port()));
-    w.replaceText(QStringLiteral("PACSAE编辑框"), QStringLiteral("ARCHIVE"));
-    w.replaceText(QStringLiteral("PACS主机编辑框"), QStringLiteral("127.0.0.1"));
-    const int nobody = freeLoopbackPort();
-    w.replaceText(QStringLiteral("PACS端口编辑框"), QString::number(nobody));
-    w.combo(QStringLiteral("字符集组合框"))->setCurrentIndex(1);
-    w.replaceText(QStringLiteral("UID根编辑框"), QStringLiteral("1.2.826.0.1.3680043.10.999"));
-
-    // Tested as typed, before they are stored: the worklist answers, the
-    // archive's port has nobody.
-    w.click(QStringLiteral("测试连接按钮"));
     DicomSettingsGroup* group = w.window->dicomSettings();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !group->testing(); }, 40000));
-    const QString outcome = w.text(QStringLiteral("测试连接结果标签"));
-    EXPECT_TRUE(outcome.startsWith(QStringLiteral("工作列表：连接成功\nPACS："))) << outcome.toStdString();
-    EXPECT_FALSE(outcome.contains(QStringLiteral("PACS：连接成功"))) << outcome.toStdString();
-    EXPECT_TRUE(w.setting(dicomsettings::kSection, dicomsettings::kOwnAeTitle).isEmpty());
+    EXPECT_EQ(w.text(QStringLiteral("DICOM状态标签")), QStringLiteral("未设置工作列表和PACS，不使用DICOM。"));
 
-    w.click(QStringLiteral("DICOM保存按钮"));
-    const DicomSettings stored = DicomSettings::read(IniFile(w.dir.inAttached(QStringLiteral("set.dll"))));
-    EXPECT_EQ(stored.ownAeTitle, kOwnAe);
-    EXPECT_EQ(stored.worklist(), peer.peer());
-    EXPECT_EQ(stored.archive(), (dicom::Peer {QStringLiteral("ARCHIVE"), QStringLiteral("127.0.0.1"), nobody}));
-    EXPECT_EQ(stored.charset, dicomsettings::kGb18030);
-    EXPECT_EQ(stored.uidRoot, QStringLiteral("1.2.826.0.1.3680043.10.999"));
-    EXPECT_EQ(w.window->pacsSending()->settings(), stored);
+    // Nothing set: the test says so.
+    w.click(QStringLiteral("测试连接按钮"));
+    QList<ShownDialog> shown = w.dialogs.take();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("未设置工作列表和PACS"))) << shown[0].text.toStdString();
 
-    // What DICOM does not allow is told and not stored.
+    w.click(QStringLiteral("DICOM设置按钮"));
+    QDialog* form = group->form();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->isVisible());
+    const auto type = [&](const QString& name, const QString& text) {
+        auto* box = form->findChild<QLineEdit*>(name);
+        ASSERT_TRUE(box) << name.toStdString();
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    };
+    const auto clickIn = [&](const QString& name) {
+        auto* button = form->findChild<QPushButton*>(name);
+        ASSERT_TRUE(button) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const int nobody = freeLoopbackPort();
+    type(QStringLiteral("本机AE编辑框"), kOwnAe);
+    type(QStringLiteral("工作列表AE编辑框"), QStringLiteral("WLPROVIDER"));
+    type(QStringLiteral("工作列表主机编辑框"), QStringLiteral("127.0.0.1"));
+    type(QStringLiteral("工作列表端口编辑框"), QString::number(peer.port()));
+    type(QStringLiteral("PACSAE编辑框"), QStringLiteral("ARCHIVE"));
+    type(QStringLiteral("PACS主机编辑框"), QStringLiteral("127.0.0.1"));
+    type(QStringLiteral("PACS端口编辑框"), QString::number(nobody));
+    form->findChild<QComboBox*>(QStringLiteral("字符集组合框"))->setCurrentIndex(1);
+    type(QStringLiteral("UID根编辑框"), QStringLiteral("1.2.826.0.1.3680043.10.999"));
+
+    // What DICOM does not allow is told, not stored, and the form stays.
     struct Bad {
         const char* what;
         QString box, text;
@@ -267,15 +282,37 @@ TEST_P(DicomWorklistTest, TheSettingsGroupStoresItsValuesAndTestsTheConnections)
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.what);
-        const QString before = w.text(b.box);
-        w.replaceText(b.box, b.text);
-        w.click(QStringLiteral("DICOM保存按钮"));
-        const QList<ShownDialog> shown = w.dialogs.take();
+        const QString before = form->findChild<QLineEdit*>(b.box)->text();
+        type(b.box, b.text);
+        clickIn(QStringLiteral("DICOM保存按钮"));
+        shown = w.dialogs.take();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(DicomSettings::read(IniFile(w.dir.inAttached(QStringLiteral("set.dll")))), stored);
-        w.replaceText(b.box, before);
+        EXPECT_TRUE(w.setting(dicomsettings::kSection, dicomsettings::kOwnAeTitle).isEmpty());
+        ASSERT_TRUE(group->form());
+        type(b.box, before);
     }
+
+    clickIn(QStringLiteral("DICOM保存按钮"));
+    EXPECT_TRUE(w.dialogs.take().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !group->form(); }, 5000));
+    const DicomSettings stored = DicomSettings::read(IniFile(w.dir.inAttached(QStringLiteral("set.dll"))));
+    EXPECT_EQ(stored.ownAeTitle, kOwnAe);
+    EXPECT_EQ(stored.worklist(), peer.peer());
+    EXPECT_EQ(stored.archive(), (dicom::Peer {QStringLiteral("ARCHIVE"), QStringLiteral("127.0.0.1"), nobody}));
+    EXPECT_EQ(stored.charset, dicomsettings::kGb18030);
+    EXPECT_EQ(stored.uidRoot, QStringLiteral("1.2.826.0.1.3680043.10.999"));
+    EXPECT_EQ(w.window->pacsSending()->settings(), stored);
+    EXPECT_TRUE(w.text(QStringLiteral("DICOM状态标签")).startsWith(QStringLiteral("本机 ROOM1")));
+
+    // The stored peers tested: the worklist answers, the archive's port
+    // has nobody.
+    w.click(QStringLiteral("测试连接按钮"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !group->testing(); }, 40000));
+    shown = w.dialogs.take();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("工作列表：连接成功\nPACS："))) << shown[0].text.toStdString();
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("PACS：连接成功"))) << shown[0].text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, DicomWorklistTest, ::testing::Values(kSmallScreen, kLargeScreen));

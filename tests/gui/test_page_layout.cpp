@@ -2,6 +2,7 @@
 // groups and the diagnosis page's header stand inside their page without
 // overlapping, and their captions fit, in both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
 // pictures there, to be looked at.
+#include "app/dicom_settings_group.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
@@ -10,6 +11,7 @@
 #include "records/widgets/record_tree_view.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -114,13 +116,19 @@ TEST(PageLayout, PagesAreTidyInBothLayouts)
         auto* group = f.find<QGroupBox>(QStringLiteral("软件登录密码修改分组框"));
         EXPECT_TRUE(f.window->page(MainWindow::SettingsPage)->rect().contains(group->geometry()));
         expectTidy(group);
-        // Every group of the settings page, the DICOM group among them, and
-        // the DICOM group's own controls with two lines of test outcome.
+        // Every group of the settings page, the DICOM group among them, the
+        // DICOM group's own row, and its form.
         expectTidy(f.find(QStringLiteral("设置画布")));
-        auto* dicom = f.find<QGroupBox>(QStringLiteral("DICOM分组框"));
-        f.find<QLabel>(QStringLiteral("测试连接结果标签"))->setText(QStringLiteral("工作列表：连接成功\nPACS：连接成功"));
-        expectTidy(dicom);
+        expectTidy(f.find<QGroupBox>(QStringLiteral("DICOM分组框")));
         save(f.window.get(), layout + QStringLiteral("-settings"));
+        f.window->dicomSettings()->openForm();
+        QDialog* form = f.window->dicomSettings()->form();
+        ASSERT_TRUE(form);
+        expectTidy(form);
+        if (!qEnvironmentVariable("WOLAN_SCREENSHOT_DIR").isEmpty())
+            form->grab().save(qEnvironmentVariable("WOLAN_SCREENSHOT_DIR") + QStringLiteral("/") + layout
+                              + QStringLiteral("-dicom-form.png"));
+        form->close();
 
         // The header with the worklist button and a chosen step's identifiers.
         f.clickTab(MainWindow::DiagnosisPage);

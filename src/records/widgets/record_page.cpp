@@ -240,9 +240,18 @@ void RecordPage::showPatient(const TableRow& row)
 void RecordPage::showIdentifiers()
 {
     const Examination& c = m_shownExam;
-    m_identifiers->setText(c.patientId.isEmpty() && c.accessionNumber.isEmpty()
-                               ? QString()
-                               : QStringLiteral("患者编号 %1\n检查单号 %2").arg(c.patientId, c.accessionNumber));
+    if (c.patientId.isEmpty() && c.accessionNumber.isEmpty()) {
+        m_identifiers->clear();
+        m_identifiers->setToolTip(QString());
+        return;
+    }
+    // A line each, cut to the label; the whole of both on the hover.
+    const QStringList lines = {QStringLiteral("患者编号 ") + c.patientId, QStringLiteral("检查单号 ") + c.accessionNumber};
+    QStringList shown;
+    for (const QString& line : lines)
+        shown << m_identifiers->fontMetrics().elidedText(line, Qt::ElideRight, m_identifiers->width());
+    m_identifiers->setToolTip(lines.join(QLatin1Char('\n')));
+    m_identifiers->setText(shown.join(QLatin1Char('\n')));
 }
 
 void RecordPage::setSendStatus(const QString& text)
