@@ -191,7 +191,12 @@ TEST_F(DepartmentToolsTest, ADatabaseBeforeTheIdentifiersIsRefusedUntilTheToolUp
             ASSERT_TRUE(store->exec(sql)) << sql.toStdString() << store->lastError().toStdString();
     }
 
-    const ToolRun refused = tool({QStringLiteral("db-check"), server});
+    // db-check names what is missing; the rooms' reads are refused with the
+    // way out.
+    const ToolRun check = tool({QStringLiteral("db-check"), server});
+    EXPECT_NE(check.exitCode, 0);
+    EXPECT_TRUE(check.out.contains(schema::kPatientId) || check.err.contains(schema::kPatientId)) << check.err.toStdString();
+    const ToolRun refused = tool({QStringLiteral("tree"), server});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("upgrade"))) << refused.err.toStdString();
     EXPECT_EQ(refused.err.trimmed().count(QLatin1Char('\n')), 0) << refused.err.toStdString();
