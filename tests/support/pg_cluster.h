@@ -11,6 +11,8 @@
 // child process, never through a shell). The superuser reaches the server
 // only through the socket in the private folder; over TCP every role needs
 // its password.
+#include "loopback_port.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -285,30 +287,10 @@ private:
         return writeServerFile(settingsFile(), settings.toUtf8());
     }
 
-    // A port nobody listens on now: the kernel's pick for port 0. Another
-    // program may take it before the server does, hence the retries.
-    static int freePort()
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (fd < 0)
-            return 0;
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
-        socklen_t length = sizeof address;
-        int port = 0;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        close(fd);
-        return port;
-    }
-
     bool startOnFreePort()
     {
         for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
-            m_port = freePort();
+            m_port = freeLoopbackPort();
             if (m_port == 0)
                 return fail(QStringLiteral("no free port on 127.0.0.1"));
             if (!writeSettings())

@@ -11,6 +11,7 @@
 // store, JPEG not accepted). The server is stopped and the folder removed
 // when the object goes; it also dies with the test process.
 #include "dicom/dicom_peer.h"
+#include "loopback_port.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,7 @@ public:
         const bool firstStart = m_port == 0;
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (firstStart)
-                m_port = freePort();
+                m_port = freeLoopbackPort();
             if (m_port == 0)
                 return fail(QStringLiteral("no free port on 127.0.0.1"));
             if (launch(options))
@@ -140,36 +141,6 @@ private:
         return false;
     }
 
-    static int freePort()
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return 0;
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        int port = 0;
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            port = ntohs(address.sin_port);
-        close(fd);
-        return port;
-    }
-
-    bool accepts() const
-    {
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return false;
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(quint16(m_port));
-        const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(fd);
-        return ok;
-    }
 
     bool launch(const Options& options)
     {
@@ -198,7 +169,7 @@ private:
                 m_process.reset();
                 return fail(QStringLiteral("storescp ended at once on port %1:\n%2").arg(m_port).arg(log().right(2000)));
             }
-            if (accepts())
+            if (acceptsConnections(m_port))
                 return true;
             QThread::msleep(50);
         }
