@@ -188,6 +188,7 @@ void MainWindow::buildPages()
     m_pacs = new PacsSending(m_workstation, *m_recordPage, *m_hintLine, [printing] { return printing->preferences(); },
                              this);
     connect(m_dicomSettings, &DicomSettingsGroup::saved, m_pacs, &PacsSending::useSettings);
+    connect(m_dicomSettings, &DicomSettingsGroup::saved, m_worklist, &WorklistPanel::useSettings);
     m_examSave->setIdentifierSource([this](Examination& exam) {
         const WorklistIdentifiers ids = m_worklist->identifiers();
         exam.patientId = ids.patientId;
@@ -200,7 +201,9 @@ void MainWindow::buildPages()
     connect(m_examSave, &ExamSave::saved, m_pacs, [this, pictures](int itemIndex) {
         m_pacs->examinationSaved(itemIndex, pictures->pictures().pictures());
     });
-    QAction* send = m_recordPage->tree()->addPatientAction(QStringLiteral("发送PACS"));
+    // Offered only with an archive set: without DICOM the menu is as it was.
+    QAction* send = m_recordPage->tree()->addPatientAction(QStringLiteral("发送PACS"),
+                                                           [this] { return m_pacs->settings().archiveSet(); });
     send->setObjectName(controlName(QStringLiteral("发送PACS菜单项")));
     connect(send, &QAction::triggered, m_pacs, [this] {
         const int item = m_recordPage->tree()->currentItem();

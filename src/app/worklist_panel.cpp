@@ -68,9 +68,10 @@ WorklistPanel::WorklistPanel(Workstation& workstation, ExamHeader& header, HintL
     m_hints.attach(m_button, kButtonHint);
     connect(m_button, &QPushButton::clicked, this, &WorklistPanel::query);
     // F6 works wherever the focus is on the diagnosis page.
-    auto* key = new QShortcut(QKeySequence(Qt::Key_F6), canvas);
-    key->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(key, &QShortcut::activated, this, &WorklistPanel::query);
+    m_key = new QShortcut(QKeySequence(Qt::Key_F6), canvas);
+    m_key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_key, &QShortcut::activated, this, &WorklistPanel::query);
+    useSettings(DicomSettings::read(workstation.settings->file()));
     // A name typed over the filled one is another patient: the label says
     // the identifiers are no longer kept.
     connect(header.nameBox(), &QLineEdit::textChanged, this, &WorklistPanel::showIdentifiers);
@@ -80,6 +81,13 @@ WorklistPanel::~WorklistPanel()
 {
     if (m_dialog)
         delete m_dialog;
+}
+
+void WorklistPanel::useSettings(const DicomSettings& settings)
+{
+    const bool available = settings.worklistSet();
+    m_button->setVisible(available);
+    m_key->setEnabled(available);
 }
 
 void WorklistPanel::query()

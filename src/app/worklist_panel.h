@@ -7,6 +7,7 @@
 // holds the name filled from it: a name typed over it is another patient.
 #include "app/startup.h"
 #include "dicom/worklist.h"
+#include "preferences/dicom_settings.h"
 
 #include <QList>
 #include <QObject>
@@ -15,6 +16,7 @@
 class QDialog;
 class QLabel;
 class QPushButton;
+class QShortcut;
 class QTableWidget;
 class QWidget;
 
@@ -56,6 +58,9 @@ public:
     WorklistIdentifiers identifiers() const;
     // "新建": the chosen step is forgotten.
     void clear();
+    // The button (and F6) are there only with a worklist provider set:
+    // without DICOM the header is as it was.
+    void useSettings(const DicomSettings& settings);
 
 signals:
     // The header was filled from a step: the save button's caption goes back.
@@ -71,6 +76,7 @@ private:
     HintLine& m_hints;
     QPushButton* m_button = nullptr;
     QLabel* m_label = nullptr;
+    QShortcut* m_key = nullptr;
     QPointer<QDialog> m_dialog;
     QTableWidget* m_table = nullptr;
     QList<dicom::WorklistEntry> m_entries;

@@ -198,33 +198,32 @@ TEST_P(DicomWorklistTest, TheChosenStepFillsTheHeaderAndItsIdentifiersAreStored)
     EXPECT_TRUE(w.text(QStringLiteral("记录标识标签")).isEmpty());
 }
 
+TEST_P(DicomWorklistTest, WithoutAWorklistTheHeaderIsAsItWas)
+{
+    DiagnosisWindow w(GetParam());
+    EXPECT_FALSE(w.find<QPushButton>(QStringLiteral("工作列表按钮"))->isVisible());
+    w.typeInto(QStringLiteral("姓名编辑框"), QStringLiteral("手写"));
+    const QString hint = w.window->hintLine().text();
+    QTest::keyClick(w.find<QLineEdit>(QStringLiteral("姓名编辑框")), Qt::Key_F6);
+    QTest::qWait(200);
+    EXPECT_FALSE(w.window->worklist()->querying());
+    EXPECT_FALSE(w.window->worklist()->dialog());
+    EXPECT_EQ(w.window->hintLine().text(), hint);
+    EXPECT_EQ(w.text(QStringLiteral("姓名编辑框")), QStringLiteral("手写"));
+}
+
 TEST_P(DicomWorklistTest, AQueryThatFailsOnlySaysSo)
 {
-    struct Case {
-        const char* what;
-        bool settings;
-        QString hintStart;
-    };
-    const Case cases[] = {
-        {"no worklist in the settings", false, WorklistPanel::kNotSet},
-        {"nobody at the worklist's port", true, QStringLiteral("工作列表查询失败")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        DiagnosisWindow w(GetParam(), false, c.settings ? worklistSettings(freeLoopbackPort()) : QList<std::array<QString, 3>> {});
-        w.typeInto(QStringLiteral("姓名编辑框"), QStringLiteral("手写"));
-        if (c.settings) {
-            ASSERT_TRUE(queryWorklist(w));
-        } else {
-            // F6 from the keyboard, the focus in the name box.
-            QTest::keyClick(w.find<QLineEdit>(QStringLiteral("姓名编辑框")), Qt::Key_F6);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window->worklist()->querying(); }, 30000));
-        }
-        EXPECT_TRUE(w.window->hintLine().text().startsWith(c.hintStart)) << w.window->hintLine().text().toStdString();
-        EXPECT_FALSE(w.window->worklist()->dialog());
-        EXPECT_EQ(w.text(QStringLiteral("姓名编辑框")), QStringLiteral("手写"));
-        EXPECT_TRUE(w.find<QPushButton>(QStringLiteral("工作列表按钮"))->isEnabled());
-    }
+    DiagnosisWindow w(GetParam(), false, worklistSettings(freeLoopbackPort()));
+    w.typeInto(QStringLiteral("姓名编辑框"), QStringLiteral("手写"));
+    // F6 from the keyboard, the focus in the name box.
+    QTest::keyClick(w.find<QLineEdit>(QStringLiteral("姓名编辑框")), Qt::Key_F6);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window->worklist()->querying(); }, 30000));
+    EXPECT_TRUE(w.window->hintLine().text().startsWith(QStringLiteral("工作列表查询失败")))
+        << w.window->hintLine().text().toStdString();
+    EXPECT_FALSE(w.window->worklist()->dialog());
+    EXPECT_EQ(w.text(QStringLiteral("姓名编辑框")), QStringLiteral("手写"));
+    EXPECT_TRUE(w.find<QPushButton>(QStringLiteral("工作列表按钮"))->isEnabled());
 }
 
 TEST_P(DicomWorklistTest, TheSettingsGroupStoresItsValuesAndTestsTheConnections)
@@ -304,6 +303,9 @@ TEST_P(DicomWorklistTest, TheSettingsGroupStoresItsValuesAndTestsTheConnections)
     EXPECT_EQ(stored.uidRoot, QStringLiteral("1.2.826.0.1.3680043.10.999"));
     EXPECT_EQ(w.window->pacsSending()->settings(), stored);
     EXPECT_TRUE(w.text(QStringLiteral("DICOM状态标签")).startsWith(QStringLiteral("本机 ROOM1")));
+    w.clickTab(MainWindow::DiagnosisPage);
+    EXPECT_TRUE(w.find<QPushButton>(QStringLiteral("工作列表按钮"))->isVisible());
+    w.clickTab(MainWindow::SettingsPage);
 
     // The stored peers tested: the worklist answers, the archive's port
     // has nobody.

@@ -3,6 +3,7 @@
 // overlapping, and their captions fit, in both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
 // pictures there, to be looked at.
 #include "app/dicom_settings_group.h"
+#include "preferences/dicom_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
@@ -83,6 +84,11 @@ TEST(PageLayout, PagesAreTidyInBothLayouts)
     for (int screen : {kSmallScreen, kLargeScreen}) {
         SCOPED_TRACE(screen);
         WindowFixture f(screen);
+        // With a worklist set, so that its button shows in the header.
+        f.setSetting(dicomsettings::kSection, dicomsettings::kOwnAeTitle, QStringLiteral("ROOM1"));
+        f.setSetting(dicomsettings::kSection, dicomsettings::kWorklistAeTitle, QStringLiteral("WORKLIST"));
+        f.setSetting(dicomsettings::kSection, dicomsettings::kWorklistHost, QStringLiteral("127.0.0.1"));
+        f.setSetting(dicomsettings::kSection, dicomsettings::kWorklistPort, QStringLiteral("104"));
         const QString path = f.dir.root() + QStringLiteral("/版面.edb");
         makeDatabase(path, samplePatients());
         f.start();

@@ -112,6 +112,9 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
     exam.remark = QStringLiteral("请结合临床。");
     exam.time = QDateTime(QDate(2023, 3, 13), QTime(14, 5, 9));
     exam.picture = QByteArray("\xff\xd8\xff\xe0 picture \x00 bytes \xff\xd9", 24);
+    exam.patientId = QStringLiteral(" P0012345 ");
+    exam.accessionNumber = QStringLiteral("A2023031301");
+    exam.studyUid = QStringLiteral("1.2.826.0.1.3680043.2.1125.1");
     ASSERT_TRUE(ExamTable(*db.store).append(exam).ok);
 
     RecordStore& store = *db.store;
@@ -123,7 +126,8 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
         {kAge, QStringLiteral("35")}, {kAddressKind, 2}, {kAddress, QStringLiteral("20230001")},
         {kDepartment, QStringLiteral("内科")}, {kFindings, exam.findings}, {kConclusion, exam.conclusion},
         {kRemark, exam.remark}, {kReferrer, QStringLiteral("李四")}, {kExaminer, QStringLiteral("王五")},
-        {kTime, exam.time.toDateTime()}, {kPicture, exam.picture},
+        {kTime, exam.time.toDateTime()}, {kPicture, exam.picture}, {kPatientId, QStringLiteral("P0012345")},
+        {kAccessionNumber, exam.accessionNumber}, {kStudyUid, exam.studyUid},
     };
     ASSERT_EQ(expected.size(), fields().size());
     for (const auto& [field, value] : expected)

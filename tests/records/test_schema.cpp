@@ -15,7 +15,7 @@ using test::examination;
 
 namespace {
 
-TEST(Schema, TheTwentyFiveFieldsInOrder)
+TEST(Schema, TheTwentyEightFieldsInOrder)
 {
     struct Expected { const char* name; FieldKind kind; int width; };
     const Expected expected[] = {
@@ -27,7 +27,8 @@ TEST(Schema, TheTwentyFiveFieldsInOrder)
         {"地址标识", FieldKind::Integer, 0}, {"地址", FieldKind::Text, 40}, {"送检科室", FieldKind::Text, 30},
         {"描述", FieldKind::Memo, 0}, {"诊断", FieldKind::Memo, 0}, {"备注", FieldKind::Memo, 0},
         {"送检医师", FieldKind::Text, 30}, {"检查医师", FieldKind::Text, 30}, {"时间", FieldKind::DateTime, 0},
-        {"图象", FieldKind::Bytes, 0},
+        {"图象", FieldKind::Bytes, 0}, {"患者编号", FieldKind::Text, 64}, {"检查单号", FieldKind::Text, 16},
+        {"检查实例号", FieldKind::Text, 64},
     };
     ASSERT_EQ(fields().size(), int(std::size(expected)));
     for (int i = 0; i < fields().size(); ++i) {

@@ -377,10 +377,10 @@ NodeKind RecordTreeView::kindOf(int itemIndex) const
     return m_model->parentItemOf(itemIndex) >= 0 ? NodeKind::Month : NodeKind::Year;
 }
 
-QAction* RecordTreeView::addPatientAction(const QString& text)
+QAction* RecordTreeView::addPatientAction(const QString& text, std::function<bool()> offered)
 {
     QAction* action = m_menu->addAction(text);
-    m_patientActions << action;
+    m_patientActions.append({action, std::move(offered)});
     return action;
 }
 
@@ -413,8 +413,8 @@ void RecordTreeView::contextMenuEvent(QContextMenuEvent* event)
     m_deleteMonth->setVisible(kind == NodeKind::Month);
     m_yearCount->setVisible(kind == NodeKind::Year);
     m_deleteYear->setVisible(kind == NodeKind::Year);
-    for (QAction* action : m_patientActions)
-        action->setVisible(kind == NodeKind::Patient);
+    for (const auto& [action, offered] : m_patientActions)
+        action->setVisible(kind == NodeKind::Patient && offered());
     m_menu->exec(treeMenuPosition(event->globalPos(), mapToGlobal(QPoint(0, 0)).y()));
 }
 

@@ -49,9 +49,9 @@ public:
     // Gives back what a deletion left for later, once the doctor pauses.
     TableUpkeep* upkeep() const { return m_upkeep; }
     QMenu* menu() const { return m_menu; }
-    // A further entry of the menu, offered on patient nodes only; it acts
-    // on the current item.
-    QAction* addPatientAction(const QString& text);
+    // A further entry of the menu, offered on patient nodes while
+    // `offered` says so; it acts on the current item.
+    QAction* addPatientAction(const QString& text, std::function<bool()> offered);
     void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // Builds the tree from the database, every folder collapsed; empty when
@@ -157,7 +157,7 @@ private:
     QAction* m_deletePatient = nullptr;
     QAction* m_deleteMonth = nullptr;
     QAction* m_deleteYear = nullptr;
-    QList<QAction*> m_patientActions;
+    QList<QPair<QAction*, std::function<bool()>>> m_patientActions;
     bool m_building = false;
     bool m_mouseDriven = false;
     std::unique_ptr<ChangeWatch> m_watch;
