@@ -167,6 +167,7 @@ void WorklistPanel::showEntries(const QList<dicom::WorklistEntry>& entries)
             m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
     m_table->resizeColumnsToContents();
+    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->selectRow(0);
     auto* ok = placeNamed<QPushButton>(dialog, QStringLiteral("工作列表确定按钮"), QRect(660, 380, 90, 30),
                                        QStringLiteral("确定"));

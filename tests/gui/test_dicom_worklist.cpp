@@ -118,6 +118,11 @@ TEST_P(DicomWorklistTest, TheChosenStepFillsTheHeaderAndItsIdentifiersAreStored)
     EXPECT_TRUE(dialog->isVisible());
     auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("工作列表表格"));
     ASSERT_TRUE(table);
+    // With WOLAN_SCREENSHOT_DIR set, the list is saved there to be looked at.
+    if (const QString folder = qEnvironmentVariable("WOLAN_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        dialog->grab().save(folder + QStringLiteral("/worklist-%1.png").arg(GetParam()));
+    }
     // Only this workstation's steps of today, in their order.
     ASSERT_EQ(table->rowCount(), 3);
     const auto cells = [&](int row) {
