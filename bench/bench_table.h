@@ -45,9 +45,13 @@ inline void printRow(const QString& figure, int exams, double ours, double basel
                      const Budget& budget = {})
 {
     const QString verdict = budget.text.isEmpty() ? QString() : budget.met ? QStringLiteral("ok") : QStringLiteral("MISSED");
-    std::printf("| %s | %s | %s | %s | %.2fx | %s | %s |\n", qPrintable(figure), qPrintable(sizeText(exams)),
-                qPrintable(valueText(ours, unit)), qPrintable(valueText(baseline, unit)),
-                baseline > 0 ? ours / baseline : 0.0, qPrintable(budget.text), qPrintable(verdict));
+    // A figure without a baseline of its own shows "-" there, not a zero.
+    const bool compared = baseline > 0;
+    const QString baselineText = compared ? valueText(baseline, unit) : QStringLiteral("-");
+    const QString ratio = compared ? QStringLiteral("%1x").arg(ours / baseline, 0, 'f', 2) : QStringLiteral("-");
+    std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", qPrintable(figure), qPrintable(sizeText(exams)),
+                qPrintable(valueText(ours, unit)), qPrintable(baselineText), qPrintable(ratio),
+                qPrintable(budget.text), qPrintable(verdict));
     std::fflush(stdout);
 }
 
