@@ -201,7 +201,6 @@ void DicomSettingsGroup::test()
     if (!s.worklistSet() && !s.archiveSet()) {
         const QString outcome = QStringLiteral("未设置工作列表和PACS，请先单击<设置>按钮填写。");
         UserDialogs::current().message(parent, kTitle, outcome, UserDialogs::Icon::Information);
-        emit testFinished(outcome);
         return;
     }
     m_testing = true;
@@ -226,7 +225,6 @@ void DicomSettingsGroup::test()
             self->m_test->setEnabled(true);
             self->showSummary();
             UserDialogs::current().message(self->m_group->window(), kTitle, outcome, UserDialogs::Icon::Information);
-            emit self->testFinished(outcome);
         }, Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);

@@ -59,7 +59,6 @@ public:
 signals:
     // After "保存" stored new values.
     void saved(const DicomSettings& settings);
-    void testFinished(const QString& outcome);
 
 private:
     void showSummary();

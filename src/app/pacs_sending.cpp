@@ -131,7 +131,6 @@ bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures)
                                          : QStringLiteral("未能放入PACS发送队列：") + error);
             if (uid == self->shownStudyUid())
                 self->showStatus();
-            emit self->queued(uid, queued ? QString() : error);
         }, Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);

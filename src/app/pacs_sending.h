@@ -54,10 +54,6 @@ public:
     // What the record page says about a study.
     static QString statusText(const dicom::SendState& state);
 
-signals:
-    // A study was queued (or failed to be, with `error`).
-    void queued(const QString& studyUid, const QString& error);
-
 private:
     bool queueExamination(int itemIndex, const QList<QImage>& pictures);
     // The shown examination's study UID: the stored one, else the one made

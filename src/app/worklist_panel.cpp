@@ -97,7 +97,6 @@ void WorklistPanel::query()
     const DicomSettings settings = DicomSettings::read(m_ws.settings->file());
     if (!settings.worklistSet() || !settings.problem().isEmpty()) {
         m_hints.setHint(kNotSet);
-        emit queryFinished(false);
         return;
     }
     dicom::WorklistQuery q;
@@ -119,7 +118,6 @@ void WorklistPanel::query()
             self->m_button->setEnabled(true);
             if (!result.ok) {
                 self->m_hints.setHint(result.error);
-                emit self->queryFinished(false);
                 return;
             }
             // Answers that could not be read are told beside the ones shown.
@@ -129,7 +127,6 @@ void WorklistPanel::query()
                 self->m_hints.setHint(result.error);
             if (!result.entries.isEmpty())
                 self->showEntries(result.entries);
-            emit self->queryFinished(true);
         }, Qt::QueuedConnection);
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);

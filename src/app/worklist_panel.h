@@ -65,7 +65,6 @@ public:
 signals:
     // The header was filled from a step: the save button's caption goes back.
     void headerFilled();
-    void queryFinished(bool ok);
 
 private:
     void showEntries(const QList<dicom::WorklistEntry>& entries);

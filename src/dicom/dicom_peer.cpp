@@ -24,6 +24,11 @@ bool isValidAeTitle(const QString& aeTitle)
     return true;
 }
 
+QString aeTitleRefusal(const QString& aeTitle)
+{
+    return QStringLiteral("\"%1\" is not an AE title (1 to 16 printable ASCII characters, no backslash)").arg(aeTitle);
+}
+
 std::optional<Peer> parsePeer(const QString& text, QString* error)
 {
     auto fail = [&](const QString& reason) -> std::optional<Peer> {
@@ -41,7 +46,7 @@ std::optional<Peer> parsePeer(const QString& text, QString* error)
     bool ok = false;
     peer.port = text.mid(colon + 1).toInt(&ok);
     if (!isValidAeTitle(peer.aeTitle))
-        return fail(QStringLiteral("\"%1\" is not an AE title (1 to 16 printable ASCII characters, no backslash)").arg(peer.aeTitle));
+        return fail(aeTitleRefusal(peer.aeTitle));
     if (!ok || peer.port < 1 || peer.port > 65535)
         return fail(QStringLiteral("the port must be 1 to 65535, not \"%1\"").arg(text.mid(colon + 1)));
     return peer;

@@ -30,6 +30,8 @@ QString specificCharacterSet(NameCharset charset);
 // True for an AE title DICOM allows: 1 to 16 characters of printable ASCII,
 // no backslash, not only blanks.
 bool isValidAeTitle(const QString& aeTitle);
+// Why `aeTitle` is not one, for a one-line refusal.
+QString aeTitleRefusal(const QString& aeTitle);
 
 // "AE@HOST:PORT"; nullopt with a one-line reason in `error` otherwise.
 std::optional<Peer> parsePeer(const QString& text, QString* error);

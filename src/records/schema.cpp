@@ -161,11 +161,16 @@ QStringList companionStatements(const QList<FieldDef>& fields, SqlStore::Engine 
     statements << QStringLiteral("CREATE INDEX IF NOT EXISTS records_folders ON %1(id) WHERE %2 >= %3")
                       .arg(QLatin1String(RecordStore::kMainTable), quoteField(kImageIndex))
                       .arg(int(FolderImage));
+    return statements + viewStatements(fields);
+}
+
+QStringList viewStatements(const QList<FieldDef>& fields)
+{
     const QHash<QString, QString> shown = {
         {kItemIndex, itemgaps::shownExpression(QStringLiteral("r.") + quoteField(kItemIndex))},
         {kParentIndex, itemgaps::shownExpression(QStringLiteral("r.") + quoteField(kParentIndex))},
     };
-    return statements + RecordStore::viewStatements(fields, shown);
+    return RecordStore::viewStatements(fields, shown);
 }
 
 bool hasCompanions(const SqlStore& store)
@@ -195,8 +200,7 @@ bool addIdentifierFields(SqlStore& store)
     if (!added)
         return true;
     // The view lists every field, so it is made again over the new columns.
-    const QStringList statements = companionStatements(store.fields(), store.engine());
-    for (const QString& sql : statements.mid(statements.size() - 2)) {
+    for (const QString& sql : viewStatements(store.fields())) {
         if (!store.exec(sql))
             return false;
     }

@@ -90,6 +90,8 @@ bool createIndexes(SqlStore& store);
 // rows, and the view record_view giving every field with the shown
 // 项目索引 and 父项索引.
 QStringList companionStatements(const QList<FieldDef>& fields, SqlStore::Engine engine = SqlStore::Engine::File);
+// The view record_view alone, dropped and made again over `fields`.
+QStringList viewStatements(const QList<FieldDef>& fields);
 // Whether the database has them (an older one gains them by the upgrade).
 bool hasCompanions(const SqlStore& store);
 // Adds them to an open database and builds the search index of every row,

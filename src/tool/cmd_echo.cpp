@@ -24,7 +24,7 @@ int runEcho(const QStringList& args)
     if (aet.isEmpty() || peerText.isEmpty())
         return fail(usage, 1);
     if (!dicom::isValidAeTitle(aet))
-        return fail(QStringLiteral("\"%1\" is not an AE title (1 to 16 printable ASCII characters, no backslash)").arg(aet), 1);
+        return fail(dicom::aeTitleRefusal(aet), 1);
     QString error;
     const auto peer = dicom::parsePeer(peerText, &error);
     if (!peer)

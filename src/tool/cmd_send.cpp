@@ -68,8 +68,7 @@ bool parseOptions(const QStringList& args, Options& options, QString& error)
     if (!dicom::isValidAeTitle(options.ownAeTitle)) {
         error = options.ownAeTitle.isEmpty()
             ? QStringLiteral("send: give this workstation's AE title with --aet AE")
-            : QStringLiteral("send: \"%1\" is not an AE title (1 to 16 printable ASCII characters, no backslash)")
-                  .arg(options.ownAeTitle);
+            : QStringLiteral("send: ") + dicom::aeTitleRefusal(options.ownAeTitle);
         return false;
     }
     if (peer.isEmpty()) {

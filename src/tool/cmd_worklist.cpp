@@ -46,7 +46,7 @@ int runWorklist(const QStringList& args)
 
     dicom::WorklistQuery query;
     if (!dicom::isValidAeTitle(aet))
-        return fail(QStringLiteral("\"%1\" is not an AE title (1 to 16 printable ASCII characters, no backslash)").arg(aet), 1);
+        return fail(dicom::aeTitleRefusal(aet), 1);
     query.ownAeTitle = aet;
     QString error;
     const auto peer = dicom::parsePeer(peerText, &error);
