@@ -1,7 +1,7 @@
 #include "app/capture_picture_panel.h"
 
-#include "app/diagnosis_geometry.h"
-#include "app/hint_line.h"
+#include "window/widgets/diagnosis_geometry.h"
+#include "window/widgets/hint_line.h"
 #include "capture/picture_decode.h"
 #include "capture/picture_folder.h"
 #include "window/widgets/place_control.h"

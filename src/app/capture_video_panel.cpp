@@ -1,9 +1,9 @@
 #include "app/capture_video_panel.h"
 
 #include "app/capture_geometry.h"
-#include "app/diagnosis_geometry.h"
-#include "app/hint_line.h"
-#include "app/layout_geometry.h"
+#include "window/widgets/diagnosis_geometry.h"
+#include "window/widgets/hint_line.h"
+#include "window/widgets/layout_geometry.h"
 #include "capture/widgets/source_dialogs.h"
 #include "capture/widgets/video_box.h"
 #include "capture/widgets/source_dialogs.h"

@@ -1,10 +1,10 @@
 #include "app/diagnosis_page.h"
 
-#include "app/aligned_canvas.h"
+#include "window/widgets/aligned_canvas.h"
 #include "app/capture_picture_panel.h"
 #include "app/capture_video_panel.h"
 #include "app/exam_header.h"
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 #include "app/organ_panel.h"
 #include "app/report_boxes.h"
 #include "compose/conclusion_composer.h"

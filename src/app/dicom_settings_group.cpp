@@ -1,6 +1,6 @@
 #include "app/dicom_settings_group.h"
 
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 #include "dicom/echo.h"
 #include "window/widgets/place_control.h"
 #include "window/widgets/user_dialogs.h"

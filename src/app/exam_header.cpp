@@ -1,7 +1,7 @@
 #include "app/exam_header.h"
 
-#include "app/diagnosis_geometry.h"
-#include "app/hint_line.h"
+#include "window/widgets/diagnosis_geometry.h"
+#include "window/widgets/hint_line.h"
 #include "app/reference_list_combos.h"
 #include "app/report_preferences.h"
 #include "platform/gbk.h"

@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 
-#include "app/aligned_canvas.h"
+#include "window/widgets/aligned_canvas.h"
 #include "app/dicom_settings_group.h"
 #include "app/pacs_sending.h"
 #include "app/worklist_panel.h"

@@ -2,8 +2,8 @@
 // The main window in either layout: the page control with its six pages and
 // the hint line. The pages' own controls are built by their subsystems into
 // the page containers this window provides.
-#include "app/hint_line.h"
-#include "app/layout_geometry.h"
+#include "window/widgets/hint_line.h"
+#include "window/widgets/layout_geometry.h"
 #include "app/startup.h"
 
 #include <QWidget>

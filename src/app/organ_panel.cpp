@@ -1,9 +1,9 @@
 #include "app/organ_panel.h"
 
-#include "app/aligned_canvas.h"
-#include "app/hint_line.h"
+#include "window/widgets/aligned_canvas.h"
+#include "window/widgets/hint_line.h"
 #include "app/organ_geometry.h"
-#include "app/wrapping_check_box.h"
+#include "window/widgets/wrapping_check_box.h"
 #include "compose/selection_hints.h"
 #include "window/widgets/place_control.h"
 

@@ -1,6 +1,6 @@
 #include "app/pacs_sending.h"
 
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 #include "dicom/dicom_uid.h"
 #include "dicom/exam_study.h"
 #include "dicom/study_files.h"

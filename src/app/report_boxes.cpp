@@ -1,8 +1,8 @@
 #include "app/report_boxes.h"
 
-#include "app/diagnosis_geometry.h"
-#include "app/hint_line.h"
-#include "app/layout_geometry.h"
+#include "window/widgets/diagnosis_geometry.h"
+#include "window/widgets/hint_line.h"
+#include "window/widgets/layout_geometry.h"
 #include "window/widgets/place_control.h"
 
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "app/report_preference_groups.h"
 
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 #include "app/logo_window.h"
 #include "app/report_boxes.h"
 #include "report/widgets/print_menu.h"

@@ -1,6 +1,6 @@
 #include "app/report_printing.h"
 
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 #include "report/widgets/print_menu.h"
 #include "report/report_image.h"
 #include "report/widgets/report_printer.h"

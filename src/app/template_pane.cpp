@@ -1,6 +1,6 @@
 #include "app/template_pane.h"
 
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 #include "app/report_boxes.h"
 #include "app/startup.h"
 #include "templates/widgets/template_tree.h"

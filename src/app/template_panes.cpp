@@ -1,6 +1,6 @@
 #include "app/template_panes.h"
 
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 #include "app/template_pane.h"
 #include "app/template_window.h"
 

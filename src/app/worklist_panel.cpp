@@ -1,7 +1,7 @@
 #include "app/worklist_panel.h"
 
 #include "app/exam_header.h"
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 #include "dicom/patient_age.h"
 #include "preferences/dicom_settings.h"
 #include "records/schema.h"

@@ -5,7 +5,7 @@
 // group box's title, a tab's text room, a combo box's field beside its
 // arrow, a header section's label. Used by the window tests that walk every
 // page for cut captions and overlapping controls.
-#include "app/wrapping_check_box.h"
+#include "window/widgets/wrapping_check_box.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

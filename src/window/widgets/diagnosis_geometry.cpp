@@ -1,4 +1,4 @@
-#include "app/diagnosis_geometry.h"
+#include "window/widgets/diagnosis_geometry.h"
 
 namespace wolan {
 

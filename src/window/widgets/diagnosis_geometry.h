@@ -2,7 +2,7 @@
 // Where the diagnosis page's parts stand in each layout, in the window's
 // client coordinates (the page's canvas is aligned to the window). The
 // quick template's own places come from the catalogue layout.
-#include "app/startup.h"
+#include "window/window_layout.h"
 
 #include <QRect>
 

@@ -1,4 +1,4 @@
-#include "app/hint_line.h"
+#include "window/widgets/hint_line.h"
 
 #include <QEvent>
 #include <QSinglePointEvent>

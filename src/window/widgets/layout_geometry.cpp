@@ -1,4 +1,4 @@
-#include "app/layout_geometry.h"
+#include "window/widgets/layout_geometry.h"
 
 namespace wolan {
 

@@ -1,4 +1,4 @@
-#include "app/working_paths.h"
+#include "window/widgets/working_paths.h"
 
 namespace wolan {
 

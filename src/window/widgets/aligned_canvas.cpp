@@ -1,4 +1,4 @@
-#include "app/aligned_canvas.h"
+#include "window/widgets/aligned_canvas.h"
 
 #include <QEvent>
 
