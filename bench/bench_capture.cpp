@@ -5,8 +5,8 @@
 // Runs the real main window on the test pattern (offscreen when no display).
 //
 //   bench_capture [--grabs N] [--seconds S]
-#include "app/capture_picture_panel.h"
-#include "app/capture_video_panel.h"
+#include "capture/widgets/capture_picture_panel.h"
+#include "capture/widgets/capture_video_panel.h"
 #include "app/diagnosis_page.h"
 #include "app/main_window.h"
 #include "app/startup.h"

@@ -1,7 +1,7 @@
 #include "app/capture_grab_key.h"
 
-#include "app/capture_picture_panel.h"
-#include "app/capture_video_panel.h"
+#include "capture/widgets/capture_picture_panel.h"
+#include "capture/widgets/capture_video_panel.h"
 #include "app/diagnosis_page.h"
 
 #include <QCoreApplication>

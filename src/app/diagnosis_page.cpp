@@ -1,9 +1,9 @@
 #include "app/diagnosis_page.h"
 
 #include "window/widgets/aligned_canvas.h"
-#include "app/capture_picture_panel.h"
-#include "app/capture_video_panel.h"
-#include "app/exam_header.h"
+#include "capture/widgets/capture_picture_panel.h"
+#include "capture/widgets/capture_video_panel.h"
+#include "records/widgets/exam_header.h"
 #include "window/widgets/hint_line.h"
 #include "app/organ_panel.h"
 #include "app/report_boxes.h"

@@ -1,8 +1,8 @@
 #include "app/exam_save.h"
 
-#include "app/exam_header.h"
+#include "records/widgets/exam_header.h"
 #include "app/organ_panel.h"
-#include "app/reference_list_combos.h"
+#include "preferences/widgets/reference_list_combos.h"
 #include "app/report_boxes.h"
 #include "records/widgets/record_page.h"
 #include "records/record_saving.h"

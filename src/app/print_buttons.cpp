@@ -2,7 +2,7 @@
 
 #include "records/schema.h"
 
-#include "app/capture_picture_panel.h"
+#include "capture/widgets/capture_picture_panel.h"
 #include "app/exam_save.h"
 #include "app/report_printing.h"
 #include "records/exam_table.h"

@@ -1,7 +1,7 @@
 #include "app/report_preference_groups.h"
 
 #include "window/widgets/hint_line.h"
-#include "app/logo_window.h"
+#include "preferences/widgets/logo_window.h"
 #include "app/report_boxes.h"
 #include "report/widgets/print_menu.h"
 #include "report/widgets/print_menu.h"

@@ -3,8 +3,8 @@
 // "报告单纸张大小", "输入字体大小", the check boxes "显示个人模板按钮" and
 // "显示医疗标志" with the logo window, and in the small layout the gesture
 // that flips the small-only preference. Each choice is written at once.
-#include "app/logo_window.h"
-#include "app/report_preferences.h"
+#include "preferences/widgets/logo_window.h"
+#include "preferences/widgets/report_preferences.h"
 
 #include <QObject>
 #include <QPointer>

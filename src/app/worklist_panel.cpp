@@ -1,6 +1,6 @@
 #include "app/worklist_panel.h"
 
-#include "app/exam_header.h"
+#include "records/widgets/exam_header.h"
 #include "window/widgets/hint_line.h"
 #include "dicom/patient_age.h"
 #include "preferences/dicom_settings.h"

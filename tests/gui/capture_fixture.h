@@ -1,8 +1,8 @@
 #pragma once
 // The real main window with the test pattern as its video source, logged
 // in far enough that the diagnosis page can be used, its video connected.
-#include "app/capture_picture_panel.h"
-#include "app/capture_video_panel.h"
+#include "capture/widgets/capture_picture_panel.h"
+#include "capture/widgets/capture_video_panel.h"
 #include "app/diagnosis_page.h"
 #include "capture/source_choice.h"
 #include "gui/window_fixture.h"

@@ -6,7 +6,7 @@
 // examination that never had a study UID, under the same UID each time.
 #include "app/pacs_sending.h"
 #include "gui/save_window.h"
-#include "app/capture_picture_panel.h"
+#include "capture/widgets/capture_picture_panel.h"
 #include "app/diagnosis_page.h"
 #include "preferences/dicom_settings.h"
 #include "records/widgets/record_page.h"

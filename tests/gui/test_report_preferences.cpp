@@ -4,8 +4,8 @@
 // small-layout gesture. Each choice is checked in the settings file and in
 // its effect.
 #include "app/diagnosis_page.h"
-#include "app/exam_header.h"
-#include "app/logo_window.h"
+#include "records/widgets/exam_header.h"
+#include "preferences/widgets/logo_window.h"
 #include "app/report_boxes.h"
 #include "app/report_preference_groups.h"
 #include "app/report_printing.h"

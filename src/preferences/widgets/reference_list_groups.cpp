@@ -1,6 +1,6 @@
-#include "app/reference_list_groups.h"
+#include "preferences/widgets/reference_list_groups.h"
 
-#include "app/reference_list_combos.h"
+#include "preferences/widgets/reference_list_combos.h"
 #include "window/widgets/place_control.h"
 #include "window/widgets/user_dialogs.h"
 

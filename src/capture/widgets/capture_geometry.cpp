@@ -1,4 +1,4 @@
-#include "app/capture_geometry.h"
+#include "capture/widgets/capture_geometry.h"
 
 namespace wolan {
 

@@ -1,4 +1,4 @@
-#include "app/capture_picture_panel.h"
+#include "capture/widgets/capture_picture_panel.h"
 
 #include "window/widgets/diagnosis_geometry.h"
 #include "window/widgets/hint_line.h"

@@ -3,7 +3,7 @@
 // doctors), "送检科室设置" (referring departments) and "送检科室医师" (the
 // chosen department's referring doctors). Each has its name box, an action
 // box ("增加" / "删除") and "确定"; the lists answer with the message shown.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 // The report preferences of the settings page, apart from their controls:
 // each choice goes through the workstation's settings, which write it to
 // the settings file and use it at once.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 
 #include <QImage>
 #include <QString>

@@ -6,7 +6,7 @@
 // the sex box toggled by clicks, the age unit menu "年龄单位右键", the
 // address label placed by its caption, the doctor list following the
 // department. Saving is ExamSave's.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 
 #include <QObject>
 #include <QRect>

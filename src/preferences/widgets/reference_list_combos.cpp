@@ -1,4 +1,4 @@
-#include "app/reference_list_combos.h"
+#include "preferences/widgets/reference_list_combos.h"
 
 #include "records/schema.h"
 

@@ -1,4 +1,4 @@
-#include "app/logo_window.h"
+#include "preferences/widgets/logo_window.h"
 
 #include "window/widgets/place_control.h"
 #include "window/widgets/user_dialogs.h"

@@ -2,7 +2,7 @@
 // The small window "选择医疗标志": the built-in logo or the user's own
 // picture, a browse button that copies a picture in, and "确定". Not modal;
 // closing it in any way ticks "显示医疗标志" again.
-#include "app/report_preferences.h"
+#include "preferences/widgets/report_preferences.h"
 
 #include <QDialog>
 

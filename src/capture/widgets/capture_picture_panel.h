@@ -4,7 +4,7 @@
 // one or two diagnosis pictures, the viewer window "图片", and the grab
 // itself. Pictures are put on the canvas by dragging a thumbnail or by
 // dropping a file from outside.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 #include "capture/capture_session.h"
 #include "capture/diagnosis_pictures.h"
 #include "capture/picture_list.h"

@@ -1,6 +1,6 @@
-#include "app/capture_video_panel.h"
+#include "capture/widgets/capture_video_panel.h"
 
-#include "app/capture_geometry.h"
+#include "capture/widgets/capture_geometry.h"
 #include "window/widgets/diagnosis_geometry.h"
 #include "window/widgets/hint_line.h"
 #include "window/widgets/layout_geometry.h"

@@ -1,9 +1,9 @@
-#include "app/exam_header.h"
+#include "records/widgets/exam_header.h"
 
 #include "window/widgets/diagnosis_geometry.h"
 #include "window/widgets/hint_line.h"
-#include "app/reference_list_combos.h"
-#include "app/report_preferences.h"
+#include "preferences/widgets/reference_list_combos.h"
+#include "preferences/widgets/report_preferences.h"
 #include "platform/gbk.h"
 #include "platform/widgets/x11_keyboard.h"
 #include "platform/widgets/x11_keyboard.h"

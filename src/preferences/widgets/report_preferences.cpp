@@ -1,4 +1,4 @@
-#include "app/report_preferences.h"
+#include "preferences/widgets/report_preferences.h"
 
 #include "platform/folders.h"
 #include "preferences/logo_picture.h"

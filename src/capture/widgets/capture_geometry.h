@@ -3,7 +3,7 @@
 // group's children are placed relative to the group (the bar offsets put
 // the video box inside it); the picture list, its buttons and the diagnosis
 // canvas stand in window coordinates on the diagnosis page's canvas.
-#include "app/startup.h"
+#include "window/window_layout.h"
 #include "capture/capture_area.h"
 
 #include <QRect>

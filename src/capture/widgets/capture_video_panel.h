@@ -4,7 +4,7 @@
 // the capture-mode menu "采集方式右键" and the settings page's two mode
 // radio buttons. The state lives in the capture session; this panel shows
 // it and turns clicks and drags into its operations.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 #include "capture/capture_area.h"
 #include "capture/capture_session.h"
 
