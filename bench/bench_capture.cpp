@@ -7,7 +7,7 @@
 //   bench_capture [--grabs N] [--seconds S]
 #include "capture/widgets/capture_picture_panel.h"
 #include "capture/widgets/capture_video_panel.h"
-#include "app/diagnosis_page.h"
+#include "compose/widgets/diagnosis_page.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "capture/picture_folder.h"

@@ -3,7 +3,7 @@
 #include "records/schema.h"
 
 #include "capture/widgets/capture_picture_panel.h"
-#include "app/exam_save.h"
+#include "compose/widgets/exam_save.h"
 #include "app/report_printing.h"
 #include "records/exam_table.h"
 #include "report/report_image.h"

@@ -2,7 +2,7 @@
 
 #include "window/widgets/hint_line.h"
 #include "preferences/widgets/logo_window.h"
-#include "app/report_boxes.h"
+#include "compose/widgets/report_boxes.h"
 #include "report/widgets/print_menu.h"
 #include "report/widgets/print_menu.h"
 #include "window/widgets/place_control.h"

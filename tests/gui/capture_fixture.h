@@ -3,7 +3,7 @@
 // in far enough that the diagnosis page can be used, its video connected.
 #include "capture/widgets/capture_picture_panel.h"
 #include "capture/widgets/capture_video_panel.h"
-#include "app/diagnosis_page.h"
+#include "compose/widgets/diagnosis_page.h"
 #include "capture/source_choice.h"
 #include "gui/window_fixture.h"
 

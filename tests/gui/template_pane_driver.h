@@ -2,7 +2,7 @@
 // Drives a template pane of the real main window as the doctor does: click
 // tree items, open the tree menu with the right button and choose an item,
 // edit labels, tick the edit box, click the buttons.
-#include "app/template_pane.h"
+#include "templates/widgets/template_pane.h"
 #include "platform/gbk.h"
 #include "platform/ini_file.h"
 #include "templates/widgets/template_tree.h"

@@ -3,7 +3,7 @@
 // ("数据库连接中断…"), nothing is half-written, the diagnosis page keeps
 // the examination, and once the server is back the same save stores it
 // exactly once and the tree catches up by itself.
-#include "app/exam_save.h"
+#include "compose/widgets/exam_save.h"
 #include "gui/test_department_rooms.h"
 
 #include <QMenu>

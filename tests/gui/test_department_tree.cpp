@@ -3,7 +3,7 @@
 // the doctor had open, and a click or a deletion on a node whose 项目索引
 // another room's deletion moved reaches that node's row, or is refused,
 // never another patient's.
-#include "app/exam_save.h"
+#include "compose/widgets/exam_save.h"
 #include "gui/test_department_rooms.h"
 
 #include <QMenu>

@@ -7,7 +7,7 @@
 #include "app/pacs_sending.h"
 #include "gui/save_window.h"
 #include "capture/widgets/capture_picture_panel.h"
-#include "app/diagnosis_page.h"
+#include "compose/widgets/diagnosis_page.h"
 #include "preferences/dicom_settings.h"
 #include "records/widgets/record_page.h"
 #include "records/widgets/record_tree_view.h"

@@ -2,7 +2,7 @@
 // its label, the age unit menu, the address label placed by its caption,
 // the referring doctors following the department, the hints, and the save
 // button's caption going back to "记录备案" on the edits that count.
-#include "app/exam_save.h"
+#include "compose/widgets/exam_save.h"
 #include "gui/save_window.h"
 
 #include <QMenu>

@@ -3,7 +3,7 @@
 // empty background clears it; a control's hint is not undone by its page
 // behind it; the picture list's hint stays while the pointer moves over the
 // list, until another control's hint replaces it.
-#include "app/diagnosis_page.h"
+#include "compose/widgets/diagnosis_page.h"
 #include "gui/capture_fixture.h"
 
 #include <QPushButton>

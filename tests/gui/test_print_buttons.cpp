@@ -2,9 +2,9 @@
 // what it shows, the record page the stored examination it shows; jobs run
 // one after another and none is lost; the menu "打印右键" offers the report
 // image only on the diagnosis page and chooses the paper for both.
-#include "app/diagnosis_page.h"
-#include "app/exam_save.h"
-#include "app/report_boxes.h"
+#include "compose/widgets/diagnosis_page.h"
+#include "compose/widgets/exam_save.h"
+#include "compose/widgets/report_boxes.h"
 #include "app/report_printing.h"
 #include "gui/record_tree_driver.h"
 #include "gui/save_window.h"

@@ -1,7 +1,7 @@
 // The quick template on the real main window, both layouts: organ boxes,
 // the disease box, its buttons, colours, exclusion groups, "清空选择" and the
 // composing buttons.
-#include "app/organ_panel.h"
+#include "compose/widgets/organ_panel.h"
 #include "support/gui_window.h"
 
 #include <QCheckBox>

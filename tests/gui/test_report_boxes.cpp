@@ -1,6 +1,6 @@
 // The report boxes on the real main window: the composing buttons, clearing
 // by double click and by the menu, font sizes, the template button.
-#include "app/report_boxes.h"
+#include "compose/widgets/report_boxes.h"
 #include "preferences/workstation_settings.h"
 #include "support/gui_window.h"
 

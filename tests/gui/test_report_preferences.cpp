@@ -3,10 +3,10 @@
 // with the logo window, the address kinds of the diagnosis page and the
 // small-layout gesture. Each choice is checked in the settings file and in
 // its effect.
-#include "app/diagnosis_page.h"
+#include "compose/widgets/diagnosis_page.h"
 #include "records/widgets/exam_header.h"
 #include "preferences/widgets/logo_window.h"
-#include "app/report_boxes.h"
+#include "compose/widgets/report_boxes.h"
 #include "app/report_preference_groups.h"
 #include "app/report_printing.h"
 #include "gui/window_fixture.h"

@@ -1,16 +1,16 @@
 // "记录备案" and "新建" in the real window: the examination stored with every
 // field, the record tree and record page showing it, the lists learning the
 // names typed, the caption states, a failed save leaving nothing behind.
-#include "app/diagnosis_page.h"
-#include "app/exam_save.h"
-#include "app/report_boxes.h"
+#include "compose/widgets/diagnosis_page.h"
+#include "compose/widgets/exam_save.h"
+#include "compose/widgets/report_boxes.h"
 #include "gui/save_window.h"
 #include "platform/jpeg.h"
 #include "records/widgets/record_page.h"
 #include "records/record_tree_model.h"
 #include "records/widgets/record_tree_view.h"
 
-#include "app/organ_panel.h"
+#include "compose/widgets/organ_panel.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

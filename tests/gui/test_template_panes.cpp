@@ -1,10 +1,10 @@
 // The personal template window and the template folder on the real main
 // window: opening, showing, calling into the report boxes, saving, rename,
 // cut and move, delete, the menus, and both panes kept in step.
-#include "app/diagnosis_page.h"
-#include "app/report_boxes.h"
-#include "app/template_panes.h"
-#include "app/template_window.h"
+#include "compose/widgets/diagnosis_page.h"
+#include "compose/widgets/report_boxes.h"
+#include "templates/widgets/template_panes.h"
+#include "templates/widgets/template_window.h"
 #include "preferences/workstation_settings.h"
 #include "template_pane_driver.h"
 #include "templates/template_file.h"

@@ -1,8 +1,8 @@
 // The main window prepared from a settings file: every list, size and
 // preference it starts with; the reactions to page switches; the morning
 // reminder about the desktop picture folder.
-#include "app/report_boxes.h"
-#include "app/diagnosis_page.h"
+#include "compose/widgets/report_boxes.h"
+#include "compose/widgets/diagnosis_page.h"
 #include "app/window_preparation.h"
 #include "capture/picture_folder.h"
 #include "gui/window_fixture.h"

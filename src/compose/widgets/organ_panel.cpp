@@ -1,8 +1,8 @@
-#include "app/organ_panel.h"
+#include "compose/widgets/organ_panel.h"
 
 #include "window/widgets/aligned_canvas.h"
 #include "window/widgets/hint_line.h"
-#include "app/organ_geometry.h"
+#include "compose/widgets/organ_geometry.h"
 #include "window/widgets/wrapping_check_box.h"
 #include "compose/selection_hints.h"
 #include "window/widgets/place_control.h"

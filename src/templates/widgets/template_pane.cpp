@@ -1,8 +1,8 @@
-#include "app/template_pane.h"
+#include "templates/widgets/template_pane.h"
 
 #include "window/widgets/hint_line.h"
-#include "app/report_boxes.h"
-#include "app/startup.h"
+#include "compose/widgets/report_boxes.h"
+#include "window/widgets/workstation.h"
 #include "templates/widgets/template_tree.h"
 #include "templates/widgets/template_tree.h"
 #include "templates/template_value.h"

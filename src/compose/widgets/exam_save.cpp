@@ -1,9 +1,9 @@
-#include "app/exam_save.h"
+#include "compose/widgets/exam_save.h"
 
 #include "records/widgets/exam_header.h"
-#include "app/organ_panel.h"
+#include "compose/widgets/organ_panel.h"
 #include "preferences/widgets/reference_list_combos.h"
-#include "app/report_boxes.h"
+#include "compose/widgets/report_boxes.h"
 #include "records/widgets/record_page.h"
 #include "records/record_saving.h"
 #include "records/record_tree_model.h"

@@ -1,7 +1,7 @@
 // Where the quick template's organ boxes, command buttons and disease box
 // stand in each layout: every box inside its page and clear of the others,
 // and the places and names the window tests rely on.
-#include "app/organ_geometry.h"
+#include "compose/widgets/organ_geometry.h"
 
 #include <gtest/gtest.h>
 

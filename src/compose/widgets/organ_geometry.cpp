@@ -1,7 +1,7 @@
 // Where the quick template's controls stand in each window layout: the
 // organ boxes' table and the places of the group, the tab control, the
 // command buttons and the disease box.
-#include "app/organ_geometry.h"
+#include "compose/widgets/organ_geometry.h"
 
 #include <iterator>
 

@@ -1,8 +1,8 @@
-#include "app/capture_grab_key.h"
+#include "compose/widgets/capture_grab_key.h"
 
 #include "capture/widgets/capture_picture_panel.h"
 #include "capture/widgets/capture_video_panel.h"
-#include "app/diagnosis_page.h"
+#include "compose/widgets/diagnosis_page.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -6,7 +6,7 @@
 // and the personal-template button at the right end of the findings label.
 // Texts handed on (saved, printed) keep CR LF line ends, whatever the edit
 // widget uses inside.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 
 #include <QObject>
 #include <QString>

@@ -2,7 +2,7 @@
 // The diagnosis page ("诊断"): the quick template with its disease box, the
 // report boxes and the composing buttons. Its controls stand in window
 // coordinates on a canvas aligned to the main window.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 
 #include <QObject>
 

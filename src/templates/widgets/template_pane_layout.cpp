@@ -1,4 +1,4 @@
-#include "app/template_pane_layout.h"
+#include "templates/widgets/template_pane_layout.h"
 
 
 namespace wolan {

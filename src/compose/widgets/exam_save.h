@@ -5,7 +5,7 @@
 // saveExamination (all or nothing), hangs the new rows into the record tree,
 // shows the new row on the record page and lets the reference lists learn
 // the department and doctors typed.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 #include "records/exam_table.h"
 
 #include <QImage>

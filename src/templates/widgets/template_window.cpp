@@ -1,6 +1,6 @@
-#include "app/template_window.h"
+#include "templates/widgets/template_window.h"
 
-#include "app/template_pane.h"
+#include "templates/widgets/template_pane.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

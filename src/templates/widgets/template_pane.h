@@ -5,7 +5,7 @@
 // are each one pane over the same file; every change is done by
 // templates::TemplateFile, and the pane only shows the outcome. After a
 // change the pane emits `templatesChanged` so the other pane rebuilds.
-#include "app/template_pane_layout.h"
+#include "templates/widgets/template_pane_layout.h"
 #include "templates/template_file.h"
 
 #include <QObject>

@@ -2,7 +2,7 @@
 // The quick template on the diagnosis page: the organ boxes, the disease box
 // that a right click opens, and the four command buttons. Every event goes to
 // the selection workflow; the widgets then show its state.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 #include "compose/catalogue.h"
 #include "compose/selection_workflow.h"
 

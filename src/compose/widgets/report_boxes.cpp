@@ -1,4 +1,4 @@
-#include "app/report_boxes.h"
+#include "compose/widgets/report_boxes.h"
 
 #include "window/widgets/diagnosis_geometry.h"
 #include "window/widgets/hint_line.h"

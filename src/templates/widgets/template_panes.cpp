@@ -1,8 +1,8 @@
-#include "app/template_panes.h"
+#include "templates/widgets/template_panes.h"
 
 #include "window/widgets/hint_line.h"
-#include "app/template_pane.h"
-#include "app/template_window.h"
+#include "templates/widgets/template_pane.h"
+#include "templates/widgets/template_window.h"
 
 #include <QEvent>
 
