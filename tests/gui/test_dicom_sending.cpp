@@ -4,7 +4,7 @@
 // an archive that is down holds the study in the queue until it is back,
 // across a restart, and nothing arrives twice; "发送PACS" sends a stored
 // examination that never had a study UID, under the same UID each time.
-#include "app/pacs_sending.h"
+#include "dicom/widgets/pacs_sending.h"
 #include "gui/save_window.h"
 #include "capture/widgets/capture_picture_panel.h"
 #include "compose/widgets/diagnosis_page.h"

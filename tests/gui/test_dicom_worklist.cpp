@@ -4,9 +4,9 @@
 // days), the save keeps the step's identifiers and the record page shows
 // them; a failed query only says so; the settings page's DICOM group stores
 // its values and tests the connections. Both layouts.
-#include "app/dicom_settings_group.h"
-#include "app/pacs_sending.h"
-#include "app/worklist_panel.h"
+#include "dicom/widgets/dicom_settings_group.h"
+#include "dicom/widgets/pacs_sending.h"
+#include "dicom/widgets/worklist_panel.h"
 #include "gui/save_window.h"
 #include "platform/gbk.h"
 #include "preferences/dicom_settings.h"

@@ -2,7 +2,7 @@
 // groups and the diagnosis page's header stand inside their page without
 // overlapping, and their captions fit, in both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
 // pictures there, to be looked at.
-#include "app/dicom_settings_group.h"
+#include "dicom/widgets/dicom_settings_group.h"
 #include "preferences/dicom_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"

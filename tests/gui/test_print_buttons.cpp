@@ -5,7 +5,7 @@
 #include "compose/widgets/diagnosis_page.h"
 #include "compose/widgets/exam_save.h"
 #include "compose/widgets/report_boxes.h"
-#include "app/report_printing.h"
+#include "report/widgets/report_printing.h"
 #include "gui/record_tree_driver.h"
 #include "gui/save_window.h"
 #include "report/widgets/print_menu.h"

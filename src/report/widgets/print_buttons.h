@@ -1,7 +1,7 @@
 #pragma once
 // Places the two "打印报告" buttons of a window (diagnosis page and record
 // page) and connects them to the window's report printing.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 
 class QPushButton;
 class QWidget;

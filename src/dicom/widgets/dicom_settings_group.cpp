@@ -1,4 +1,4 @@
-#include "app/dicom_settings_group.h"
+#include "dicom/widgets/dicom_settings_group.h"
 
 #include "window/widgets/hint_line.h"
 #include "dicom/echo.h"

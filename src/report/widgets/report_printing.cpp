@@ -1,4 +1,4 @@
-#include "app/report_printing.h"
+#include "report/widgets/report_printing.h"
 
 #include "window/widgets/hint_line.h"
 #include "report/widgets/print_menu.h"

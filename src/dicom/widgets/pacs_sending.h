@@ -6,7 +6,7 @@
 // in the attached-files folder, whose own thread sends them; the record
 // page says where the shown examination's study stands. Without an archive
 // in the settings nothing is built or queued.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 #include "dicom/send_queue.h"
 #include "preferences/dicom_settings.h"
 #include "report/report_values.h"

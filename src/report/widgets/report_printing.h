@@ -3,7 +3,7 @@
 // diagnosis page prints what the page shows, the record page the stored
 // examination it shows. Values are collected on the interface thread and
 // printed by the window's print queue in the background, one job at a time.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 #include "report/report_values.h"
 
 #include <QObject>

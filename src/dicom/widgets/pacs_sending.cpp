@@ -1,4 +1,4 @@
-#include "app/pacs_sending.h"
+#include "dicom/widgets/pacs_sending.h"
 
 #include "window/widgets/hint_line.h"
 #include "dicom/dicom_uid.h"

@@ -1,10 +1,10 @@
-#include "app/print_buttons.h"
+#include "report/widgets/print_buttons.h"
 
 #include "records/schema.h"
 
 #include "capture/widgets/capture_picture_panel.h"
 #include "compose/widgets/exam_save.h"
-#include "app/report_printing.h"
+#include "report/widgets/report_printing.h"
 #include "records/exam_table.h"
 #include "report/report_image.h"
 #include "window/widgets/place_control.h"

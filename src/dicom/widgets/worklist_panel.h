@@ -5,7 +5,7 @@
 // one the doctor chooses. The chosen step's patient ID, accession number
 // and study UID go with the examination for as long as the name box still
 // holds the name filled from it: a name typed over it is another patient.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 #include "dicom/worklist.h"
 #include "preferences/dicom_settings.h"
 

@@ -1,4 +1,4 @@
-#include "app/worklist_panel.h"
+#include "dicom/widgets/worklist_panel.h"
 
 #include "records/widgets/exam_header.h"
 #include "window/widgets/hint_line.h"

@@ -1,4 +1,4 @@
-#include "app/report_preference_groups.h"
+#include "report/widgets/report_preference_groups.h"
 
 #include "window/widgets/hint_line.h"
 #include "preferences/widgets/logo_window.h"

@@ -6,15 +6,15 @@
 // root, stored in set.dll's section "DICOM" by its "保存"), and
 // "测试连接", which sends C-ECHO to both peers in the background and says
 // how each answered.
-#include "app/startup.h"
+#include "window/widgets/workstation.h"
 #include "preferences/dicom_settings.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 
 class QComboBox;
-class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
