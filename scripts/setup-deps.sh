@@ -21,6 +21,7 @@ packages=(
   libx11-dev libxcb1-dev libgl-dev
   xvfb xdotool
   clang libclang-rt-14-dev
+  dpkg-dev lintian
 )
 
 missing_packages() {

@@ -1,5 +1,6 @@
 // The workstation program. It reads no command line: everything comes from
-// the working files beside the program.
+// the working files beside the program, or in the user's data folder when
+// it is installed.
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "platform/folders.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <QStandardPaths>
 
 int main(int argc, char** argv)
 {
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
     env.programFileName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     env.desktopDir = wolan::folders::desktop();
     env.screenHeight = app.primaryScreen() ? app.primaryScreen()->geometry().height() : 0;
+    // $XDG_DATA_HOME, or ~/.local/share when it is unset.
+    env.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 
     auto workstation = wolan::startWorkstation(env);
     {

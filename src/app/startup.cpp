@@ -54,7 +54,7 @@ Layout chooseLayout(bool smallOnly, int screenHeight)
 std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
 {
     auto ws = std::make_unique<Workstation>();
-    ws->paths = WorkingPaths::forRunDir(env.runDir);
+    ws->paths = WorkingPaths::forProgram(env.runDir, env.dataHome);
     ws->desktopDir = env.desktopDir;
     const WorkingPaths& paths = ws->paths;
 
@@ -67,8 +67,8 @@ std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
     ws->settings->writeBackClamped();
     ws->logo = ws->settings->logoPicture();
 
-    if (!env.desktopDir.isEmpty())
-        launcher::ensure(env.desktopDir, paths.runDir + QLatin1Char('/') + env.programFileName, paths.runDir);
+    if (!paths.installed && !env.desktopDir.isEmpty())
+        launcher::ensure(env.desktopDir, paths.programDir + QLatin1Char('/') + env.programFileName, paths.runDir);
 
     ws->tempDatabase = ExamTable::createAndOpen(paths.tempDatabase, QStringLiteral("临时库"));
 

@@ -15,6 +15,9 @@ struct StartupEnvironment {
     QString programFileName; // the program's file name in it
     QString desktopDir;      // the user's desktop
     int screenHeight = 0;
+    // The user's data folder ($XDG_DATA_HOME, ~/.local/share by default):
+    // an installed program keeps its working folder there (WorkingPaths).
+    QString dataHome;
 };
 
 // Screens below 900 pixels, or the small-only setting, get the small window.
@@ -23,7 +26,9 @@ Layout chooseLayout(bool smallOnly, int screenHeight);
 // Start-up after the instance lock, in order: attached-files folder, the
 // files older versions kept in the run directory, left-overs, the default
 // personal template, the settings, the logo, the desktop launcher, the
-// temporary database, the layout. The settings' clamped values are written
+// temporary database, the layout. An installed program's run directory is
+// in the user's data folder (made here at the first start), and it writes
+// no launcher: the package puts one in the system's applications menu. The settings' clamped values are written
 // back here, once. Never fails: a step that cannot be done is
 // passed over.
 std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env);
