@@ -7,7 +7,7 @@
 // "测试连接", which sends C-ECHO to both peers in the background and says
 // how each answered.
 #include "app/startup.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "dicom/send_queue.h"
 #include "dicom/study_files.h"
 #include "platform/ini_file.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 #include "support/program.h"
 #include "support/storage_peer.h"
 
