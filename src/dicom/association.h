@@ -28,9 +28,9 @@
 //   association.release();
 //
 // An Association is used by one thread at a time (interrupt() excepted);
-// several may run at once on different threads. DCMTK keeps the TCP connection timeout in a global,
-// so associations opened at the same moment with different timeouts may
-// connect with either one.
+// several may run at once on different threads. DCMTK keeps the TCP
+// connection timeout in a global, so associations opened at the same
+// moment with different timeouts may connect with either one.
 #include "dicom/dicom_peer.h"
 
 #include <QByteArray>
