@@ -74,7 +74,7 @@ dicom::StudyInput study()
     input.exam.time = QDateTime::currentDateTime();
     input.exam.findings = QStringLiteral("肝脏大小形态正常，包膜光滑，实质回声均匀。");
     input.exam.conclusion = QStringLiteral("肝脏未见明显异常。");
-    input.studyUid = dicom::newUid(QString());
+    input.exam.studyUid = dicom::newUid(QString());
     input.pictures = {{grab(1), QByteArray()}, {grab(2), QByteArray()}};
     report::ReportPreferences preferences;
     preferences.title = QStringLiteral("超声检查报告单");

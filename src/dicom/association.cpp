@@ -87,10 +87,12 @@ bool prepareDcmtk(QString* error)
 // the connection DCMTK owns, whichever goes last.
 struct ConnectionWatch {
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake;       // the watchdog's
+    std::condition_variable lookupDone; // the host name lookup finished, or interrupt()
     int socket = -1; // our duplicate of the association's socket
     bool stop = false;
-    bool cutOff = false; // the deadline passed
+    bool cutOff = false;      // the deadline passed
+    bool interrupted = false; // interrupt() was called
     std::optional<std::chrono::steady_clock::time_point> deadline;
     QByteArray firstBytes; // the first bytes the peer sent, at most 10
 
@@ -145,8 +147,9 @@ public:
                 close(m_watch->socket);
             m_watch->socket = fcntl(socket, F_DUPFD_CLOEXEC, 0);
             m_watch->firstBytes.clear();
-            if (m_watch->cutOff && m_watch->socket >= 0)
-                shutdown(m_watch->socket, SHUT_RDWR); // the time was up while connecting
+            // The time was up, or an interrupt came, while connecting.
+            if ((m_watch->cutOff || m_watch->interrupted) && m_watch->socket >= 0)
+                shutdown(m_watch->socket, SHUT_RDWR);
         }
         return new WatchedConnection(socket, m_watch);
     }
@@ -185,9 +188,10 @@ Association::Association(std::unique_ptr<Scu> scu, const QString& ownAeTitle, co
     : m_scu(scu ? std::move(scu) : std::make_unique<Scu>()),
       m_ownAeTitle(ownAeTitle),
       m_peer(peer),
-      m_timeout(boundedTimeout(timeoutSeconds)),
+      m_waitSeconds(boundedTimeout(timeoutSeconds)),
       m_watch(std::make_shared<ConnectionWatch>())
 {
+    setTimeouts({timeoutSeconds, timeoutSeconds, timeoutSeconds});
 }
 
 Association::~Association()
@@ -202,15 +206,59 @@ void Association::offer(const PresentationContext& context)
     m_contexts.append(context);
 }
 
+void Association::setTimeouts(const AssociationTimeouts& timeouts)
+{
+    m_timeouts = {boundedTimeout(timeouts.connectSeconds), boundedTimeout(timeouts.associationSeconds),
+                  boundedTimeout(timeouts.responseSeconds)};
+}
+
+void Association::setPeerName(const QString& name)
+{
+    m_peerName = name.trimmed();
+}
+
 void Association::setTotalTimeLimit(int seconds)
 {
     m_totalLimit = qMax(0, seconds);
 }
 
-bool Association::refuse(const QString& reason)
+bool Association::refuse(AssociationFailure kind, const QString& reason)
 {
+    m_failure = kind;
     m_error = oneLine(reason);
     return false;
+}
+
+// The peer as the messages name it: "PACS", or "对方" when unnamed.
+QString Association::who() const
+{
+    return m_peerName.isEmpty() ? QStringLiteral("对方") : m_peerName;
+}
+
+// The peer's address inside a message: "PACS（127.0.0.1:104）", or
+// " 127.0.0.1:104 " when unnamed (the space after left out before a
+// punctuation mark).
+QString Association::where(bool spaceAfter) const
+{
+    const QString address = QStringLiteral("%1:%2").arg(m_peer.host).arg(m_peer.port);
+    if (!m_peerName.isEmpty())
+        return QStringLiteral("%1（%2）").arg(m_peerName, address);
+    return QLatin1Char(' ') + address + (spaceAfter ? QStringLiteral(" ") : QString());
+}
+
+void Association::interrupt()
+{
+    std::lock_guard lock(m_watch->mutex);
+    m_watch->interrupted = true;
+    if (m_watch->socket >= 0)
+        shutdown(m_watch->socket, SHUT_RDWR);
+    m_watch->lookupDone.notify_all();
+}
+
+bool Association::wasInterrupted() const
+{
+    std::lock_guard lock(m_watch->mutex);
+    return m_watch->interrupted;
 }
 
 bool Association::isOpen() const
@@ -226,7 +274,8 @@ bool Association::timeLimitReached() const
 
 // IPv4 only: DCMTK takes the peer as "HOST:PORT". A name lookup runs on a
 // thread of its own so that a resolver that does not answer costs at most
-// the timeout; the thread finishes by itself later.
+// the connection timeout, and an interrupt() ends the wait at once; the
+// thread finishes by itself later.
 bool Association::resolveHost(QString* address)
 {
     const QByteArray host = m_peer.host.toUtf8();
@@ -247,18 +296,18 @@ bool Association::resolveHost(QString* address)
         return true;
     }
     if (m_peer.host.contains(QLatin1Char(':')))
-        return refuse(QStringLiteral("对方地址“%1”是 IPv6 地址，只支持 IPv4").arg(m_peer.host));
+        return refuse(AssociationFailure::Settings,
+                      QStringLiteral("%1地址“%2”是 IPv6 地址，只支持 IPv4").arg(who(), m_peer.host));
 
+    // Written by the lookup thread under the watch's mutex.
     struct Lookup {
-        std::mutex mutex;
-        std::condition_variable done;
         bool finished = false;
         int status = 0;
         QString address;
     };
     auto lookup = std::make_shared<Lookup>();
     try {
-        std::thread([lookup, host, firstAddress] {
+        std::thread([watch = m_watch, lookup, host, firstAddress] {
             addrinfo hints {};
             hints.ai_family = AF_INET;
             hints.ai_socktype = SOCK_STREAM;
@@ -269,20 +318,29 @@ bool Association::resolveHost(QString* address)
                 address = firstAddress(list);
             if (list)
                 freeaddrinfo(list);
-            std::lock_guard lock(lookup->mutex);
+            std::lock_guard lock(watch->mutex);
             lookup->finished = true;
             lookup->status = (status == 0 && !address.isEmpty()) ? 0 : (status ? status : EAI_NONAME);
             lookup->address = address;
-            lookup->done.notify_all();
+            watch->lookupDone.notify_all();
         }).detach();
     } catch (const std::system_error&) {
-        return refuse(QStringLiteral("无法解析主机 %1（系统资源不足）").arg(m_peer.host));
+        return refuse(AssociationFailure::Connection,
+                      QStringLiteral("无法解析%1主机 %2（系统资源不足）").arg(m_peerName, m_peer.host));
     }
-    std::unique_lock lock(lookup->mutex);
-    if (!lookup->done.wait_for(lock, std::chrono::seconds(m_timeout), [&] { return lookup->finished; }))
-        return refuse(QStringLiteral("解析主机名 %1 超时（%2 秒）").arg(m_peer.host).arg(m_timeout));
+    const int seconds = m_timeouts.connectSeconds;
+    std::unique_lock lock(m_watch->mutex);
+    const bool ended = m_watch->lookupDone.wait_for(lock, std::chrono::seconds(seconds),
+                                                    [&] { return lookup->finished || m_watch->interrupted; });
+    if (m_watch->interrupted) {
+        lock.unlock();
+        return refuse(AssociationFailure::Interrupted, QStringLiteral("与%1的连接已中断").arg(where()));
+    }
+    if (!ended)
+        return refuse(AssociationFailure::Connection,
+                      QStringLiteral("解析%1主机名 %2 超时（%3 秒）").arg(m_peerName, m_peer.host).arg(seconds));
     if (lookup->status != 0)
-        return refuse(QStringLiteral("找不到主机 %1").arg(m_peer.host));
+        return refuse(AssociationFailure::Connection, QStringLiteral("找不到%1主机 %2").arg(m_peerName, m_peer.host));
     *address = lookup->address;
     return true;
 }
@@ -290,8 +348,9 @@ bool Association::resolveHost(QString* address)
 bool Association::open()
 {
     if (isOpen())
-        return refuse(QStringLiteral("连接已经建立"));
+        return refuse(AssociationFailure::Other, QStringLiteral("连接已经建立"));
     m_error.clear();
+    m_failure = AssociationFailure::None;
     {
         std::lock_guard lock(m_watch->mutex);
         m_watch->cutOff = false;
@@ -299,17 +358,21 @@ bool Association::open()
     }
     QString why;
     if (!prepareDcmtk(&why))
-        return refuse(why);
+        return refuse(AssociationFailure::Other, why);
+    const QString titleRule = QStringLiteral("（1 到 16 个可打印 ASCII 字符，不含反斜杠）");
     if (!isValidAeTitle(m_ownAeTitle))
-        return refuse(QStringLiteral("本机 AE 名称“%1”无效（1 到 16 个可打印 ASCII 字符，不含反斜杠）").arg(m_ownAeTitle));
+        return refuse(AssociationFailure::Settings, QStringLiteral("本机 AE 名称“%1”无效").arg(m_ownAeTitle) + titleRule);
     if (!isValidAeTitle(m_peer.aeTitle))
-        return refuse(QStringLiteral("对方 AE 名称“%1”无效（1 到 16 个可打印 ASCII 字符，不含反斜杠）").arg(m_peer.aeTitle));
+        return refuse(AssociationFailure::Settings,
+                      QStringLiteral("%1 AE 名称“%2”无效").arg(who(), m_peer.aeTitle) + titleRule);
     if (m_peer.host.trimmed().isEmpty() || m_peer.host.size() > 255)
-        return refuse(QStringLiteral("没有填写对方的主机地址"));
+        return refuse(AssociationFailure::Settings, QStringLiteral("没有填写%1的主机地址").arg(who()));
     if (m_peer.port < 1 || m_peer.port > 65535)
-        return refuse(QStringLiteral("对方端口 %1 无效（1 到 65535）").arg(m_peer.port));
+        return refuse(AssociationFailure::Settings, QStringLiteral("%1端口 %2 无效（1 到 65535）").arg(who()).arg(m_peer.port));
     if (m_contexts.isEmpty())
-        return refuse(QStringLiteral("没有要请求的 DICOM 服务"));
+        return refuse(AssociationFailure::Settings, QStringLiteral("没有要请求的 DICOM 服务"));
+    if (wasInterrupted())
+        return refuse(AssociationFailure::Interrupted, QStringLiteral("与%1的连接已中断").arg(where()));
 
     startWatchdog();
     disarmWatchdog();
@@ -319,6 +382,7 @@ bool Association::open()
         armWatchdog(*m_end);
     }
 
+    m_waitSeconds = m_timeouts.connectSeconds;
     QString address;
     if (!resolveHost(&address))
         return false;
@@ -327,11 +391,11 @@ bool Association::open()
     m_scu->setPeerAETitle(m_peer.aeTitle.toLatin1().constData());
     m_scu->setPeerHostName(address.toLatin1().constData());
     m_scu->setPeerPort(Uint16(m_peer.port));
-    m_scu->setConnectionTimeout(m_timeout);
-    m_scu->setACSETimeout(Uint32(m_timeout));
+    m_scu->setConnectionTimeout(m_timeouts.connectSeconds);
+    m_scu->setACSETimeout(Uint32(m_timeouts.associationSeconds));
     // DcmSCU applies the DIMSE timeout only in non-blocking mode.
     m_scu->setDIMSEBlockingMode(DIMSE_NONBLOCKING);
-    m_scu->setDIMSETimeout(Uint32(m_timeout));
+    m_scu->setDIMSETimeout(Uint32(m_timeouts.responseSeconds));
     m_scu->clearContexts();
     for (const PresentationContext& context : m_contexts) {
         OFList<OFString> syntaxes;
@@ -348,13 +412,15 @@ bool Association::open()
     if (condition.good())
         condition = m_scu->watchConnection(m_watch);
     if (condition.bad())
-        return refuse(QStringLiteral("无法准备 DICOM 连接：") + QString::fromLocal8Bit(condition.text()));
+        return refuse(AssociationFailure::Other, QStringLiteral("无法准备 DICOM 连接：") + QString::fromLocal8Bit(condition.text()));
+    m_waitSeconds = m_timeouts.associationSeconds;
     condition = m_scu->negotiateAssociation();
     if (condition.bad()) {
-        m_error = describe(condition);
+        refuse(kindOf(condition), describe(condition));
         abort();
         return false;
     }
+    m_waitSeconds = m_timeouts.responseSeconds;
     return true;
 }
 
@@ -365,11 +431,44 @@ T_ASC_PresentationContextID Association::acceptedContext(const QByteArray& abstr
     return m_scu->findPresentationContextID(abstractSyntax.constData(), "");
 }
 
+// DcmSCU numbers the contexts it proposes 1, 3, 5, ... in the order they
+// were added, which is the order offered.
+std::optional<AcceptedContext> Association::acceptedOffer(int index)
+{
+    if (!isOpen() || index < 0 || index >= m_contexts.size() || index >= 128)
+        return std::nullopt;
+    const auto id = T_ASC_PresentationContextID(1 + 2 * index);
+    OFString abstractSyntax, transferSyntax;
+    m_scu->acceptedOn(id, &abstractSyntax, &transferSyntax);
+    const PresentationContext& offered = m_contexts[index];
+    if (transferSyntax.empty() || abstractSyntax != offered.abstractSyntax.constData())
+        return std::nullopt;
+    const QByteArray accepted(transferSyntax.c_str());
+    const bool wasOffered = offered.transferSyntaxes.isEmpty()
+                                ? accepted == uid::kExplicitLittleEndian || accepted == uid::kImplicitLittleEndian
+                                : offered.transferSyntaxes.contains(accepted);
+    if (!wasOffered)
+        return std::nullopt;
+    return AcceptedContext {id, accepted};
+}
+
+AssociationFailure Association::kindOf(const OFCondition& condition) const
+{
+    if (wasInterrupted())
+        return AssociationFailure::Interrupted;
+    if (condition == DUL_ASSOCIATIONREJECTED)
+        return AssociationFailure::Rejected;
+    if (condition == NET_EC_NoAcceptablePresentationContexts)
+        return AssociationFailure::NoService;
+    return AssociationFailure::Connection;
+}
+
 QString Association::describe(const OFCondition& condition) const
 {
-    const QString where = QStringLiteral("%1:%2").arg(m_peer.host).arg(m_peer.port);
+    if (wasInterrupted())
+        return QStringLiteral("与%1的连接已中断").arg(where());
     if (timeLimitReached())
-        return QStringLiteral("与 %1 的通信超过 %2 秒仍未结束，已中断").arg(where).arg(m_totalLimit);
+        return QStringLiteral("与%1的通信超过 %2 秒仍未结束，已中断").arg(where()).arg(m_totalLimit);
     const QString text = oneLine(QString::fromLocal8Bit(condition.text()));
     const QString lower = text.toLower();
 
@@ -382,67 +481,68 @@ QString Association::describe(const OFCondition& condition) const
             first = m_watch->firstBytes;
         }
         if (first.size() < 10 || first[0] != 0x03)
-            return QStringLiteral("对方拒绝了连接");
+            return QStringLiteral("%1拒绝了连接").arg(who());
         const int result = quint8(first[7]);
         const int reason = (quint8(first[8]) << 8) | quint8(first[9]);
         switch (reason) {
         case ASC_REASON_SU_CALLEDAETITLENOTRECOGNIZED:
-            return QStringLiteral("对方拒绝了连接：不认识被叫 AE 名称“%1”").arg(m_peer.aeTitle);
+            return QStringLiteral("%1拒绝了连接：不认识被叫 AE 名称“%2”").arg(who(), m_peer.aeTitle);
         case ASC_REASON_SU_CALLINGAETITLENOTRECOGNIZED:
-            return QStringLiteral("对方拒绝了连接：不接受本机 AE 名称“%1”").arg(m_ownAeTitle);
+            return QStringLiteral("%1拒绝了连接：不接受本机 AE 名称“%2”").arg(who(), m_ownAeTitle);
         case ASC_REASON_SU_APPCONTEXTNAMENOTSUPPORTED:
-            return QStringLiteral("对方拒绝了连接：不支持 DICOM 应用上下文");
+            return QStringLiteral("%1拒绝了连接：不支持 DICOM 应用上下文").arg(who());
         case ASC_REASON_SP_PRES_TEMPORARYCONGESTION:
-            return QStringLiteral("对方拒绝了连接：暂时繁忙，请稍后再试");
+            return QStringLiteral("%1拒绝了连接：暂时繁忙，请稍后再试").arg(who());
         case ASC_REASON_SP_PRES_LOCALLIMITEXCEEDED:
-            return QStringLiteral("对方拒绝了连接：连接数已满，请稍后再试");
+            return QStringLiteral("%1拒绝了连接：连接数已满，请稍后再试").arg(who());
         case ASC_REASON_SP_ACSE_PROTOCOLVERSIONNOTSUPPORTED:
-            return QStringLiteral("对方拒绝了连接：不支持此协议版本");
+            return QStringLiteral("%1拒绝了连接：不支持此协议版本").arg(who());
         default:
-            return result == ASC_RESULT_REJECTEDTRANSIENT
-                       ? QStringLiteral("对方暂时拒绝了连接，请稍后再试")
-                       : QStringLiteral("对方拒绝了连接（未说明原因）");
+            return result == ASC_RESULT_REJECTEDTRANSIENT ? QStringLiteral("%1暂时拒绝了连接，请稍后再试").arg(who())
+                                                          : QStringLiteral("%1拒绝了连接（未说明原因）").arg(who());
         }
     }
     if (condition.module() == OFM_dcmnet && condition.code() == DULC_TCPINITERROR) {
         if (lower.contains(QLatin1String("refused")))
-            return QStringLiteral("无法连接 %1：连接被拒绝（该端口上没有 DICOM 服务）").arg(where);
+            return QStringLiteral("无法连接%1：连接被拒绝（该端口上没有 DICOM 服务）").arg(where(false));
         if (lower.contains(QLatin1String("timed out")) || lower.contains(QLatin1String("timeout"))
             || lower.contains(QLatin1String("in progress")))
-            return QStringLiteral("连接 %1 超时（%2 秒内没有应答）").arg(where).arg(m_timeout);
+            return QStringLiteral("连接%1超时（%2 秒内没有应答）").arg(where()).arg(m_timeouts.connectSeconds);
         if (lower.contains(QLatin1String("unreachable")))
-            return QStringLiteral("无法连接 %1：网络不通").arg(where);
+            return QStringLiteral("无法连接%1：网络不通").arg(where(false));
         QString detail = text;
         const int colon = detail.indexOf(QLatin1Char(':'));
         if (colon >= 0)
             detail = detail.mid(colon + 1).trimmed();
-        return QStringLiteral("无法连接 %1：%2").arg(where, detail);
+        return QStringLiteral("无法连接%1：%2").arg(where(false), detail);
     }
     if (condition == DUL_READTIMEOUT || condition == DIMSE_NODATAAVAILABLE || lower.contains(QLatin1String("timeout")))
-        return QStringLiteral("等待 %1 应答超时（%2 秒）").arg(where).arg(m_timeout);
+        return QStringLiteral("等待%1应答超时（%2 秒）").arg(where()).arg(m_waitSeconds);
     if (condition == DUL_PEERABORTEDASSOCIATION || lower.contains(QLatin1String("abort")))
-        return QStringLiteral("对方中止了连接");
+        return QStringLiteral("%1中止了连接").arg(who());
     if (condition == DUL_NETWORKCLOSED || condition == DUL_PEERREQUESTEDRELEASE || lower.contains(QLatin1String("closed")))
-        return QStringLiteral("对方断开了连接");
+        return QStringLiteral("%1断开了连接").arg(who());
     if (condition == NET_EC_NoAcceptablePresentationContexts)
-        return QStringLiteral("对方不提供所请求的 DICOM 服务");
+        return QStringLiteral("%1不提供所请求的 DICOM 服务").arg(who());
     if (condition == DUL_ILLEGALPDU || condition == DUL_ILLEGALPDULENGTH || condition == DUL_UNEXPECTEDPDU
         || condition == DUL_UNSUPPORTEDPEERPROTOCOL || condition == DIMSE_PARSEFAILED || condition == DIMSE_BADDATA
         || condition == DIMSE_BADMESSAGE || condition == DIMSE_UNEXPECTEDPDVTYPE || condition == DIMSE_BADCOMMANDTYPE
         || condition == DIMSE_READPDVFAILED || condition == DIMSE_RECEIVEFAILED || condition.module() == OFM_dcmdata
         || text.contains(QLatin1String("PDU")))
-        return QStringLiteral("对方的应答不符合 DICOM 协议（%1）").arg(text);
-    return QStringLiteral("DICOM 通信失败：%1").arg(text);
+        return QStringLiteral("%1的应答不符合 DICOM 协议（%2）").arg(who(), text);
+    return QStringLiteral("与%1的 DICOM 通信失败：%2").arg(where(), text);
 }
 
 QString Association::failure(const OFCondition& condition)
 {
-    return failure(describe(condition));
+    refuse(kindOf(condition), describe(condition));
+    abort();
+    return m_error;
 }
 
 QString Association::failure(const QString& reason)
 {
-    m_error = oneLine(reason);
+    refuse(AssociationFailure::Other, reason);
     abort();
     return m_error;
 }
@@ -450,8 +550,10 @@ QString Association::failure(const QString& reason)
 void Association::release()
 {
     if (isOpen()) {
-        // The peer has the timeout to confirm, then the socket is cut.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeout);
+        // The peer has the association timeout to confirm, then the socket
+        // is cut.
+        m_waitSeconds = m_timeouts.associationSeconds;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_waitSeconds);
         if (m_end && *m_end < deadline)
             deadline = *m_end;
         armWatchdog(deadline);

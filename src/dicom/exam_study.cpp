@@ -45,7 +45,7 @@ StudyInput storedExamStudy(const Examination& exam, const report::ReportPreferen
     StudyInput input;
     input.exam = exam;
     input.exam.picture.clear(); // carried as the study's picture below
-    input.studyUid = studyUidFor(exam, uidRoot, identity);
+    input.exam.studyUid = studyUidFor(exam, uidRoot, identity);
     input.studyId = studyIdFor(exam);
     if (!exam.picture.isEmpty())
         input.pictures.append({QImage(), exam.picture});
@@ -60,8 +60,7 @@ StudyInput savedExamStudy(const Examination& header, const QList<StudyPicture>& 
     input.exam = header;
     input.exam.picture.clear();
     const QString stored = header.studyUid.trimmed();
-    input.studyUid = isValidUid(stored) ? stored : newUid(uidRoot);
-    input.exam.studyUid = input.studyUid;
+    input.exam.studyUid = isValidUid(stored) ? stored : newUid(uidRoot);
     input.studyId = studyIdFor(header);
     for (const StudyPicture& picture : pictures) {
         if (!picture.isEmpty())

@@ -590,9 +590,9 @@ bool SendQueue::enqueueStudy(const StudyInput& input, const StudyOptions& option
     QList<QueuedFile> queued;
     for (const StudyFile& file : *files)
         queued.append({file.sopClassUid, file.sopInstanceUid});
-    if (!m_core->commitStaged(id, staging, input.studyUid, queued, error))
+    if (!m_core->commitStaged(id, staging, input.studyUid(), queued, error))
         return false;
-    emit stateChanged(input.studyUid);
+    emit stateChanged(input.studyUid());
     return true;
 }
 

@@ -257,7 +257,7 @@ void putPatientAndStudy(Attributes& a, const Shared& s)
     if (!age.isEmpty())
         a.plain(DCM_PatientAge, age);
 
-    a.plain(DCM_StudyInstanceUID, s.input.studyUid);
+    a.plain(DCM_StudyInstanceUID, s.input.studyUid());
     a.plain(DCM_StudyDate, dicomDate(time.date()));
     a.plain(DCM_StudyTime, dicomTime(time.time()));
     a.text(DCM_ReferringPhysicianName, exam.referrer, 64);
@@ -391,8 +391,8 @@ std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const S
             *error = reason;
         return std::nullopt;
     };
-    if (!isValidUid(input.studyUid))
-        return fail(QStringLiteral("“%1”不是有效的检查实例号").arg(input.studyUid), {});
+    if (!isValidUid(input.studyUid()))
+        return fail(QStringLiteral("“%1”不是有效的检查实例号").arg(input.studyUid()), {});
     QList<EncodedPicture> pictures;
     for (const StudyPicture& picture : input.pictures) {
         if (auto encoded = preparePicture(picture))

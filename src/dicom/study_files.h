@@ -36,15 +36,17 @@ struct StudyPicture {
 // Everything one study is made of.
 struct StudyInput {
     // Patient and study: name, sex, age with its unit, time, referring and
-    // examining doctors, patient ID and accession number.
+    // examining doctors, patient ID, accession number and the study UID
+    // (exam.studyUid: a valid UID; required).
     Examination exam;
-    QString studyUid;  // a valid UID; required
     QString studyId;   // at most 16 characters (longer is cut); may be empty
     QString studyDescription = QStringLiteral("超声检查");
     QDate birthDate;   // invalid: not known
     QList<StudyPicture> pictures;
     QByteArray reportPdf; // empty: no report document
     QString documentTitle = QStringLiteral("超声检查报告");
+
+    const QString& studyUid() const { return exam.studyUid; }
 };
 
 struct StudyOptions {

@@ -1,6 +1,8 @@
-// C-STORE of a study's files over one DCMTK association, with bounded waits
-// and one-line reasons in Chinese.
+// C-STORE of a study's files over one Association, whose waits are bounded
+// and whose failures come back as one line in Chinese naming the archive.
 #include "dicom/study_store.h"
+
+#include "dicom/association.h"
 
 #include <QFile>
 
@@ -9,49 +11,21 @@
 #include "dcmtk/dcmdata/dcfilefo.h"
 #include "dcmtk/dcmdata/dcmetinf.h"
 #include "dcmtk/dcmdata/dcuid.h"
-#include "dcmtk/dcmnet/assoc.h"
-#include "dcmtk/dcmnet/cond.h"
-#include "dcmtk/dcmnet/dcmtrans.h"
+#include "dcmtk/dcmdata/dcxfer.h"
 #include "dcmtk/dcmnet/dimse.h"
-#include "dcmtk/dcmnet/dul.h"
-#include "dcmtk/oflog/oflog.h"
 
-#include <csignal>
-#include <fcntl.h>
 #include <map>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace wolan::dicom {
 
 namespace {
 
-const char kImplicitLittleEndian[] = "1.2.840.10008.1.2";
-
-// Once per process: DCMTK's console log stays quiet (its messages would
-// land on the tool's stderr, which carries one line only), and a write to
-// an archive that went away fails instead of ending the program.
-void prepareOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (qEnvironmentVariableIsEmpty("WOLAN_DICOM_LOG"))
-            OFLog::configure(OFLogger::OFF_LOG_LEVEL);
-        struct sigaction current {};
-        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL
-            && !(current.sa_flags & SA_SIGINFO))
-            std::signal(SIGPIPE, SIG_IGN);
-    });
-}
+// How the association's messages name the archive.
+const QString kArchiveName = QStringLiteral("PACS");
 
 QString hex(quint16 status)
 {
     return QStringLiteral("%1").arg(status, 4, 16, QLatin1Char('0')).toUpper();
-}
-
-QString conditionText(const OFCondition& condition)
-{
-    return QString::fromLocal8Bit(condition.text()).simplified();
 }
 
 // What a file needs on the wire: its SOP class and instance and the
@@ -80,18 +54,9 @@ std::optional<FileHead> readHead(const QString& path)
 
 bool isUncompressed(const QByteArray& syntax)
 {
-    return syntax == UID_LittleEndianExplicitTransferSyntax || syntax == kImplicitLittleEndian
+    return syntax == UID_LittleEndianExplicitTransferSyntax || syntax == UID_LittleEndianImplicitTransferSyntax
            || syntax == UID_BigEndianExplicitTransferSyntax;
 }
-
-// DCMTK keeps the association's socket behind a protected accessor; a
-// pointer to it taken through a derived class reads it.
-struct SocketReader : DcmTransportConnection {
-    static int socketOf(DcmTransportConnection* connection)
-    {
-        return connection ? int((connection->*(&SocketReader::getSocket))()) : -1;
-    }
-};
 
 // The transfer syntaxes proposed for a file stored in `syntax`: an
 // uncompressed file can go in either little endian; a compressed one only
@@ -101,42 +66,47 @@ QList<QByteArray> proposedSyntaxes(const QByteArray& syntax)
     if (!isUncompressed(syntax))
         return {syntax};
     QList<QByteArray> syntaxes {syntax};
-    for (const char* other : {UID_LittleEndianExplicitTransferSyntax, kImplicitLittleEndian}) {
+    for (const char* other : {UID_LittleEndianExplicitTransferSyntax, UID_LittleEndianImplicitTransferSyntax}) {
         if (syntax != other)
             syntaxes.append(other);
     }
     return syntaxes;
 }
 
-QString rejectionReason(const T_ASC_RejectParameters& rejection, const QString& ownAeTitle, const Peer& archive)
+QString notAcceptedReason(const FileHead& head)
 {
-    switch (rejection.reason) {
-    case ASC_REASON_SU_CALLEDAETITLENOTRECOGNIZED:
-        return QStringLiteral("PACS拒绝连接：不认识被叫AE名称“%1”").arg(archive.aeTitle);
-    case ASC_REASON_SU_CALLINGAETITLENOTRECOGNIZED:
-        return QStringLiteral("PACS拒绝连接：不接受本机AE名称“%1”").arg(ownAeTitle);
-    case ASC_REASON_SP_PRES_TEMPORARYCONGESTION:
-    case ASC_REASON_SP_PRES_LOCALLIMITEXCEEDED:
-        return QStringLiteral("PACS拒绝连接：暂时繁忙");
-    default:
-        return rejection.result == ASC_RESULT_REJECTEDTRANSIENT ? QStringLiteral("PACS暂时拒绝连接")
-                                                                : QStringLiteral("PACS拒绝连接");
-    }
-}
-
-// This machine's name as the association request carries it (DCMTK keeps
-// 64 bytes for it).
-QByteArray localHostName()
-{
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || name[0] == 0)
-        return "localhost";
-    return QByteArray(name).left(60);
+    return QStringLiteral("PACS不接收这种文件（%1，%2）")
+        .arg(QString::fromLatin1(dcmFindNameOfUID(head.sopClass.constData(), head.sopClass.constData())),
+             QString::fromLatin1(dcmFindNameOfUID(head.transferSyntax.constData(), head.transferSyntax.constData())));
 }
 
 } // namespace
 
 // ---- Cancel
+
+// Ties a send's association to its StoreCancel while the send runs, so a
+// cancel() from another thread never reaches an association that is gone.
+class CancelLink {
+public:
+    CancelLink(StoreCancel* cancel, Association& association) : m_cancel(cancel)
+    {
+        m_open = !m_cancel || m_cancel->attach(&association);
+    }
+    ~CancelLink()
+    {
+        if (m_cancel)
+            m_cancel->detach();
+    }
+    CancelLink(const CancelLink&) = delete;
+    CancelLink& operator=(const CancelLink&) = delete;
+
+    // False when the send was cancelled before it began.
+    bool open() const { return m_open; }
+
+private:
+    StoreCancel* m_cancel;
+    bool m_open = true;
+};
 
 void StoreCancel::finishing()
 {
@@ -148,8 +118,8 @@ void StoreCancel::cancel()
 {
     std::lock_guard lock(m_mutex);
     m_cancelled = true;
-    if (m_socket >= 0)
-        ::shutdown(m_socket, SHUT_RDWR);
+    if (m_association)
+        m_association->interrupt();
 }
 
 bool StoreCancel::isCancelled() const
@@ -158,21 +128,19 @@ bool StoreCancel::isCancelled() const
     return m_cancelled || m_finishing;
 }
 
-bool StoreCancel::attach(int socket)
+bool StoreCancel::attach(Association* association)
 {
     std::lock_guard lock(m_mutex);
-    m_socket = socket;
-    if (m_cancelled && m_socket >= 0)
-        ::shutdown(m_socket, SHUT_RDWR);
+    m_association = association;
+    if (m_cancelled)
+        association->interrupt();
     return !m_cancelled;
 }
 
 void StoreCancel::detach()
 {
     std::lock_guard lock(m_mutex);
-    if (m_socket >= 0)
-        ::close(m_socket);
-    m_socket = -1;
+    m_association = nullptr;
 }
 
 // ---- Statuses
@@ -195,55 +163,13 @@ QString storeStatusReason(quint16 status)
 
 // ---- One association
 
-// The network, the association and the socket a cancel can shut, freed
-// whichever way the send ends.
-class StoreSession {
-public:
-    explicit StoreSession(StoreCancel* cancel) : m_cancel(cancel) {}
-    ~StoreSession()
-    {
-        if (m_association) {
-            ASC_abortAssociation(m_association);
-            ASC_destroyAssociation(&m_association);
-        } else if (m_parameters) {
-            ASC_destroyAssociationParameters(&m_parameters);
-        }
-        if (m_network)
-            ASC_dropNetwork(&m_network);
-        if (m_cancel)
-            m_cancel->detach();
-    }
-
-    T_ASC_Network* m_network = nullptr;
-    T_ASC_Parameters* m_parameters = nullptr; // until the association takes them over
-    T_ASC_Association* m_association = nullptr;
-    StoreCancel* m_cancel;
-
-    // Hands a duplicate of the association's socket to the cancel, so that
-    // shutting it down never reaches a descriptor reused after close.
-    bool attachSocket()
-    {
-        if (!m_cancel)
-            return true;
-        const int original = SocketReader::socketOf(DUL_getTransportConnection(m_association->DULassociation));
-        const int socket = original >= 0 ? fcntl(original, F_DUPFD_CLOEXEC, 0) : -1;
-        return m_cancel->attach(socket);
-    }
-
-    void release()
-    {
-        if (ASC_releaseAssociation(m_association).bad())
-            ASC_abortAssociation(m_association);
-        ASC_destroyAssociation(&m_association);
-        m_association = nullptr;
-    }
-};
-
 QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, const QList<StudyFile>& files,
                                const StoreTimeouts& timeouts, StoreCancel* cancel,
                                const std::function<void(int index, const StoreOutcome&)>& onFile)
 {
-    prepareOnce();
+    // DCMTK's log is set before the files are read; a missing dictionary
+    // is open()'s to report.
+    prepareDcmtk();
     QList<StoreOutcome> outcomes(files.size());
     QList<bool> decided(files.size(), false);
     auto decide = [&](int index, StoreOutcome outcome) {
@@ -260,14 +186,15 @@ QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, c
         }
         return outcomes;
     };
-    const QString where = QStringLiteral("%1:%2").arg(archive.host).arg(archive.port);
-    if (!isValidAeTitle(ownAeTitle) || !archive.isSet() || !isValidAeTitle(archive.aeTitle))
-        return failRest(StoreFailure::Rejected, QStringLiteral("PACS设置不完整或AE名称无效"));
+    const QString cancelled = QStringLiteral("发送已取消");
 
     // The presentation contexts: one per SOP class and stored transfer
-    // syntax, in the order the files need them.
+    // syntax, offered in the order the files need them.
     QList<std::optional<FileHead>> heads;
-    std::map<std::pair<QByteArray, QByteArray>, T_ASC_PresentationContextID> contexts;
+    std::map<std::pair<QByteArray, QByteArray>, int> offers; // -> the index offered
+    Association association(ownAeTitle, archive);
+    association.setTimeouts({timeouts.connectSeconds, timeouts.associationSeconds, timeouts.responseSeconds});
+    association.setPeerName(kArchiveName);
     for (int i = 0; i < files.size(); ++i) {
         heads.append(readHead(files[i].path));
         if (!heads[i]) {
@@ -275,74 +202,53 @@ QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, c
             continue;
         }
         const auto key = std::make_pair(heads[i]->sopClass, heads[i]->transferSyntax);
-        if (!contexts.count(key)) {
-            if (contexts.size() >= 128)
+        if (!offers.count(key)) {
+            if (offers.size() >= 128) {
                 decide(i, {false, StoreFailure::NotAccepted, false, 0, QStringLiteral("一次连接的文件种类太多")});
-            else
-                contexts[key] = T_ASC_PresentationContextID(1 + 2 * contexts.size());
+                continue;
+            }
+            const int index = int(offers.size());
+            offers[key] = index;
+            association.offer({key.first, proposedSyntaxes(key.second)});
         }
     }
-    if (contexts.empty())
+    if (offers.empty())
         return outcomes;
     if (cancel && cancel->isCancelled())
-        return failRest(StoreFailure::Cancelled, QStringLiteral("发送已取消"));
+        return failRest(StoreFailure::Cancelled, cancelled);
 
-    StoreSession session(cancel);
-    OFCondition condition = ASC_initializeNetwork(NET_REQUESTOR, 0, timeouts.associationSeconds, &session.m_network);
-    if (condition.good())
-        condition = ASC_createAssociationParameters(&session.m_parameters, ASC_DEFAULTMAXPDU);
-    if (condition.bad())
-        return failRest(StoreFailure::Unreachable, QStringLiteral("无法准备网络连接：") + conditionText(condition));
-    ASC_setAPTitles(session.m_parameters, ownAeTitle.toLatin1().constData(), archive.aeTitle.toLatin1().constData(),
-                    nullptr);
-    const QByteArray peerAddress = QStringLiteral("%1:%2").arg(archive.host).arg(archive.port).toLatin1();
-    ASC_setPresentationAddresses(session.m_parameters, localHostName().constData(), peerAddress.constData());
-    for (const auto& [key, id] : contexts) {
-        const QList<QByteArray> syntaxes = proposedSyntaxes(key.second);
-        std::vector<const char*> list;
-        for (const QByteArray& syntax : syntaxes)
-            list.push_back(syntax.constData());
-        condition = ASC_addPresentationContext(session.m_parameters, id, key.first.constData(), list.data(),
-                                               int(list.size()));
-        if (condition.bad())
-            return failRest(StoreFailure::Unreachable, QStringLiteral("无法准备网络连接：") + conditionText(condition));
-    }
-
-    // DCMTK keeps the TCP connect timeout in a global.
-    dcmConnectionTimeout.set(timeouts.connectSeconds);
-    condition = ASC_requestAssociation(session.m_network, session.m_parameters, &session.m_association);
-    if (session.m_association)
-        session.m_parameters = nullptr; // the association owns them now, and frees them
-    if (condition.bad()) {
-        if (condition == DUL_ASSOCIATIONREJECTED) {
-            T_ASC_RejectParameters rejection {};
-            T_ASC_Parameters* parameters = session.m_association ? session.m_association->params : session.m_parameters;
-            if (parameters)
-                ASC_getRejectParameters(parameters, &rejection);
-            return failRest(StoreFailure::Rejected, rejectionReason(rejection, ownAeTitle, archive));
+    const CancelLink link(cancel, association);
+    if (!link.open())
+        return failRest(StoreFailure::Cancelled, cancelled);
+    if (!association.open()) {
+        if (cancel && cancel->isCancelled())
+            return failRest(StoreFailure::Cancelled, cancelled);
+        switch (association.failureKind()) {
+        case AssociationFailure::Settings:
+        case AssociationFailure::Rejected:
+            return failRest(StoreFailure::Rejected, association.error());
+        case AssociationFailure::NoService:
+            // Refused every context: each file for its own kind.
+            for (int i = 0; i < files.size(); ++i) {
+                if (!decided[i])
+                    decide(i, {false, StoreFailure::NotAccepted, false, 0, notAcceptedReason(*heads[i])});
+            }
+            return outcomes;
+        default:
+            return failRest(StoreFailure::Unreachable, association.error());
         }
-        return failRest(StoreFailure::Unreachable,
-                        QStringLiteral("无法连接PACS（%1）：%2").arg(where, conditionText(condition)));
     }
-    if (!session.attachSocket())
-        return failRest(StoreFailure::Cancelled, QStringLiteral("发送已取消"));
 
-    DIC_US messageId = 0;
     for (int i = 0; i < files.size(); ++i) {
         if (decided[i])
             continue;
         if (cancel && cancel->isCancelled())
-            return failRest(StoreFailure::Cancelled, QStringLiteral("发送已取消"));
+            return failRest(StoreFailure::Cancelled, cancelled);
         const FileHead& head = *heads[i];
-        const T_ASC_PresentationContextID id = contexts[std::make_pair(head.sopClass, head.transferSyntax)];
-        T_ASC_PresentationContext accepted {};
-        if (ASC_findAcceptedPresentationContext(session.m_association->params, id, &accepted).bad()
-            || accepted.resultReason != ASC_P_ACCEPTANCE) {
-            decide(i, {false, StoreFailure::NotAccepted, false, 0,
-                       QStringLiteral("PACS不接收这种文件（%1，%2）")
-                           .arg(QString::fromLatin1(dcmFindNameOfUID(head.sopClass.constData(), head.sopClass.constData())),
-                                QString::fromLatin1(dcmFindNameOfUID(head.transferSyntax.constData(),
-                                                                     head.transferSyntax.constData())))});
+        const std::optional<AcceptedContext> accepted =
+            association.acceptedOffer(offers.at(std::make_pair(head.sopClass, head.transferSyntax)));
+        if (!accepted) {
+            decide(i, {false, StoreFailure::NotAccepted, false, 0, notAcceptedReason(head)});
             continue;
         }
         DcmFileFormat file;
@@ -351,36 +257,23 @@ QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, c
             continue;
         }
         DcmDataset* dataset = file.getDataset();
-        if (head.transferSyntax != accepted.acceptedTransferSyntax) {
+        if (head.transferSyntax != accepted->transferSyntax) {
             // Only between the uncompressed syntaxes, which DCMTK writes
             // either way without changing a value.
-            dataset->chooseRepresentation(DcmXfer(accepted.acceptedTransferSyntax).getXfer(), nullptr);
+            dataset->chooseRepresentation(DcmXfer(accepted->transferSyntax.constData()).getXfer(), nullptr);
         }
-        T_DIMSE_C_StoreRQ request {};
-        request.MessageID = ++messageId;
-        OFStandard::strlcpy(request.AffectedSOPClassUID, head.sopClass.constData(), sizeof request.AffectedSOPClassUID);
-        OFStandard::strlcpy(request.AffectedSOPInstanceUID, head.sopInstance.constData(),
-                            sizeof request.AffectedSOPInstanceUID);
-        request.DataSetType = DIMSE_DATASET_PRESENT;
-        request.Priority = DIMSE_PRIORITY_MEDIUM;
-        T_DIMSE_C_StoreRSP response {};
-        DcmDataset* detail = nullptr;
-        condition = DIMSE_storeUser(session.m_association, id, &request, nullptr, dataset, nullptr, nullptr,
-                                    DIMSE_NONBLOCKING, timeouts.responseSeconds, &response, &detail);
-        delete detail;
+        Uint16 status = 0;
+        const OFCondition condition = association.scu().sendSTORERequest(accepted->id, OFFilename(), dataset, status);
         if (condition.bad()) {
+            const QString reason = association.failure(condition);
             if (cancel && cancel->isCancelled())
-                return failRest(StoreFailure::Cancelled, QStringLiteral("发送已取消"));
-            const bool timedOut = condition == DIMSE_NODATAAVAILABLE;
-            return failRest(StoreFailure::Unreachable,
-                            timedOut ? QStringLiteral("PACS在%1秒内没有应答").arg(timeouts.responseSeconds)
-                                     : QStringLiteral("与PACS的连接中断：%1").arg(conditionText(condition)));
+                return failRest(StoreFailure::Cancelled, cancelled);
+            return failRest(StoreFailure::Unreachable, reason);
         }
-        const quint16 status = response.DimseStatus;
         const bool stored = isStoredStatus(status);
         decide(i, {stored, stored ? StoreFailure::None : StoreFailure::Refused, true, status, storeStatusReason(status)});
     }
-    session.release();
+    association.release();
     return outcomes;
 }
 

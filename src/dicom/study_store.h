@@ -1,11 +1,13 @@
 #pragma once
 // Sending a study's files to the archive: C-STORE of each file over one
-// association. Each file's SOP class is proposed with its own transfer
-// syntax (JPEG baseline only as JPEG baseline; an uncompressed file also
-// as implicit little endian), so a file whose kind or encoding the archive
-// refuses fails with that reason while the others go on. Every wait is
-// bounded: the connection, the association and each response have their
-// timeouts, and a send in progress can be cut short from another thread.
+// Association (the class the worklist and the connection test use too, so
+// the waits, the host lookup and the messages are the same). Each file's
+// SOP class is proposed with its own transfer syntax (JPEG baseline only as
+// JPEG baseline; an uncompressed file also as implicit little endian), so a
+// file whose kind or encoding the archive refuses fails with that reason
+// while the others go on. Every wait is bounded: the host lookup and the
+// connection, the association and each response have their timeouts, and
+// a send in progress can be cut short from another thread.
 #include "dicom/dicom_peer.h"
 #include "dicom/study_files.h"
 
@@ -17,6 +19,9 @@
 
 namespace wolan::dicom {
 
+class Association;
+
+// Each held to 1 to 120 s, as the association holds its waits.
 struct StoreTimeouts {
     int connectSeconds = 10;
     int associationSeconds = 30; // the archive's answer to the association request and its release
@@ -43,8 +48,9 @@ struct StoreOutcome {
 };
 
 // Lets another thread end a send early: finishing() lets the file on its
-// way get its confirmation and sends no further one; cancel() shuts the
-// connection, so a wait for the archive ends at once instead of at its
+// way get its confirmation and sends no further one; cancel() interrupts
+// the association, so a wait for the archive (the host lookup, its answer
+// to the association request, a response) ends at once instead of at its
 // timeout. A connect in progress still runs to its own (short) timeout.
 class StoreCancel {
 public:
@@ -53,14 +59,16 @@ public:
     bool isCancelled() const; // either of the two was asked
 
 private:
-    friend class StoreSession;
-    bool attach(int socket);
+    friend class CancelLink;
+    // The association of the send in progress, which cancel() interrupts.
+    // False when the send was cancelled already.
+    bool attach(Association* association);
     void detach();
 
     mutable std::mutex m_mutex;
     bool m_finishing = false;
     bool m_cancelled = false;
-    int m_socket = -1;
+    Association* m_association = nullptr;
 };
 
 // Stores `files` in order over one association to `archive`, calling

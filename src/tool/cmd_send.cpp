@@ -13,10 +13,10 @@
 // was not or the archive could not be reached; 1 for a wrong command line,
 // a database that cannot be opened or a row that is no examination.
 #include "dicom/dicom_peer.h"
+#include "dicom/dicom_settings.h"
 #include "dicom/exam_study.h"
 #include "dicom/study_files.h"
 #include "dicom/study_store.h"
-#include "preferences/dicom_settings.h"
 #include "preferences/workstation_settings.h"
 #include "records/exam_table.h"
 #include "records/schema.h"

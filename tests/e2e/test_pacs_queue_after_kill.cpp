@@ -5,7 +5,7 @@
 #include "dicom/send_queue.h"
 #include "dicom/study_files.h"
 #include "platform/ini_file.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 #include "support/program.h"
 #include "support/storage_peer.h"
 
@@ -56,7 +56,7 @@ QList<dicom::StudyFile> buildStudy(const QString& folder, QString* uid)
     input.exam.name = QStringLiteral("王五");
     input.exam.sex = 1;
     input.exam.time = QDateTime::currentDateTime();
-    input.studyUid = dicom::newUid(QString());
+    input.exam.studyUid = dicom::newUid(QString());
     for (const QColor& colour : {QColor(Qt::red), QColor(Qt::blue)}) {
         QImage grab(640, 480, QImage::Format_RGB32);
         grab.fill(colour);
@@ -66,7 +66,7 @@ QList<dicom::StudyFile> buildStudy(const QString& folder, QString* uid)
     QString error;
     const auto files = dicom::buildStudyFiles(input, {}, folder, &error);
     EXPECT_TRUE(files) << error.toStdString();
-    *uid = input.studyUid;
+    *uid = input.studyUid();
     return files.value_or(QList<dicom::StudyFile> {});
 }
 

@@ -8,7 +8,7 @@
 #include "gui/save_window.h"
 #include "capture/widgets/capture_picture_panel.h"
 #include "compose/widgets/diagnosis_page.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 #include "records/widgets/record_page.h"
 #include "records/widgets/record_tree_view.h"
 #include "support/files.h"

@@ -9,7 +9,7 @@
 #include "dicom/widgets/worklist_panel.h"
 #include "gui/save_window.h"
 #include "platform/gbk.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 #include "records/widgets/record_page.h"
 #include "records/widgets/record_tree_view.h"
 #include "support/worklist_peer.h"

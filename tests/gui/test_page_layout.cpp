@@ -3,7 +3,7 @@
 // overlapping, and their captions fit, in both layouts. With WOLAN_SCREENSHOT_DIR set the pages are also saved as
 // pictures there, to be looked at.
 #include "dicom/widgets/dicom_settings_group.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"

@@ -125,7 +125,7 @@ inline dicom::StudyInput sampleStudy(const QString& studyUid, const QString& nam
 {
     dicom::StudyInput input;
     input.exam = sampleExamination(name);
-    input.studyUid = studyUid;
+    input.exam.studyUid = studyUid;
     input.studyId = QStringLiteral("A20240506");
     input.birthDate = QDate(1979, 2, 3);
     input.pictures.append({gradientPicture(320, 240), QByteArray()});

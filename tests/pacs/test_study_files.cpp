@@ -297,11 +297,11 @@ TEST(SavedExamStudy, GrabFilesAndTheStudyUid)
     Examination header = sampleExamination();
     const dicom::StudyInput fresh =
         dicom::savedExamStudy(header, {fromBmp, {}, fromJpg}, samplePdf(), QStringLiteral("1.2.826.0.1.3680043.9.7433"));
-    EXPECT_TRUE(fresh.studyUid.startsWith(QStringLiteral("1.2.826.0.1.3680043.9.7433.")));
-    EXPECT_EQ(fresh.exam.studyUid, fresh.studyUid);
+    EXPECT_TRUE(fresh.studyUid().startsWith(QStringLiteral("1.2.826.0.1.3680043.9.7433.")));
+    EXPECT_EQ(fresh.exam.studyUid, fresh.studyUid());
     EXPECT_EQ(fresh.pictures.size(), 2);
     header.studyUid = QStringLiteral("1.2.3.4.5");
-    EXPECT_EQ(dicom::savedExamStudy(header, {fromBmp}, samplePdf(), QString()).studyUid, QStringLiteral("1.2.3.4.5"));
+    EXPECT_EQ(dicom::savedExamStudy(header, {fromBmp}, samplePdf(), QString()).studyUid(), QStringLiteral("1.2.3.4.5"));
 
     // A stored examination without a study UID: the same UID every time.
     Examination stored = sampleExamination();
@@ -309,9 +309,9 @@ TEST(SavedExamStudy, GrabFilesAndTheStudyUid)
     report::ReportPreferences preferences;
     const auto identity = dicom::examinationIdentity(stored);
     const dicom::StudyInput first = dicom::storedExamStudy(stored, preferences, report::PaperFormat::A4, QString(), identity);
-    EXPECT_EQ(dicom::storedExamStudy(stored, preferences, report::PaperFormat::A4, QString(), identity).studyUid,
-              first.studyUid);
-    EXPECT_TRUE(dicom::isValidUid(first.studyUid));
+    EXPECT_EQ(dicom::storedExamStudy(stored, preferences, report::PaperFormat::A4, QString(), identity).studyUid(),
+              first.studyUid());
+    EXPECT_TRUE(dicom::isValidUid(first.studyUid()));
     EXPECT_EQ(first.pictures.size(), 1);
     EXPECT_TRUE(first.reportPdf.startsWith("%PDF"));
 }

@@ -1,13 +1,17 @@
 // C-STORE against DCMTK's own storescp: a study arrives whole; an archive
-// that accepts no JPEG, refuses the association, refuses a file with a
-// status, aborts in the middle or is not there gives each file its reason;
-// a send held up by a silent archive can be cut short.
+// that accepts no JPEG (or none of the files), refuses the association,
+// refuses a file with a status, aborts in the middle or is not there gives
+// each file its reason; a host that does not resolve, a port that never
+// connects and an archive that never answers end at their timeouts with
+// the association's reason; a send held up by a silent archive, before or
+// after the association, can be cut short.
 #include "pacs_support.h"
 
 #include "dicom/dicom_uid.h"
 #include "dicom/study_store.h"
 #include "support/files.h"
 #include "support/storage_peer.h"
+#include "support/worklist_peer.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -102,6 +106,65 @@ TEST_F(StudyStore, EachRefusalGivesItsReason)
     }
 }
 
+// The archive accepts neither JPEG image of a study without its report:
+// the association brings no service, and each file is refused for its
+// own kind, as when some other file was taken.
+TEST_F(StudyStore, AnArchiveThatAcceptsNoneOfTheFilesRefusesEachForItsKind)
+{
+    StoragePeer archive;
+    ASSERT_TRUE(archive.start({false, false, 0, {}})) << archive.error().toStdString();
+    const QList<dicom::StudyFile> pictures = m_files.mid(0, 2);
+    const auto outcomes = dicom::storeFiles(QStringLiteral("WOLANWS"), archive.peer(), pictures);
+    ASSERT_EQ(outcomes.size(), 2);
+    for (const dicom::StoreOutcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.failure, dicom::StoreFailure::NotAccepted) << outcome.reason.toStdString();
+        EXPECT_TRUE(outcome.reason.contains(QStringLiteral("PACS不接收"))) << outcome.reason.toStdString();
+        EXPECT_TRUE(outcome.reason.contains(QStringLiteral("JPEG"))) << outcome.reason.toStdString();
+    }
+    EXPECT_EQ(archive.receivedCount(), 0);
+}
+
+// Every wait of the send is the association's, with its reason naming the
+// archive: each file fails as unreachable (tried again soon) once the
+// stated timeout has passed, not later.
+TEST_F(StudyStore, AnArchiveThatDoesNotAnswerEndsAtItsTimeout)
+{
+    RawDicomPeer silent(RawDicomPeer::Mode::Silent);
+    ASSERT_TRUE(silent.start());
+    UnansweredPort unanswered;
+    ASSERT_NE(unanswered.port(), 0);
+    struct Case {
+        const char* what;
+        dicom::Peer archive;
+        dicom::StoreTimeouts timeouts;
+        QStringList reason; // each in every file's reason
+    };
+    const QList<Case> cases {
+        {"a host that does not resolve", {StoragePeer::aeTitle(), QStringLiteral("no-such-host.invalid"), 104}, {2, 2, 2},
+         {QStringLiteral("PACS主机"), QStringLiteral("no-such-host.invalid")}},
+        {"a port that never connects", unanswered.peer(), {2, 5, 5},
+         {QStringLiteral("连接PACS（127.0.0.1:%1）超时").arg(unanswered.port()), QStringLiteral("2 秒")}},
+        {"an archive that never answers the association", silent.peer(StoragePeer::aeTitle()), {5, 2, 5},
+         {QStringLiteral("等待PACS（127.0.0.1:%1）应答超时（2 秒）").arg(silent.port())}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcomes = dicom::storeFiles(QStringLiteral("WOLANWS"), c.archive, m_files, c.timeouts);
+        EXPECT_LT(clock.elapsed(), 20000) << "a wait went past its timeout";
+        ASSERT_EQ(outcomes.size(), 3);
+        for (const dicom::StoreOutcome& outcome : outcomes) {
+            EXPECT_EQ(outcome.failure, dicom::StoreFailure::Unreachable) << outcome.reason.toStdString();
+            EXPECT_FALSE(outcome.responded);
+            EXPECT_EQ(outcome.reason, outcomes[0].reason);
+            EXPECT_FALSE(outcome.reason.contains(QLatin1Char('\n')));
+            for (const QString& part : c.reason)
+                EXPECT_TRUE(outcome.reason.contains(part)) << outcome.reason.toStdString();
+        }
+    }
+}
+
 TEST_F(StudyStore, AnArchiveThatIsNotThereFailsAtOnce)
 {
     StoragePeer archive;
@@ -148,6 +211,37 @@ TEST_F(StudyStore, CancelEndsAWaitForTheArchive)
     EXPECT_EQ(outcomes[1].failure, dicom::StoreFailure::Cancelled);
     EXPECT_EQ(outcomes[2].failure, dicom::StoreFailure::Cancelled);
     EXPECT_LT(took, 50000) << "the send waited for the archive's sleep to end";
+}
+// An archive that takes the connection but never answers the association
+// request: cancel() ends that wait too, long before the association's
+// timeout; and a send cancelled before it began never connects.
+TEST_F(StudyStore, CancelEndsAWaitForTheAssociation)
+{
+    RawDicomPeer silent(RawDicomPeer::Mode::Silent);
+    ASSERT_TRUE(silent.start());
+    dicom::StoreCancel cancel;
+    QElapsedTimer clock;
+    std::thread canceller([&] {
+        for (int waited = 0; waited < 20000 && silent.connections() == 0; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel.cancel();
+    });
+    clock.start();
+    const auto outcomes =
+        dicom::storeFiles(QStringLiteral("WOLANWS"), silent.peer(StoragePeer::aeTitle()), m_files, {5, 120, 120}, &cancel);
+    const qint64 took = clock.elapsed();
+    canceller.join();
+    ASSERT_EQ(outcomes.size(), 3);
+    for (const dicom::StoreOutcome& outcome : outcomes)
+        EXPECT_EQ(outcome.failure, dicom::StoreFailure::Cancelled) << outcome.reason.toStdString();
+    EXPECT_LT(took, 60000) << "the send waited for the association's timeout";
+
+    const int connections = silent.connections();
+    const auto again = dicom::storeFiles(QStringLiteral("WOLANWS"), silent.peer(StoragePeer::aeTitle()), m_files, {}, &cancel);
+    for (const dicom::StoreOutcome& outcome : again)
+        EXPECT_EQ(outcome.failure, dicom::StoreFailure::Cancelled);
+    EXPECT_EQ(silent.connections(), connections);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // "测试连接", which sends C-ECHO to both peers in the background and says
 // how each answered.
 #include "window/widgets/workstation.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 
 #include <QDialog>
 #include <QObject>

@@ -123,7 +123,7 @@ bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures)
             error = QStringLiteral("报告未能生成");
         else
             queued = queue->enqueueStudy(input, options, &error);
-        QMetaObject::invokeMethod(qApp, [self, queued, error, uid = input.studyUid] {
+        QMetaObject::invokeMethod(qApp, [self, queued, error, uid = input.studyUid()] {
             if (!self)
                 return;
             --self->m_pending;

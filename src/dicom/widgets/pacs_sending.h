@@ -8,7 +8,7 @@
 // in the settings nothing is built or queued.
 #include "window/widgets/workstation.h"
 #include "dicom/send_queue.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 #include "report/report_values.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "records/widgets/exam_header.h"
 #include "window/widgets/hint_line.h"
 #include "dicom/patient_age.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 #include "records/schema.h"
 #include "window/widgets/place_control.h"
 

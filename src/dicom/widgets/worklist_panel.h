@@ -7,7 +7,7 @@
 // holds the name filled from it: a name typed over it is another patient.
 #include "window/widgets/workstation.h"
 #include "dicom/worklist.h"
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 
 #include <QList>
 #include <QObject>

@@ -1,5 +1,5 @@
 // Reading and writing the section "DICOM" of set.dll.
-#include "preferences/dicom_settings.h"
+#include "dicom/dicom_settings.h"
 
 namespace wolan {
 
