@@ -6,6 +6,7 @@
 // positions only; how and where the rows are stored (the ".edb" file) stays
 // behind this class, so another store can stand behind the same calls.
 #include "records/examination.h"
+#include "records/search_index_query.h"
 
 #include <QString>
 #include <functional>
@@ -160,7 +161,7 @@ public:
     // The keys (ascending) of the patient rows whose index entry matches
     // `indexQuery`, an index query expression (see searchindex). False
     // without an index or on an error.
-    bool indexedKeys(const QString& indexQuery, QList<qint64>* keys) const;
+    bool indexedKeys(const searchindex::Query& indexQuery, QList<qint64>* keys) const;
 
     // --- Changes, each all or nothing.
     // Appends an examination: year and month rows when the last year or
