@@ -20,12 +20,12 @@ const QString kTable = QStringLiteral("index_gaps");
 std::optional<GapMap> GapMap::load(const SqlStore& store)
 {
     GapMap map;
-    // A store that cannot be asked fails the load: a lost connection taken
-    // for "no gaps" would put every later row in the wrong place.
-    bool has = false;
-    if (!store.tableExists(kTable, &has))
-        return std::nullopt;
-    if (!has)
+    // Only a file may be older than the table. A database shared by
+    // several workstations is always made with it, and asking there would
+    // cost a round trip per load (each save, each scan batch) and could
+    // turn a lost connection into "no gaps" and every later row into the
+    // wrong one.
+    if (!store.sharedByWorkstations() && !exists(store))
         return map;
     if (!store.exec(QStringLiteral("SELECT at, count FROM %1 ORDER BY at").arg(kTable), {},
                     [&](const QVariantList& row) { map.m_gaps.push_back({row[0].toInt(), row[1].toInt()}); }))
