@@ -159,7 +159,7 @@ public:
     // Whether the database carries the search index.
     bool hasSearchIndex() const;
     // The keys (ascending) of the patient rows whose index entry matches
-    // `indexQuery`, an index query expression (see searchindex). False
+    // `indexQuery`, a query tree of the search index (searchindex::Query). False
     // without an index or on an error.
     bool indexedKeys(const searchindex::Query& indexQuery, QList<qint64>* keys) const;
 

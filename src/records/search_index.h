@@ -1,15 +1,14 @@
 #pragma once
 // The search index kept inside the examination database, one interface
 // over its two kinds:
-//  - the ".edb" file's (FileIndex below): an FTS5 table per year row (a
-//    "part"), listed in the registry table search_index_parts, with one
-//    entry per patient row (rowid = the row's key). Each of the 14 items the
-//    keyword search reads is one column, spelled one token per case-folded
-//    code point, so a keyword of any length, one character included, is a
-//    phrase query and a match never spans two items. Deleting a whole year
-//    only takes its part out of the registry; the part's table is dropped
-//    later by the idle upkeep, so the deletion costs nothing per indexed
-//    row.
+//  - the ".edb" file's: an FTS5 table per year row (a "part"), listed in
+//    the registry table search_index_parts, with one entry per patient row
+//    (rowid = the row's key). Each of the 14 items the keyword search reads
+//    is one column, spelled one token per case-folded code point, so a
+//    keyword of any length, one character included, is a phrase query and
+//    a match never spans two items. Deleting a whole year only takes its
+//    part out of the registry; the part's table is dropped later by the
+//    idle upkeep, so the deletion costs nothing per indexed row.
 //  - a department database's: one table of the server's own full-text
 //    vectors holding the same tokens (search_index_server.h).
 // The kind is chosen once, by SearchIndex::of, from the store; the queries
