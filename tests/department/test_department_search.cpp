@@ -222,8 +222,9 @@ protected:
 
 // Query trees beyond those the search writes: every entry, sexes joined
 // by OR, two phrases side by side, a NOT inside a NOT, a NOT standing
-// alone and under an OR, a double NOT, phrases in either order, and an
-// empty phrase (no entry) alone and negated.
+// alone and under an OR, a double NOT, phrases in either order, an
+// empty phrase (no entry) alone and negated, and NOTs over an item that
+// keeps no positions.
 using searchindex::Query;
 const QList<Query> kRawQueries = {
     Query::everyEntry(),
@@ -240,6 +241,13 @@ const QList<Query> kRawQueries = {
                   Query::phraseIn(searchindex::Findings, QStringLiteral("特殊"))),
     Query::phraseIn(searchindex::Findings, QString()),
     Query::negated(Query::phraseIn(searchindex::Findings, QString())),
+    // Over an item past the vector's limits (kManyLivers): tokens it holds,
+    // but not side by side, negated once through NOT and through AND NOT,
+    // and twice.
+    Query::negated(Query::phraseIn(searchindex::Findings, QStringLiteral("毛胆"))),
+    Query::butNot(Query::sexEntries(1), Query::phraseIn(searchindex::Findings, QStringLiteral("毛胆"))),
+    Query::butNot(Query::everyEntry(), Query::phrase(QStringLiteral("糙肝"))),
+    Query::negated(Query::negated(Query::phraseIn(searchindex::Findings, QStringLiteral("毛胆")))),
 };
 
 TEST_F(DepartmentSearchTest, SearchesAnswerOnTheServerAsOnTheFileThroughChanges)
