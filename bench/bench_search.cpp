@@ -96,7 +96,7 @@ bool ensureSearchIndex(RecordStore& store, int exams)
 {
     if (searchindex::exists(store)) {
         QList<qint64> keys;
-        if (searchindex::matchingKeys(store, searchindex::everyEntry(), &keys) && keys.size() == exams)
+        if (searchindex::matchingKeys(store, searchindex::Query::everyEntry(), &keys) && keys.size() == exams)
             return true;
     }
     std::printf("building the search index ...\n");

@@ -118,6 +118,14 @@ public:
     bool lockChanges() override { return inTransaction() || fail(QStringLiteral("no transaction")); }
     bool announceChange() override { return true; }
 
+    bool tableExists(const QString& name, bool* exists) const override;
+    // A JSON array of the keys, read by json_each.
+    QString keySetCondition(const QString& column) const override;
+    QVariant keySetValue(const qint64* first, const qint64* last) const override;
+    QString withLongFields() const override;
+    // Shared sharing lets other programs read; only one ever writes.
+    bool sharedByWorkstations() const override { return false; }
+
     bool renameField(const QString& oldName, const QString& newName);
 
     // The statements that make the view again with some fields given by
@@ -155,6 +163,12 @@ public:
     static QVariant dateTimeToSql(const QDateTime& time);
     static QDateTime dateTimeFromSql(const QVariant& value);
 
+protected:
+    // A page cache of 128 MiB while bulk work lasts, the store's own size
+    // back afterwards.
+    void beginBulkWork() override;
+    void endBulkWork() override;
+
 private:
     RecordStore();
     bool loadFieldList();
@@ -187,6 +201,8 @@ private:
     mutable int m_count = -1;           // record count, -1 when not yet known
     mutable bool m_cursorSettled = true;
     mutable qint64 m_dataVersion = -1;
+    int m_bulkDepth = 0;
+    QVariant m_cacheBeforeBulk; // the cache size to restore, when read
     struct StatementCache;
     std::unique_ptr<StatementCache> m_statements;
 };

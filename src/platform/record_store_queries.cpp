@@ -1,5 +1,7 @@
 // Queries over a record store's records by condition: finding the next
-// match, extremes and counts, deletion, and giving deleted space back.
+// match, extremes and counts, deletion, and giving deleted space back; and
+// the file's spelling of what the engines write differently (table
+// existence, key sets, the long-field join, the cache for bulk work).
 #include "platform/record_store.h"
 
 #include <sqlite3.h>
@@ -112,6 +114,58 @@ bool RecordStore::purgeStep(int pages)
     if (left == 0 && m_transactionDepth == 0)
         run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return left > 0;
+}
+
+bool RecordStore::tableExists(const QString& name, bool* exists) const
+{
+    *exists = false;
+    return exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {name},
+                [&](const QVariantList&) { *exists = true; });
+}
+
+QString RecordStore::keySetCondition(const QString& column) const
+{
+    return QStringLiteral("%1 IN (SELECT value FROM json_each(?))").arg(column);
+}
+
+QVariant RecordStore::keySetValue(const qint64* first, const qint64* last) const
+{
+    QString text;
+    text.reserve((last - first) * 8 + 2);
+    text += QLatin1Char('[');
+    for (const qint64* key = first; key != last; ++key) {
+        if (key != first)
+            text += QLatin1Char(',');
+        text += QString::number(*key);
+    }
+    text += QLatin1Char(']');
+    return text;
+}
+
+QString RecordStore::withLongFields() const
+{
+    return QStringLiteral("%1 LEFT JOIN %2 ON rid = id").arg(QLatin1String(kMainTable), QLatin1String(kLargeTable));
+}
+
+void RecordStore::beginBulkWork()
+{
+    // A batch touches the ends of every index: with the workstation's small
+    // page cache a million rows spend most of their time reading those
+    // pages again from the file.
+    if (m_bulkDepth++ > 0)
+        return;
+    m_cacheBeforeBulk = QVariant();
+    exec(QStringLiteral("PRAGMA cache_size"), {}, [&](const QVariantList& row) { m_cacheBeforeBulk = row.value(0); });
+    exec(QStringLiteral("PRAGMA cache_size=-131072"));
+}
+
+void RecordStore::endBulkWork()
+{
+    if (m_bulkDepth == 0 || --m_bulkDepth > 0)
+        return;
+    if (m_cacheBeforeBulk.isValid())
+        exec(QStringLiteral("PRAGMA cache_size=%1").arg(m_cacheBeforeBulk.toLongLong()));
+    m_cacheBeforeBulk = QVariant();
 }
 
 } // namespace wolan

@@ -663,4 +663,36 @@ QString ServerStore::columnDefinition(const FieldDef& field) const
     return serverColumnDefinition(field);
 }
 
+bool ServerStore::tableExists(const QString& name, bool* exists) const
+{
+    *exists = false;
+    return exec(QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = ?"),
+                {name}, [&](const QVariantList&) { *exists = true; });
+}
+
+QString ServerStore::keySetCondition(const QString& column) const
+{
+    return QStringLiteral("%1 = ANY(CAST(? AS BIGINT[]))").arg(column);
+}
+
+QVariant ServerStore::keySetValue(const qint64* first, const qint64* last) const
+{
+    QString text;
+    text.reserve((last - first) * 8 + 2);
+    text += QLatin1Char('{');
+    for (const qint64* key = first; key != last; ++key) {
+        if (key != first)
+            text += QLatin1Char(',');
+        text += QString::number(*key);
+    }
+    text += QLatin1Char('}');
+    return text;
+}
+
+QString ServerStore::withLongFields() const
+{
+    return QStringLiteral("%1 LEFT JOIN LATERAL (SELECT * FROM %2 WHERE rid = %1.id LIMIT 1) AS l ON true")
+        .arg(QLatin1String(kMainTable), QLatin1String(kLargeTable));
+}
+
 } // namespace wolan

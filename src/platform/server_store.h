@@ -50,6 +50,17 @@ public:
     void rollback() override;
     bool lockChanges() override;
     bool announceChange() override;
+    bool tableExists(const QString& name, bool* exists) const override;
+    // A server array literal "{1,2,3}" of the keys.
+    QString keySetCondition(const QString& column) const override;
+    QVariant keySetValue(const qint64* first, const qint64* last) const override;
+    // The long fields looked up row by row (LIMIT keeps the planner from
+    // flattening it): a merge join would read the long table from its
+    // start for every batch of a scan.
+    QString withLongFields() const override;
+    bool sharedByWorkstations() const override { return true; }
+    // The server keeps its own cache: bulk work changes nothing.
+
     // The server's own upkeep (autovacuum) gives space back.
     bool purgeStep(int) override { return false; }
 

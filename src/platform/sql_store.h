@@ -90,6 +90,42 @@ public:
     // more is left.
     virtual bool purgeStep(int pages) = 0;
 
+    // --- Where the engines' SQL differs.
+    // Whether a table of that name exists: *exists tells; false (with
+    // lastError) when the store cannot be asked, so that a lost connection
+    // is not taken for a missing table.
+    virtual bool tableExists(const QString& name, bool* exists) const = 0;
+    // The same, false also when it cannot be asked.
+    bool hasTable(const QString& name) const
+    {
+        bool exists = false;
+        return tableExists(name, &exists) && exists;
+    }
+    // A condition that `column` is one of a set of keys, with one
+    // placeholder bound to keySetValue of the keys: a single statement for
+    // thousands of keys.
+    virtual QString keySetCondition(const QString& column) const = 0;
+    virtual QVariant keySetValue(const qint64* first, const qint64* last) const = 0;
+    // The FROM source joining `records` to its long fields in
+    // `record_large` (columns of both, a record without long fields kept),
+    // written the way this engine reads it fastest in a scan.
+    virtual QString withLongFields() const = 0;
+    // Whether several workstations use the store at once, so that another
+    // may change it between two of this program's actions.
+    virtual bool sharedByWorkstations() const = 0;
+
+    // Bulk work (generating or copying many rows) for as long as one lives:
+    // the store may keep more of its pages in memory meanwhile. Nests.
+    class BulkWork {
+    public:
+        explicit BulkWork(SqlStore& store) : m_store(store) { m_store.beginBulkWork(); }
+        ~BulkWork() { m_store.endBulkWork(); }
+        BulkWork(const BulkWork&) = delete;
+        BulkWork& operator=(const BulkWork&) = delete;
+    private:
+        SqlStore& m_store;
+    };
+
     // Adds a field at the end of the field list, its column at its
     // defaults in every row; the caller remakes the view over the tables.
     // Run inside the caller's transaction, so an upgrade stays all or
@@ -117,6 +153,9 @@ protected:
     virtual QString columnDefinition(const FieldDef& field) const = 0;
     // Forgets anything prepared against the old columns.
     virtual void fieldsChanged() {}
+    // Where BulkWork starts and ends; nothing by default.
+    virtual void beginBulkWork() {}
+    virtual void endBulkWork() {}
     bool fail(const QString& message) const
     {
         m_error = message;

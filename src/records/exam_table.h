@@ -6,6 +6,7 @@
 // positions only; how and where the rows are stored (the ".edb" file) stays
 // behind this class, so another store can stand behind the same calls.
 #include "records/examination.h"
+#include "records/search_index_query.h"
 
 #include <QString>
 #include <functional>
@@ -158,9 +159,9 @@ public:
     // Whether the database carries the search index.
     bool hasSearchIndex() const;
     // The keys (ascending) of the patient rows whose index entry matches
-    // `indexQuery`, an index query expression (see searchindex). False
+    // `indexQuery`, a query tree of the search index (searchindex::Query). False
     // without an index or on an error.
-    bool indexedKeys(const QString& indexQuery, QList<qint64>* keys) const;
+    bool indexedKeys(const searchindex::Query& indexQuery, QList<qint64>* keys) const;
 
     // --- Changes, each all or nothing.
     // Appends an examination: year and month rows when the last year or

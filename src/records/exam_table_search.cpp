@@ -3,7 +3,7 @@
 // of a list of keys.
 #include "records/exam_table.h"
 
-#include "platform/record_store.h"
+#include "platform/sql_store.h"
 #include "records/exam_table_sql.h"
 #include "records/search_index.h"
 
@@ -24,39 +24,16 @@ bool dense(qint64 span, qsizetype keys)
     return 2 * span <= 3 * qint64(keys);
 }
 
-QString jsonArray(const qint64* first, const qint64* last)
-{
-    QString text;
-    text.reserve((last - first) * 8 + 2);
-    text += QLatin1Char('[');
-    for (const qint64* key = first; key != last; ++key) {
-        if (key != first)
-            text += QLatin1Char(',');
-        text += QString::number(*key);
-    }
-    text += QLatin1Char(']');
-    return text;
-}
-
-// The keys as a server array literal, "{1,2,3}".
-QString serverArray(const qint64* first, const qint64* last)
-{
-    QString text = jsonArray(first, last);
-    text[0] = QLatin1Char('{');
-    text[text.size() - 1] = QLatin1Char('}');
-    return text;
-}
-
 } // namespace
 
 bool ExamTable::hasSearchIndex() const
 {
-    return searchindex::exists(m_store);
+    return searchindex::SearchIndex::of(m_store).exists(m_store);
 }
 
-bool ExamTable::indexedKeys(const QString& indexQuery, QList<qint64>* keys) const
+bool ExamTable::indexedKeys(const searchindex::Query& indexQuery, QList<qint64>* keys) const
 {
-    return searchindex::matchingKeys(m_store, indexQuery, keys);
+    return searchindex::SearchIndex::of(m_store).matchingKeys(m_store, indexQuery, keys);
 }
 
 bool ExamTable::readRowsByKeys(RowFields fields, const QList<qint64>& keys,
@@ -89,11 +66,8 @@ bool ExamTable::readRowsByKeys(RowFields fields, const QList<qint64>& keys,
                                           }
                                       });
         } else {
-            ok = m_store.engine() == SqlStore::Engine::File
-                ? tablesql::selectRows(m_store, fields, QStringLiteral("id IN (SELECT value FROM json_each(?))"),
-                                       {jsonArray(first, last)}, -1, row)
-                : tablesql::selectRows(m_store, fields, QStringLiteral("id = ANY(CAST(? AS BIGINT[]))"),
-                                       {serverArray(first, last)}, -1, row);
+            ok = tablesql::selectRows(m_store, fields, m_store.keySetCondition(QStringLiteral("id")),
+                                      {m_store.keySetValue(first, last)}, -1, row);
         }
         if (!ok)
             return false;

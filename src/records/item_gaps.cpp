@@ -1,3 +1,6 @@
+// The gaps left in the stored 项目索引 by deletions: the table that records
+// them, its load into a map for the scans, and the translation between the
+// stored and the shown numbers.
 #include "records/item_gaps.h"
 
 #include "records/exam_table_sql.h"
@@ -17,9 +20,12 @@ const QString kTable = QStringLiteral("index_gaps");
 std::optional<GapMap> GapMap::load(const SqlStore& store)
 {
     GapMap map;
-    // A department database always has the table; asking would turn a lost
-    // connection into "no gaps" and every later row into the wrong one.
-    if (store.engine() == SqlStore::Engine::File && !exists(store))
+    // Only a file may be older than the table. A database shared by
+    // several workstations is always made with it, and asking there would
+    // cost a round trip per load (each save, each scan batch) and could
+    // turn a lost connection into "no gaps" and every later row into the
+    // wrong one.
+    if (!store.sharedByWorkstations() && !exists(store))
         return map;
     if (!store.exec(QStringLiteral("SELECT at, count FROM %1 ORDER BY at").arg(kTable), {},
                     [&](const QVariantList& row) { map.m_gaps.push_back({row[0].toInt(), row[1].toInt()}); }))
@@ -115,7 +121,7 @@ QStringList statements()
 
 bool exists(const SqlStore& store)
 {
-    return tablesql::hasTable(store, kTable);
+    return store.hasTable(kTable);
 }
 
 QString shownExpression(const QString& column)

@@ -1,10 +1,12 @@
-// The search index: one contentless FTS5 table per year row, the registry
-// that names them, the spelling of rows and queries, and the upkeep the
-// table's changes call inside their transactions. A department database
-// keeps its index on the server (search_index_server.cpp).
+// The file's search index: one contentless FTS5 table per year row, the
+// registry that names them, the upkeep the table's changes call inside
+// their transactions, and the translation of query trees into FTS5
+// expressions; the spelling of rows both kinds of index share; and the
+// choice of the kind for a store. A department database keeps its index on
+// the server (search_index_server.cpp).
 #include "records/search_index.h"
 
-#include "platform/record_store.h"
+#include "platform/sql_store.h"
 #include "records/exam_table_sql.h"
 #include "records/schema.h"
 #include "records/search_index_server.h"
@@ -22,15 +24,11 @@ namespace {
 
 const QString kRegistry = QStringLiteral("search_index_parts");
 const QString kPartPrefix = QStringLiteral("search_index_");
+// Every entry's mark holds "r".
+const QString kEveryEntry = QStringLiteral("mark : r");
 
 // Rows read at a time by the build.
 constexpr int kBuildBatch = 2000;
-
-// A department database keeps its own kind of index.
-bool onServer(const SqlStore& store)
-{
-    return store.engine() == SqlStore::Engine::Server;
-}
 
 QString partTable(qint64 part)
 {
@@ -158,8 +156,8 @@ bool partOfYear(SqlStore& store, qint64 yearKey, bool create, qint64* part)
 bool entriesOf(const SqlStore& store, qint64 part, QList<qint64>* keys)
 {
     const QString table = partTable(part);
-    return store.query(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(table), {everyEntry()},
-                       [&](const RecordStore::RowReader& row) { keys->append(row.integer(0)); });
+    return store.query(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(table), {kEveryEntry},
+                       [&](const SqlStore::RowReader& row) { keys->append(row.integer(0)); });
 }
 
 void appendHex(QString& out, char32_t c)
@@ -175,35 +173,55 @@ void appendHex(QString& out, char32_t c)
         out.append(QLatin1Char(buffer[--n]));
 }
 
+// The file's kind of index.
+class FileIndex final : public SearchIndex {
+public:
+    QStringList statements() const override;
+    bool exists(const SqlStore& store) const override;
+    bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey) const override;
+    bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey) const override;
+    bool forgetYear(SqlStore& store, qint64 yearKey) const override;
+    bool build(SqlStore& store, const std::function<void(int done, int total)>& progress) const override;
+    bool dropOneDeadPart(SqlStore& store, bool* dropped) const override;
+    QString problem(const SqlStore& store) const override;
+    bool matchingKeys(const SqlStore& store, const Query& query, QList<qint64>* keys) const override;
+};
+
+// The spelled phrase in double quotes: only hex digits and blanks, so
+// nothing inside needs quoting.
+QString quotedPhrase(const QString& text)
+{
+    return QLatin1Char('"') + spelling(text) + QLatin1Char('"');
+}
+
+QString grouped(const QString& expression)
+{
+    return QLatin1Char('(') + expression + QLatin1Char(')');
+}
+
 } // namespace
 
-QStringList statements()
+QStringList FileIndex::statements() const
 {
     return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1(part INTEGER PRIMARY KEY, year_key INTEGER UNIQUE NOT NULL)")
                 .arg(kRegistry)};
 }
 
-bool exists(const SqlStore& store)
+bool FileIndex::exists(const SqlStore& store) const
 {
-    if (onServer(store))
-        return server::exists(store);
-    return tablesql::hasTable(store, kRegistry);
+    return store.hasTable(kRegistry);
 }
 
-bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey)
+bool FileIndex::addRow(SqlStore& store, const TableRow& row, qint64 yearKey) const
 {
-    if (onServer(store))
-        return server::addRow(store, row, yearKey);
     if (!exists(store))
         return true;
     qint64 part = 0;
     return partOfYear(store, yearKey, true, &part) && store.exec(insertSql(part), entryValues(row));
 }
 
-bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey)
+bool FileIndex::removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey) const
 {
-    if (onServer(store))
-        return server::removeRows(store, rows);
     if (rows.isEmpty() || !exists(store))
         return true;
     qint64 part = 0;
@@ -220,19 +238,15 @@ bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey)
     return true;
 }
 
-bool forgetYear(SqlStore& store, qint64 yearKey)
+bool FileIndex::forgetYear(SqlStore& store, qint64 yearKey) const
 {
-    if (onServer(store))
-        return server::forgetYear(store, yearKey);
     if (!exists(store))
         return true;
     return store.exec(QStringLiteral("DELETE FROM %1 WHERE year_key = ?").arg(kRegistry), {yearKey});
 }
 
-bool build(SqlStore& store, const std::function<void(int done, int total)>& progress)
+bool FileIndex::build(SqlStore& store, const std::function<void(int done, int total)>& progress) const
 {
-    if (onServer(store))
-        return server::build(store, progress);
     for (const QString& sql : statements()) {
         if (!store.exec(sql))
             return false;
@@ -292,12 +306,9 @@ bool build(SqlStore& store, const std::function<void(int done, int total)>& prog
     return true;
 }
 
-bool dropOneDeadPart(SqlStore& store, bool* dropped)
+bool FileIndex::dropOneDeadPart(SqlStore& store, bool* dropped) const
 {
     *dropped = false;
-    // The server's entries leave with their rows: nothing is left behind.
-    if (onServer(store))
-        return true;
     if (!exists(store))
         return true;
     QList<qint64> tables;
@@ -316,10 +327,8 @@ bool dropOneDeadPart(SqlStore& store, bool* dropped)
     return true;
 }
 
-QString problem(const SqlStore& store)
+QString FileIndex::problem(const SqlStore& store) const
 {
-    if (onServer(store))
-        return server::problem(store);
     if (!exists(store))
         return QStringLiteral("no search index");
     QList<Part> parts;
@@ -377,20 +386,19 @@ QString problem(const SqlStore& store)
     return {};
 }
 
-bool matchingKeys(const SqlStore& store, const QString& expression, QList<qint64>* keys)
+bool FileIndex::matchingKeys(const SqlStore& store, const Query& query, QList<qint64>* keys) const
 {
     keys->clear();
-    if (onServer(store))
-        return server::matchingKeys(store, expression, keys);
     if (!exists(store))
         return false;
     QList<Part> parts;
     if (!registeredParts(store, &parts))
         return false;
+    const QString expression = fts5Expression(query);
     for (const Part& part : parts) {
         const QString table = partTable(part.part);
         if (!store.query(QStringLiteral("SELECT rowid FROM %1 WHERE %1 MATCH ?").arg(table), {expression},
-                         [&](const RecordStore::RowReader& row) { keys->append(row.integer(0)); }))
+                         [&](const SqlStore::RowReader& row) { keys->append(row.integer(0)); }))
             return false;
     }
     // The parts follow the years, and the years the keys; a table whose
@@ -398,6 +406,63 @@ bool matchingKeys(const SqlStore& store, const QString& expression, QList<qint64
     if (!std::is_sorted(keys->begin(), keys->end()))
         std::sort(keys->begin(), keys->end());
     return true;
+}
+
+const SearchIndex& fileIndex()
+{
+    static const FileIndex index;
+    return index;
+}
+
+const SearchIndex& SearchIndex::of(const SqlStore& store)
+{
+    // The one place where the kind of store picks the kind of index.
+    return store.engine() == SqlStore::Engine::Server ? server::index() : fileIndex();
+}
+
+QStringList statements()
+{
+    return fileIndex().statements();
+}
+
+bool exists(const SqlStore& store)
+{
+    return SearchIndex::of(store).exists(store);
+}
+
+bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey)
+{
+    return SearchIndex::of(store).addRow(store, row, yearKey);
+}
+
+bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey)
+{
+    return SearchIndex::of(store).removeRows(store, rows, yearKey);
+}
+
+bool forgetYear(SqlStore& store, qint64 yearKey)
+{
+    return SearchIndex::of(store).forgetYear(store, yearKey);
+}
+
+bool build(SqlStore& store, const std::function<void(int done, int total)>& progress)
+{
+    return SearchIndex::of(store).build(store, progress);
+}
+
+bool dropOneDeadPart(SqlStore& store, bool* dropped)
+{
+    return SearchIndex::of(store).dropOneDeadPart(store, dropped);
+}
+
+QString problem(const SqlStore& store)
+{
+    return SearchIndex::of(store).problem(store);
+}
+
+bool matchingKeys(const SqlStore& store, const Query& query, QList<qint64>* keys)
+{
+    return SearchIndex::of(store).matchingKeys(store, query, keys);
 }
 
 QString dateTimeText(const ExamTime& t)
@@ -447,25 +512,38 @@ QString markOf(const TableRow& row)
     return sex == Male ? QStringLiteral("r s1") : sex == Female ? QStringLiteral("r s2") : QStringLiteral("r sx");
 }
 
-QString phrase(const QString& text)
+QString fts5Expression(const Query& query)
 {
-    return QLatin1Char('"') + spelling(text) + QLatin1Char('"');
-}
-
-QString phraseIn(Item item, const QString& text)
-{
-    return QStringLiteral("c%1 : ").arg(int(item)) + phrase(text);
-}
-
-QString everyEntry()
-{
-    return QStringLiteral("mark : r");
-}
-
-QString sexEntries(int sex)
-{
-    return sex == Male ? QStringLiteral("mark : s1") : sex == Female ? QStringLiteral("mark : s2")
-                                                                     : QStringLiteral("mark : sx");
+    switch (query.kind()) {
+    case Query::Kind::Phrase:
+        // All items: the phrase without a column filter. The mark column
+        // holds only "r", "s1", "s2" and "sx", which are not hex tokens, so
+        // no phrase of a text matches there.
+        return query.item() < 0 ? quotedPhrase(query.text())
+                                : QStringLiteral("c%1 : ").arg(query.item()) + quotedPhrase(query.text());
+    case Query::Kind::Sex:
+        return query.sex() == Male ? QStringLiteral("mark : s1")
+            : query.sex() == Female ? QStringLiteral("mark : s2")
+                                    : QStringLiteral("mark : sx");
+    case Query::Kind::Every:
+        return kEveryEntry;
+    case Query::Kind::And: {
+        // FTS5 has only the binary NOT: "a and not b" is "a NOT b".
+        const Query& a = query.operand(0);
+        const Query& b = query.operand(1);
+        if (b.kind() == Query::Kind::Not)
+            return grouped(fts5Expression(a)) + QStringLiteral(" NOT ") + grouped(fts5Expression(b.operand(0)));
+        if (a.kind() == Query::Kind::Not)
+            return grouped(fts5Expression(b)) + QStringLiteral(" NOT ") + grouped(fts5Expression(a.operand(0)));
+        return grouped(fts5Expression(a)) + QStringLiteral(" AND ") + grouped(fts5Expression(b));
+    }
+    case Query::Kind::Or:
+        return grouped(fts5Expression(query.operand(0))) + QStringLiteral(" OR ")
+            + grouped(fts5Expression(query.operand(1)));
+    case Query::Kind::Not:
+        return grouped(kEveryEntry) + QStringLiteral(" NOT ") + grouped(fts5Expression(query.operand(0)));
+    }
+    return kEveryEntry;
 }
 
 } // namespace wolan::searchindex

@@ -1,21 +1,17 @@
 // The search index of a department database: the entries' vectors spelled
 // like the file's index, their upkeep and check, and the translation of
-// the file index's queries into the server's (a small parser over the
-// query syntax the search writes).
+// query trees into the server's tsquery.
 #include "records/search_index_server.h"
 
 #include "platform/sql_store.h"
 #include "records/exam_table_sql.h"
 #include "records/schema.h"
-#include "records/search_index.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
-#include <utility>
 
 namespace wolan::searchindex::server {
 
@@ -42,8 +38,6 @@ const QString kPartial = QStringLiteral("o");
 constexpr int kBuildBatch = 2000;        // rows read at a time by the build
 constexpr int kEntriesPerInsert = 200;   // entries written by one statement
 constexpr int kKeysPerStatement = 5000;  // keys deleted or read by one statement
-// Deeper nesting than any query of the search: refused.
-constexpr int kMaxDepth = 64;
 
 // Two digits for every item column, so that no column's prefix and token
 // spell another's: "c1" + "1a" would read as "c11" + "a".
@@ -110,269 +104,38 @@ QString entryText(const TableRow& row, bool* partial)
     return text;
 }
 
-// "{1,2,3}": keys as the server reads an array of them.
-QString keyArray(const qint64* first, const qint64* last)
-{
-    QString text = QStringLiteral("{");
-    for (const qint64* key = first; key != last; ++key) {
-        if (key != first)
-            text += QLatin1Char(',');
-        text += QString::number(*key);
-    }
-    return text + QLatin1Char('}');
-}
-
 QString docIndexSql()
 {
     return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 USING gin(doc)").arg(kDocIndex, kEntries);
 }
 
-// --- The query syntax of the file's index, as the search writes it:
-// phrases ("t1 t2" or a bare word), each optionally limited to a column
-// ("c9 : ..."), joined by AND (or nothing), OR and the binary NOT, with
-// parentheses. NOT binds tightest, then AND, then OR.
-
-struct Node {
-    enum Kind { Phrase, And, Or, Not } kind = Phrase;
-    int column = -1;    // a phrase's column, -1 for every column
-    QStringList tokens; // a phrase's tokens
-    std::unique_ptr<Node> left, right;
-};
-
-struct Symbol {
-    enum Kind { End, Open, Close, Colon, String, Word, And, Or, Not } kind = End;
-    QString text;
-};
-
-bool isTokenChar(QChar c)
+// The columns a phrase is looked for in: its item's, or every column.
+QList<int> columnsOf(const Query& phrase)
 {
-    return c.unicode() > 127 || c.isLetterOrNumber();
-}
-
-// A bare word: token characters and the underscore.
-bool isWordChar(QChar c)
-{
-    return isTokenChar(c) || c == QLatin1Char('_');
-}
-
-// The tokens of a phrase's text as the file index's tokenizer cuts them:
-// runs of ASCII letters and digits and of any other than ASCII, the ASCII
-// letters in lowercase.
-QStringList phraseTokens(const QString& text)
-{
-    QStringList tokens;
-    QString current;
-    for (const QChar c : text) {
-        if (isTokenChar(c)) {
-            current += c.unicode() < 128 ? c.toLower() : c;
-        } else if (!current.isEmpty()) {
-            tokens << current;
-            current.clear();
-        }
-    }
-    if (!current.isEmpty())
-        tokens << current;
-    return tokens;
-}
-
-bool lex(const QString& text, QList<Symbol>* out, QString* error)
-{
-    qsizetype i = 0;
-    const qsizetype size = text.size();
-    while (i < size) {
-        const QChar c = text[i];
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(':')) {
-            out->append(Symbol {c == QLatin1Char('(') ? Symbol::Open : c == QLatin1Char(')') ? Symbol::Close : Symbol::Colon, {}});
-            ++i;
-        } else if (c == QLatin1Char('"')) {
-            // A doubled quote stands for one inside the string.
-            QString string;
-            ++i;
-            for (;;) {
-                if (i >= size) {
-                    *error = QStringLiteral("a string is not closed");
-                    return false;
-                }
-                if (text[i] == QLatin1Char('"')) {
-                    if (i + 1 < size && text[i + 1] == QLatin1Char('"')) {
-                        string += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                string += text[i++];
-            }
-            out->append(Symbol {Symbol::String, string});
-        } else if (isWordChar(c)) {
-            const qsizetype start = i;
-            while (i < size && isWordChar(text[i]))
-                ++i;
-            const QString word = text.mid(start, i - start);
-            const Symbol::Kind kind = word == QLatin1String("AND") ? Symbol::And
-                : word == QLatin1String("OR")                     ? Symbol::Or
-                : word == QLatin1String("NOT")                    ? Symbol::Not
-                                                                  : Symbol::Word;
-            out->append(Symbol {kind, word});
-        } else {
-            *error = QStringLiteral("unexpected \"%1\" in the query").arg(c);
-            return false;
-        }
-    }
-    out->append(Symbol {Symbol::End, {}});
-    return true;
-}
-
-// The column a filter names: c0..c13 or mark, letter case ignored; -2 for
-// no column.
-int columnNamed(const QString& name)
-{
-    const QString lower = name.toLower();
-    if (lower == QLatin1String("mark"))
-        return kMarkColumn;
-    for (int item = 0; item < kItemCount; ++item) {
-        if (lower == QStringLiteral("c%1").arg(item))
-            return item;
-    }
-    return -2;
-}
-
-class Parser {
-public:
-    explicit Parser(QList<Symbol> symbols) : m_symbols(std::move(symbols)) {}
-
-    std::unique_ptr<Node> parse(QString* error)
-    {
-        std::unique_ptr<Node> tree = either(0);
-        if (tree && peek() != Symbol::End)
-            failWith(QStringLiteral("unexpected text after the query"));
-        if (!m_error.isEmpty()) {
-            *error = m_error;
-            return nullptr;
-        }
-        return tree;
-    }
-
-private:
-    Symbol::Kind peek() const { return m_symbols[m_next].kind; }
-    const Symbol& take() { return m_symbols[m_next++]; }
-
-    std::unique_ptr<Node> failWith(const QString& why)
-    {
-        if (m_error.isEmpty())
-            m_error = why;
-        return nullptr;
-    }
-
-    static std::unique_ptr<Node> joined(Node::Kind kind, std::unique_ptr<Node> left, std::unique_ptr<Node> right)
-    {
-        auto node = std::make_unique<Node>();
-        node->kind = kind;
-        node->left = std::move(left);
-        node->right = std::move(right);
-        return node;
-    }
-
-    bool startsPrimary() const
-    {
-        const Symbol::Kind kind = peek();
-        return kind == Symbol::Open || kind == Symbol::String || kind == Symbol::Word;
-    }
-
-    std::unique_ptr<Node> either(int depth)
-    {
-        std::unique_ptr<Node> left = both(depth);
-        while (left && peek() == Symbol::Or) {
-            take();
-            std::unique_ptr<Node> right = both(depth);
-            if (!right)
-                return nullptr;
-            left = joined(Node::Or, std::move(left), std::move(right));
-        }
-        return left;
-    }
-
-    // AND, written or implied by two phrases side by side.
-    std::unique_ptr<Node> both(int depth)
-    {
-        std::unique_ptr<Node> left = butNot(depth);
-        while (left && (peek() == Symbol::And || startsPrimary())) {
-            if (peek() == Symbol::And)
-                take();
-            std::unique_ptr<Node> right = butNot(depth);
-            if (!right)
-                return nullptr;
-            left = joined(Node::And, std::move(left), std::move(right));
-        }
-        return left;
-    }
-
-    std::unique_ptr<Node> butNot(int depth)
-    {
-        std::unique_ptr<Node> left = primary(depth);
-        while (left && peek() == Symbol::Not) {
-            take();
-            std::unique_ptr<Node> right = primary(depth);
-            if (!right)
-                return nullptr;
-            left = joined(Node::Not, std::move(left), std::move(right));
-        }
-        return left;
-    }
-
-    std::unique_ptr<Node> primary(int depth)
-    {
-        if (depth > kMaxDepth)
-            return failWith(QStringLiteral("the query is nested too deeply"));
-        if (peek() == Symbol::Open) {
-            take();
-            std::unique_ptr<Node> inner = either(depth + 1);
-            if (!inner)
-                return nullptr;
-            if (peek() != Symbol::Close)
-                return failWith(QStringLiteral("a parenthesis is not closed"));
-            take();
-            return inner;
-        }
-        int column = -1;
-        if (peek() == Symbol::Word && m_symbols[m_next + 1].kind == Symbol::Colon) {
-            column = columnNamed(take().text);
-            if (column < -1)
-                return failWith(QStringLiteral("no column \"%1\"").arg(m_symbols[m_next - 1].text));
-            take();
-        }
-        if (peek() != Symbol::String && peek() != Symbol::Word)
-            return failWith(QStringLiteral("a phrase is missing"));
-        auto node = std::make_unique<Node>();
-        node->column = column;
-        node->tokens = phraseTokens(take().text);
-        return node;
-    }
-
-    QList<Symbol> m_symbols; // ends with End
-    qsizetype m_next = 0;
-    QString m_error;
-};
-
-std::unique_ptr<Node> parse(const QString& expression, QString* error)
-{
-    QList<Symbol> symbols;
-    if (!lex(expression, &symbols, error))
-        return nullptr;
-    return Parser(std::move(symbols)).parse(error);
-}
-
-QList<int> columnsOf(const Node& phrase)
-{
-    if (phrase.column >= 0)
-        return {phrase.column};
+    if (phrase.item() >= 0)
+        return {phrase.item()};
     QList<int> all;
     for (int column = 0; column < kColumns; ++column)
         all << column;
     return all;
+}
+
+// The tokens of a phrase, as the file's index spells them.
+QStringList phraseTokens(const Query& phrase)
+{
+    return spelling(phrase.text()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The mark token of the entries of a sex.
+QString sexToken(int sex)
+{
+    return sex == Male ? QStringLiteral("s1") : sex == Female ? QStringLiteral("s2") : QStringLiteral("sx");
+}
+
+// Every entry's mark holds "r".
+QString everyLexeme()
+{
+    return quoted(prefixOf(kMarkColumn) + QStringLiteral("r"));
 }
 
 // The tsquery of a query; nullopt when no entry can match (an empty
@@ -382,48 +145,64 @@ QList<int> columnsOf(const Node& phrase)
 // that the NOT keeps the entry. Either way the result holds every entry
 // the query matches, and exactly those among the entries that are not
 // partial.
-std::optional<QString> toTsquery(const Node& node, bool positive)
+std::optional<QString> toTsquery(const Query& node, bool positive)
 {
-    switch (node.kind) {
-    case Node::Phrase: {
-        if (node.tokens.isEmpty())
+    switch (node.kind()) {
+    case Query::Kind::Phrase: {
+        const QStringList tokens = phraseTokens(node);
+        if (tokens.isEmpty())
             return std::nullopt;
         QStringList adjacent, present;
         for (int column : columnsOf(node)) {
             QStringList lexemes;
-            for (const QString& token : node.tokens)
+            for (const QString& token : tokens)
                 lexemes << quoted(prefixOf(column) + token);
             adjacent << lexemes.join(QStringLiteral(" <-> "));
             present << lexemes.join(QStringLiteral(" & "));
         }
         const QString exact = QLatin1Char('(') + adjacent.join(QStringLiteral(") | (")) + QLatin1Char(')');
         // One token needs no position: its presence is exact.
-        if (node.tokens.size() == 1)
+        if (tokens.size() == 1)
             return QLatin1Char('(') + exact + QLatin1Char(')');
         if (positive)
             return QStringLiteral("(%1 | %2 & ((%3)))").arg(exact, quoted(kPartial), present.join(QStringLiteral(") | (")));
         return QStringLiteral("(%1 & !%2)").arg(exact, quoted(kPartial));
     }
-    case Node::And: {
-        const std::optional<QString> left = toTsquery(*node.left, positive);
-        const std::optional<QString> right = toTsquery(*node.right, positive);
+    case Query::Kind::Sex:
+        return QStringLiteral("(%1)").arg(quoted(prefixOf(kMarkColumn) + sexToken(node.sex())));
+    case Query::Kind::Every:
+        return QStringLiteral("(%1)").arg(everyLexeme());
+    case Query::Kind::And: {
+        const Query& a = node.operand(0);
+        const Query& b = node.operand(1);
+        // "a and not b" as the server's "a & !b", which its index answers.
+        if (b.kind() == Query::Kind::Not || a.kind() == Query::Kind::Not) {
+            const Query& kept = b.kind() == Query::Kind::Not ? a : b;
+            const Query& dropped = b.kind() == Query::Kind::Not ? b.operand(0) : a.operand(0);
+            const std::optional<QString> left = toTsquery(kept, positive);
+            const std::optional<QString> right = toTsquery(dropped, !positive);
+            if (!left || !right)
+                return left;
+            return QStringLiteral("(%1 & !%2)").arg(*left, *right);
+        }
+        const std::optional<QString> left = toTsquery(a, positive);
+        const std::optional<QString> right = toTsquery(b, positive);
         if (!left || !right)
             return std::nullopt;
         return QStringLiteral("(%1 & %2)").arg(*left, *right);
     }
-    case Node::Or: {
-        const std::optional<QString> left = toTsquery(*node.left, positive);
-        const std::optional<QString> right = toTsquery(*node.right, positive);
+    case Query::Kind::Or: {
+        const std::optional<QString> left = toTsquery(node.operand(0), positive);
+        const std::optional<QString> right = toTsquery(node.operand(1), positive);
         if (!left || !right)
             return left ? left : right;
         return QStringLiteral("(%1 | %2)").arg(*left, *right);
     }
-    case Node::Not: {
-        const std::optional<QString> left = toTsquery(*node.left, positive);
-        const std::optional<QString> right = toTsquery(*node.right, !positive);
-        if (!left || !right)
-            return left;
-        return QStringLiteral("(%1 & !%2)").arg(*left, *right);
+    case Query::Kind::Not: {
+        const std::optional<QString> inner = toTsquery(node.operand(0), !positive);
+        if (!inner)
+            return QStringLiteral("(%1)").arg(everyLexeme());
+        return QStringLiteral("(%1 & !%2)").arg(everyLexeme(), *inner);
     }
     }
     return std::nullopt;
@@ -443,32 +222,35 @@ bool holdsRun(const QStringList& tokens, const QStringList& run)
 
 // Whether the query matches a row of these column tokens, as the file's
 // index decides it.
-bool matches(const Node& node, const QList<QStringList>& columns)
+bool matches(const Query& node, const QList<QStringList>& columns)
 {
-    switch (node.kind) {
-    case Node::Phrase: {
-        if (node.tokens.isEmpty())
+    switch (node.kind()) {
+    case Query::Kind::Phrase: {
+        const QStringList tokens = phraseTokens(node);
+        if (tokens.isEmpty())
             return false;
         const QList<int> where = columnsOf(node);
-        return std::any_of(where.begin(), where.end(), [&](int c) { return holdsRun(columns[c], node.tokens); });
+        return std::any_of(where.begin(), where.end(), [&](int c) { return holdsRun(columns[c], tokens); });
     }
-    case Node::And: return matches(*node.left, columns) && matches(*node.right, columns);
-    case Node::Or: return matches(*node.left, columns) || matches(*node.right, columns);
-    case Node::Not: return matches(*node.left, columns) && !matches(*node.right, columns);
+    case Query::Kind::Sex: return columns[kMarkColumn].contains(sexToken(node.sex()));
+    case Query::Kind::Every: return true;
+    case Query::Kind::And: return matches(node.operand(0), columns) && matches(node.operand(1), columns);
+    case Query::Kind::Or: return matches(node.operand(0), columns) || matches(node.operand(1), columns);
+    case Query::Kind::Not: return !matches(node.operand(0), columns);
     }
     return false;
 }
 
 // Drops from `keys` the partial entries the query does not match, testing
 // each on its row's texts.
-bool testPartial(const SqlStore& store, const Node& query, const QList<qint64>& partial, QList<qint64>* keys)
+bool testPartial(const SqlStore& store, const Query& query, const QList<qint64>& partial, QList<qint64>* keys)
 {
     QSet<qint64> failing;
     for (qsizetype first = 0; first < partial.size(); first += kKeysPerStatement) {
         const qsizetype last = std::min(partial.size(), first + kKeysPerStatement);
         const qint64* begin = partial.constData();
-        if (!tablesql::selectRows(store, RowFields::Texts, QStringLiteral("id = ANY(CAST(? AS BIGINT[]))"),
-                                  {keyArray(begin + first, begin + last)}, -1, [&](const TableRow& row) {
+        if (!tablesql::selectRows(store, RowFields::Texts, store.keySetCondition(QStringLiteral("id")),
+                                  {store.keySetValue(begin + first, begin + last)}, -1, [&](const TableRow& row) {
                                       if (!matches(query, columnTokens(row)))
                                           failing.insert(row.key);
                                   }))
@@ -512,9 +294,25 @@ bool insertEntries(SqlStore& store, const QList<Entry>& entries, const QStringLi
                       values);
 }
 
+// The server's kind of index.
+class ServerIndex final : public SearchIndex {
+public:
+    QStringList statements() const override;
+    bool exists(const SqlStore& store) const override;
+    bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey) const override;
+    bool removeRows(SqlStore& store, const QList<TableRow>& rows, qint64 yearKey) const override;
+    // Takes out the entries of the year row: a cost per entry, where the
+    // file's index drops a whole part later.
+    bool forgetYear(SqlStore& store, qint64 yearKey) const override;
+    bool build(SqlStore& store, const std::function<void(int done, int total)>& progress) const override;
+    bool dropOneDeadPart(SqlStore& store, bool* dropped) const override;
+    QString problem(const SqlStore& store) const override;
+    bool matchingKeys(const SqlStore& store, const Query& query, QList<qint64>* keys) const override;
+};
+
 } // namespace
 
-QStringList statements()
+QStringList ServerIndex::statements() const
 {
     return {
         QStringLiteral("CREATE TABLE IF NOT EXISTS %1(key BIGINT PRIMARY KEY, year_key BIGINT NOT NULL, "
@@ -529,12 +327,12 @@ QStringList statements()
     };
 }
 
-bool exists(const SqlStore& store)
+bool ServerIndex::exists(const SqlStore& store) const
 {
-    return tablesql::hasTable(store, kEntries);
+    return store.hasTable(kEntries);
 }
 
-bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey)
+bool ServerIndex::addRow(SqlStore& store, const TableRow& row, qint64 yearKey) const
 {
     if (!exists(store))
         return true;
@@ -543,7 +341,7 @@ bool addRow(SqlStore& store, const TableRow& row, qint64 yearKey)
     return insertEntries(store, {{row.key, yearKey}}, {doc});
 }
 
-bool removeRows(SqlStore& store, const QList<TableRow>& rows)
+bool ServerIndex::removeRows(SqlStore& store, const QList<TableRow>& rows, qint64) const
 {
     if (rows.isEmpty() || !exists(store))
         return true;
@@ -553,21 +351,21 @@ bool removeRows(SqlStore& store, const QList<TableRow>& rows)
         keys << row.key;
     for (qsizetype first = 0; first < keys.size(); first += kKeysPerStatement) {
         const qsizetype last = std::min(keys.size(), first + kKeysPerStatement);
-        if (!store.exec(QStringLiteral("DELETE FROM %1 WHERE key = ANY(CAST(? AS BIGINT[]))").arg(kEntries),
-                        {keyArray(keys.constData() + first, keys.constData() + last)}))
+        if (!store.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(kEntries, store.keySetCondition(QStringLiteral("key"))),
+                        {store.keySetValue(keys.constData() + first, keys.constData() + last)}))
             return false;
     }
     return true;
 }
 
-bool forgetYear(SqlStore& store, qint64 yearKey)
+bool ServerIndex::forgetYear(SqlStore& store, qint64 yearKey) const
 {
     if (!exists(store))
         return true;
     return store.exec(QStringLiteral("DELETE FROM %1 WHERE year_key = ?").arg(kEntries), {yearKey});
 }
 
-bool build(SqlStore& store, const std::function<void(int done, int total)>& progress)
+bool ServerIndex::build(SqlStore& store, const std::function<void(int done, int total)>& progress) const
 {
     for (const QString& sql : statements()) {
         if (!store.exec(sql))
@@ -623,7 +421,7 @@ bool build(SqlStore& store, const std::function<void(int done, int total)>& prog
         && store.exec(QStringLiteral("ANALYZE %1").arg(kEntries));
 }
 
-QString problem(const SqlStore& store)
+QString ServerIndex::problem(const SqlStore& store) const
 {
     if (!exists(store))
         return QStringLiteral("no search index");
@@ -661,16 +459,12 @@ QString problem(const SqlStore& store)
     return {};
 }
 
-bool matchingKeys(const SqlStore& store, const QString& expression, QList<qint64>* keys)
+bool ServerIndex::matchingKeys(const SqlStore& store, const Query& query, QList<qint64>* keys) const
 {
     keys->clear();
     if (!exists(store))
         return false;
-    QString error;
-    const std::unique_ptr<Node> query = parse(expression, &error);
-    if (!query)
-        return false;
-    const std::optional<QString> tsquery = toTsquery(*query, true);
+    const std::optional<QString> tsquery = toTsquery(query, true);
     if (!tsquery)
         return true;
     // One statement, so both halves see the same entries: the matches, and
@@ -686,11 +480,29 @@ bool matchingKeys(const SqlStore& store, const QString& expression, QList<qint64
         return false;
     if (!std::is_sorted(keys->begin(), keys->end()))
         std::sort(keys->begin(), keys->end());
-    if (!partial.isEmpty() && !testPartial(store, *query, partial, keys)) {
+    if (!partial.isEmpty() && !testPartial(store, query, partial, keys)) {
         keys->clear();
         return false;
     }
     return true;
+}
+
+// The server's entries leave with their rows: nothing is left behind.
+bool ServerIndex::dropOneDeadPart(SqlStore&, bool* dropped) const
+{
+    *dropped = false;
+    return true;
+}
+
+const SearchIndex& index()
+{
+    static const ServerIndex index;
+    return index;
+}
+
+QStringList statements()
+{
+    return index().statements();
 }
 
 } // namespace wolan::searchindex::server

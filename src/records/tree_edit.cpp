@@ -63,10 +63,10 @@ int countRows(const SqlStore& store, const QString& where, const QVariantList& v
 // out of the search index. A whole year takes its part out of use at once;
 // a month or a patient takes out its own rows, a cost in proportion to
 // what goes.
-bool unindexSubtree(SqlStore& store, const RowHead& head, qint64 lastKey)
+bool unindexSubtree(SqlStore& store, const searchindex::SearchIndex& index, const RowHead& head, qint64 lastKey)
 {
     if (head.parent < 0)
-        return searchindex::forgetYear(store, head.id);
+        return index.forgetYear(store, head.id);
     qint64 yearKey = 0;
     if (!store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = -1 AND id < ? ORDER BY id DESC LIMIT 1")
                         .arg(mainTable(), quoteField(kParentIndex)),
@@ -77,7 +77,7 @@ bool unindexSubtree(SqlStore& store, const RowHead& head, qint64 lastKey)
                               QStringLiteral("id BETWEEN ? AND ? AND %1 < %2").arg(quoteField(kImageIndex)).arg(int(FolderImage)),
                               {head.id, lastKey}, -1, [&](const TableRow& row) { rows.append(row); }))
         return false;
-    return rows.isEmpty() || searchindex::removeRows(store, rows, yearKey);
+    return rows.isEmpty() || index.removeRows(store, rows, yearKey);
 }
 
 } // namespace
@@ -145,7 +145,8 @@ SubtreeDeletion ExamTable::deleteSubtree(int itemIndex, qint64 expectedKey)
                     {storedLast}, [&](const QVariantList& row) { lastKey = row[0].toLongLong(); })
         || lastKey < head.id)
         return result;
-    if (searchindex::exists(store) && !unindexSubtree(store, head, lastKey))
+    const searchindex::SearchIndex& index = searchindex::SearchIndex::of(store);
+    if (index.exists(store) && !unindexSubtree(store, index, head, lastKey))
         return result;
     // The rows go by key range; nothing after them is rewritten, the gap
     // moves them up as every reader sees them. The freed pages are given
@@ -255,9 +256,10 @@ namespace wolan {
 
 bool ExamTable::tidy(int pages)
 {
-    if (searchindex::exists(m_store)) {
+    const searchindex::SearchIndex& index = searchindex::SearchIndex::of(m_store);
+    if (index.exists(m_store)) {
         bool dropped = false;
-        if (!searchindex::dropOneDeadPart(m_store, &dropped))
+        if (!index.dropOneDeadPart(m_store, &dropped))
             return false;
         if (dropped)
             return true;

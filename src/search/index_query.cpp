@@ -55,22 +55,17 @@ PartUse useOf(const QString& part)
     return use;
 }
 
-// A formula over index queries, with the constants kept apart: FTS5 has
-// neither TRUE nor FALSE nor a NOT of one operand.
+// A formula over index queries, with the constants kept apart, so that
+// the tree the index gets never holds one.
 struct Term {
     enum Kind { False, True, Query } kind = False;
-    QString text;
+    searchindex::Query query;
 
-    static Term query(const QString& text) { return {Query, text}; }
+    static Term of(const searchindex::Query& query) { return {Query, query}; }
 };
 
 const Term kTrue {Term::True, {}};
 const Term kFalse {Term::False, {}};
-
-QString grouped(const Term& t)
-{
-    return QLatin1Char('(') + t.text + QLatin1Char(')');
-}
 
 Term both(const Term& a, const Term& b)
 {
@@ -80,7 +75,7 @@ Term both(const Term& a, const Term& b)
         return b;
     if (b.kind == Term::True)
         return a;
-    return Term::query(grouped(a) + QStringLiteral(" AND ") + grouped(b));
+    return Term::of(searchindex::Query::both(a.query, b.query));
 }
 
 Term either(const Term& a, const Term& b)
@@ -91,7 +86,7 @@ Term either(const Term& a, const Term& b)
         return b;
     if (b.kind == Term::False)
         return a;
-    return Term::query(grouped(a) + QStringLiteral(" OR ") + grouped(b));
+    return Term::of(searchindex::Query::either(a.query, b.query));
 }
 
 // a and not b.
@@ -101,8 +96,9 @@ Term butNot(const Term& a, const Term& b)
         return kFalse;
     if (b.kind == Term::False)
         return a;
-    const QString base = a.kind == Term::True ? searchindex::everyEntry() : a.text;
-    return Term::query(QLatin1Char('(') + base + QStringLiteral(") NOT ") + grouped(b));
+    if (a.kind == Term::True)
+        return Term::of(searchindex::Query::negated(b.query));
+    return Term::of(searchindex::Query::butNot(a.query, b.query));
 }
 
 // Builds the formula; every atom stands either only as it is or only
@@ -126,7 +122,7 @@ public:
             exact = false;
             return kTrue;
         }
-        return Term::query(text(item, part));
+        return Term::of(atom(item, part));
     }
 
     // The same atom where it stands negated: kept only when exact, else
@@ -134,18 +130,15 @@ public:
     Term holdsNegated(std::optional<searchindex::Item> item, const QString& part)
     {
         if (useOf(part) == PartUse::Exact)
-            return Term::query(text(item, part));
+            return Term::of(atom(item, part));
         exact = false;
         return kFalse;
     }
 
 private:
-    static QString text(std::optional<searchindex::Item> item, const QString& part)
+    static searchindex::Query atom(std::optional<searchindex::Item> item, const QString& part)
     {
-        // All items: the phrase without a column filter. The mark column
-        // holds only "r", "s1", "s2" and "sx", which are not hex tokens,
-        // so no phrase of a text matches there.
-        return item ? searchindex::phraseIn(*item, part) : searchindex::phrase(part);
+        return item ? searchindex::Query::phraseIn(*item, part) : searchindex::Query::phrase(part);
     }
 };
 
@@ -153,9 +146,9 @@ private:
 Term sexOf(const QString& text)
 {
     if (text == QStringLiteral("男"))
-        return Term::query(searchindex::sexEntries(schema::Male));
+        return Term::of(searchindex::Query::sexEntries(schema::Male));
     if (text == QStringLiteral("女"))
-        return Term::query(searchindex::sexEntries(schema::Female));
+        return Term::of(searchindex::Query::sexEntries(schema::Female));
     return kFalse;
 }
 
@@ -220,14 +213,14 @@ IndexQuery indexQueryFor(const SearchInput& in)
         // Every patient row: exact only when nothing is asked of them.
         if (f.exact) {
             query.use = IndexQuery::Use::Index;
-            query.expression = searchindex::everyEntry();
+            query.expression = searchindex::Query::everyEntry();
         } else {
             query.use = IndexQuery::Use::FullScan;
         }
         break;
     case Term::Query:
         query.use = IndexQuery::Use::Index;
-        query.expression = term.text;
+        query.expression = term.query;
         break;
     }
     return query;

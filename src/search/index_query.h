@@ -1,6 +1,6 @@
 #pragma once
-// The record search's rules written as a query of the search index (see
-// records/search_index.h): which patient rows the index gives for the five
+// The record search's rules written as a query tree of the search index
+// (see records/search_index_query.h): which patient rows the index gives for the five
 // boxes, and whether those are exactly the rows rowMatches passes or a
 // superset of them that each has to be tested.
 //
@@ -11,6 +11,7 @@
 // point folds to any of its characters) holds the same in an item with and
 // without folding, so for such parts the case-sensitive tests (name,
 // referrer, examiner, a keyword without letters) are answered exactly too.
+#include "records/search_index_query.h"
 #include "search/search_rules.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ struct IndexQuery {
         FullScan,  // the index narrows nothing: read every row
     };
     Use use = Use::FullScan;
-    QString expression; // the index query (Use::Index)
+    searchindex::Query expression; // the index query (Use::Index)
     // The rows the index gives are exactly those that pass; otherwise each
     // is read with the fields the rules need and tested.
     bool exact = false;

@@ -136,10 +136,10 @@ protected:
         }
     }
 
-    // The 项目索引 of the rows the index gives for each expression; nullopt
+    // The 项目索引 of the rows the index gives for each query; nullopt
     // where the index refuses it. Fails the test when the database has no
     // index.
-    static QList<std::optional<QList<int>>> indexAnswers(const QString& path, const QStringList& expressions)
+    static QList<std::optional<QList<int>>> indexAnswers(const QString& path, const QList<searchindex::Query>& expressions)
     {
         QList<std::optional<QList<int>>> answers;
         QString error;
@@ -150,7 +150,7 @@ protected:
         EXPECT_TRUE(table->hasSearchIndex()) << path.toStdString();
         QHash<qint64, int> itemIndexOf;
         EXPECT_TRUE(table->forEachRow(RowFields::Tree, [&](const TableRow& row) { itemIndexOf.insert(row.key, row.itemIndex); }));
-        for (const QString& expression : expressions) {
+        for (const searchindex::Query& expression : expressions) {
             QList<qint64> keys;
             if (!table->indexedKeys(expression, &keys)) {
                 answers << std::nullopt;
@@ -167,9 +167,9 @@ protected:
     // The index asked on both with the query of every search of kSearches
     // that goes to the index, which both answer, and with `raw`, which both
     // answer alike or both refuse: the same rows.
-    void expectSameIndexRows(const QString& server, const QStringList& raw)
+    void expectSameIndexRows(const QString& server, const QList<searchindex::Query>& raw)
     {
-        QStringList expressions;
+        QList<searchindex::Query> expressions;
         for (const Search& s : kSearches) {
             const search::SearchInput input = inputOf(s);
             ASSERT_EQ(search::checkInput(input), search::Refusal::None) << s.keyword;
@@ -185,8 +185,8 @@ protected:
         ASSERT_EQ(onServer.size(), expressions.size());
         for (qsizetype i = 0; i < expressions.size(); ++i) {
             if (i < searches)
-                EXPECT_TRUE(onServer[i].has_value()) << expressions[i].toStdString();
-            EXPECT_EQ(onServer[i], onFile[i]) << expressions[i].toStdString();
+                EXPECT_TRUE(onServer[i].has_value()) << expressions[i].describe().toStdString();
+            EXPECT_EQ(onServer[i], onFile[i]) << expressions[i].describe().toStdString();
         }
     }
 
@@ -220,19 +220,34 @@ protected:
     QString m_server;
 };
 
-// Raw queries in the index's syntax beyond those the search writes: words
-// side by side, OR, a NOT inside a NOT, a column filter on the mark, an
-// empty phrase, and text that is no query.
-const QStringList kRawQueries = {
-    QStringLiteral("mark : r"),
-    QStringLiteral("mark : s1 OR mark : sx"),
-    QStringLiteral("\"809d\" \"56ca 80bf\""),
-    QStringLiteral("c9 : \"809d\" NOT (c8 : \"809d\" NOT c1 : \"5f20\")"),
-    QStringLiteral("(mark : \"r s2\") AND (\"6b8a\" OR \"7279\")"),
-    QStringLiteral("c8 : \"6b8a 7279\" OR c8 : \"7279 6b8a\""),
-    QStringLiteral("c8 : \"\""),
-    QStringLiteral("c8 : \"809d"),
-    QStringLiteral("nosuchcolumn : \"809d\""),
+// Query trees beyond those the search writes: every entry, sexes joined
+// by OR, two phrases side by side, a NOT inside a NOT, a NOT standing
+// alone and under an OR, a double NOT, phrases in either order, an
+// empty phrase (no entry) alone and negated, and NOTs over an item that
+// keeps no positions.
+using searchindex::Query;
+const QList<Query> kRawQueries = {
+    Query::everyEntry(),
+    Query::either(Query::sexEntries(1), Query::sexEntries(0)),
+    Query::both(Query::phrase(QStringLiteral("肝")), Query::phrase(QStringLiteral("囊肿"))),
+    Query::butNot(Query::phraseIn(searchindex::Conclusion, QStringLiteral("肝")),
+                  Query::butNot(Query::phraseIn(searchindex::Findings, QStringLiteral("肝")),
+                                Query::phraseIn(searchindex::Name, QStringLiteral("张")))),
+    Query::both(Query::sexEntries(2), Query::either(Query::phrase(QStringLiteral("殊")), Query::phrase(QStringLiteral("特")))),
+    Query::negated(Query::phrase(QStringLiteral("肝囊肿"))),
+    Query::either(Query::negated(Query::phraseIn(searchindex::Findings, QStringLiteral("肝"))), Query::sexEntries(1)),
+    Query::negated(Query::negated(Query::phraseIn(searchindex::Findings, QStringLiteral("肝肝")))),
+    Query::either(Query::phraseIn(searchindex::Findings, QStringLiteral("殊特")),
+                  Query::phraseIn(searchindex::Findings, QStringLiteral("特殊"))),
+    Query::phraseIn(searchindex::Findings, QString()),
+    Query::negated(Query::phraseIn(searchindex::Findings, QString())),
+    // Over an item past the vector's limits (kManyLivers): tokens it holds,
+    // but not side by side, negated once through NOT and through AND NOT,
+    // and twice.
+    Query::negated(Query::phraseIn(searchindex::Findings, QStringLiteral("毛胆"))),
+    Query::butNot(Query::sexEntries(1), Query::phraseIn(searchindex::Findings, QStringLiteral("毛胆"))),
+    Query::butNot(Query::everyEntry(), Query::phrase(QStringLiteral("糙肝"))),
+    Query::negated(Query::negated(Query::phraseIn(searchindex::Findings, QStringLiteral("毛胆")))),
 };
 
 TEST_F(DepartmentSearchTest, SearchesAnswerOnTheServerAsOnTheFileThroughChanges)

@@ -1,5 +1,6 @@
 #include "platform/record_store.h"
 
+#include "store_dialect.h"
 #include "support/files.h"
 
 #include <QDir>
@@ -574,6 +575,28 @@ TEST_F(RecordStoreTest, RolledBackTransactionsLeaveNothing)
     // Committed work survives a reopen.
     reopen();
     EXPECT_EQ(store->recordCount(), 3);
+}
+
+TEST_F(RecordStoreTest, TheFilesDialectMeansWhatTheServersDoes)
+{
+    test::expectTheDialectMeansTheSame(*store, QStringLiteral("Number"), QStringLiteral("说明"));
+    EXPECT_FALSE(store->sharedByWorkstations());
+}
+
+TEST_F(RecordStoreTest, BulkWorkWidensTheCacheUntilItEnds)
+{
+    ASSERT_TRUE(store->exec(QStringLiteral("PRAGMA cache_size=-3000")));
+    {
+        SqlStore::BulkWork outer(*store);
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")), -131072);
+        {
+            SqlStore::BulkWork inner(*store);
+            EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")), -131072);
+        }
+        // The inner end leaves the outer work its cache.
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")), -131072);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("PRAGMA cache_size")), -3000);
 }
 
 TEST_F(RecordStoreTest, ExecRunsBoundStatementsAndReportsErrors)

@@ -3,6 +3,7 @@
 // kinds, transactions nest, changes are serialised by the lock, and a
 // server that went away is reported plainly and reached again afterwards.
 #include "platform/server_store.h"
+#include "store_dialect.h"
 #include "support/pg_cluster.h"
 
 #include <QDateTime>
@@ -166,6 +167,28 @@ TEST_F(ServerStoreTest, TheChangeLockMakesASecondWriterWait)
     ASSERT_TRUE(first.commit());
     second.join();
     EXPECT_TRUE(secondHasLock.load());
+}
+
+TEST_F(ServerStoreTest, TheServersDialectMeansWhatTheFilesDoes)
+{
+    test::expectTheDialectMeansTheSame(*m_store, QStringLiteral("号"), QStringLiteral("文"));
+    EXPECT_TRUE(m_store->sharedByWorkstations());
+    // Bulk work changes nothing the server would keep.
+    SqlStore::BulkWork bulk(*m_store);
+    EXPECT_TRUE(m_store->addRecord({{QStringLiteral("号"), 51}}));
+}
+
+TEST_F(ServerStoreTest, AskingForATableWhileTheServerIsGoneFails)
+{
+    ASSERT_TRUE(s_cluster->stop(test::PgCluster::Shutdown::Immediate)) << s_cluster->error().toStdString();
+    bool exists = true;
+    // Not "there is no such table": the caller must not go on as if there were none.
+    EXPECT_FALSE(m_store->tableExists(QStringLiteral("records"), &exists));
+    EXPECT_EQ(m_store->lastError(), kConnectionLost);
+    EXPECT_FALSE(m_store->hasTable(QStringLiteral("records")));
+    ASSERT_TRUE(s_cluster->startAgain()) << s_cluster->error().toStdString();
+    ASSERT_TRUE(m_store->tableExists(QStringLiteral("records"), &exists)) << m_store->lastError().toStdString();
+    EXPECT_TRUE(exists);
 }
 
 TEST_F(ServerStoreTest, AServerThatWentAwayIsReportedAndReachedAgain)

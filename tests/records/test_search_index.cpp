@@ -15,6 +15,7 @@ using namespace wolan::schema;
 using test::ExamDatabase;
 using test::at;
 using test::examination;
+using wolan::searchindex::Query;
 
 namespace {
 
@@ -51,10 +52,10 @@ bool buildIndex(RecordStore& store, const std::function<void(int, int)>& progres
     return transaction.active() && searchindex::build(store, progress) && transaction.commit();
 }
 
-QList<qint64> keysOf(const RecordStore& store, const QString& expression)
+QList<qint64> keysOf(const RecordStore& store, const Query& query)
 {
     QList<qint64> keys;
-    EXPECT_TRUE(searchindex::matchingKeys(store, expression, &keys)) << store.lastError().toStdString();
+    EXPECT_TRUE(searchindex::matchingKeys(store, query, &keys)) << store.lastError().toStdString();
     return keys;
 }
 
@@ -120,12 +121,12 @@ TEST(SearchIndexSpelling, OneTokenPerFoldedCodePoint)
 
 TEST(SearchIndexSpelling, QueriesAndItems)
 {
-    EXPECT_EQ(searchindex::phrase(QStringLiteral("囊肿")), QStringLiteral("\"56ca 80bf\""));
-    EXPECT_EQ(searchindex::phraseIn(searchindex::Conclusion, QStringLiteral("A")), QStringLiteral("c9 : \"61\""));
-    EXPECT_EQ(searchindex::everyEntry(), QStringLiteral("mark : r"));
-    EXPECT_EQ(searchindex::sexEntries(1), QStringLiteral("mark : s1"));
-    EXPECT_EQ(searchindex::sexEntries(2), QStringLiteral("mark : s2"));
-    EXPECT_EQ(searchindex::sexEntries(0), QStringLiteral("mark : sx"));
+    EXPECT_EQ(searchindex::fts5Expression(Query::phrase(QStringLiteral("囊肿"))), QStringLiteral("\"56ca 80bf\""));
+    EXPECT_EQ(searchindex::fts5Expression(Query::phraseIn(searchindex::Conclusion, QStringLiteral("A"))), QStringLiteral("c9 : \"61\""));
+    EXPECT_EQ(searchindex::fts5Expression(Query::everyEntry()), QStringLiteral("mark : r"));
+    EXPECT_EQ(searchindex::fts5Expression(Query::sexEntries(1)), QStringLiteral("mark : s1"));
+    EXPECT_EQ(searchindex::fts5Expression(Query::sexEntries(2)), QStringLiteral("mark : s2"));
+    EXPECT_EQ(searchindex::fts5Expression(Query::sexEntries(0)), QStringLiteral("mark : sx"));
 
     TableRow row;
     row.itemName = QStringLiteral("10—张三");
@@ -160,22 +161,63 @@ TEST_F(SearchIndexTest, TheBuildIndexesEveryPatientRowInItsYearsPart)
     // One part per year.
     EXPECT_EQ(partTables(*db.store).size(), 2);
     const qint64 zhangSan = rows[2].key, liSi = rows[3].key, zhangXiao = rows[6].key, wangWu = rows[7].key;
-    EXPECT_EQ(keysOf(*db.store, searchindex::everyEntry()), (QList<qint64> {zhangSan, liSi, zhangXiao, wangWu}));
-    EXPECT_EQ(keysOf(*db.store, searchindex::phrase(QStringLiteral("张"))), (QList<qint64> {zhangSan, zhangXiao}));
-    EXPECT_EQ(keysOf(*db.store, searchindex::sexEntries(Male)), (QList<qint64> {zhangSan, wangWu}));
-    EXPECT_EQ(keysOf(*db.store, searchindex::sexEntries(Female)), (QList<qint64> {liSi, zhangXiao}));
-    EXPECT_EQ(keysOf(*db.store, searchindex::sexEntries(0)), QList<qint64> {});
+    EXPECT_EQ(keysOf(*db.store, Query::everyEntry()), (QList<qint64> {zhangSan, liSi, zhangXiao, wangWu}));
+    EXPECT_EQ(keysOf(*db.store, Query::phrase(QStringLiteral("张"))), (QList<qint64> {zhangSan, zhangXiao}));
+    EXPECT_EQ(keysOf(*db.store, Query::sexEntries(Male)), (QList<qint64> {zhangSan, wangWu}));
+    EXPECT_EQ(keysOf(*db.store, Query::sexEntries(Female)), (QList<qint64> {liSi, zhangXiao}));
+    EXPECT_EQ(keysOf(*db.store, Query::sexEntries(0)), QList<qint64> {});
     // Letter case folded; a match never spans two items or a line break.
-    EXPECT_EQ(keysOf(*db.store, searchindex::phrase(QStringLiteral("cdfi"))), QList<qint64> {liSi});
-    EXPECT_EQ(keysOf(*db.store, searchindex::phraseIn(searchindex::Findings, QStringLiteral("CDFI："))), QList<qint64> {liSi});
-    EXPECT_EQ(keysOf(*db.store, searchindex::phraseIn(searchindex::Conclusion, QStringLiteral("CDFI"))), QList<qint64> {});
-    EXPECT_EQ(keysOf(*db.store, searchindex::phrase(QStringLiteral("。\r\n胆"))), QList<qint64> {zhangSan});
-    EXPECT_EQ(keysOf(*db.store, searchindex::phrase(QStringLiteral("。胆"))), QList<qint64> {});
-    EXPECT_EQ(keysOf(*db.store, searchindex::phrase(QStringLiteral("张三1"))), QList<qint64> {});
+    EXPECT_EQ(keysOf(*db.store, Query::phrase(QStringLiteral("cdfi"))), QList<qint64> {liSi});
+    EXPECT_EQ(keysOf(*db.store, Query::phraseIn(searchindex::Findings, QStringLiteral("CDFI："))), QList<qint64> {liSi});
+    EXPECT_EQ(keysOf(*db.store, Query::phraseIn(searchindex::Conclusion, QStringLiteral("CDFI"))), QList<qint64> {});
+    EXPECT_EQ(keysOf(*db.store, Query::phrase(QStringLiteral("。\r\n胆"))), QList<qint64> {zhangSan});
+    EXPECT_EQ(keysOf(*db.store, Query::phrase(QStringLiteral("。胆"))), QList<qint64> {});
+    EXPECT_EQ(keysOf(*db.store, Query::phrase(QStringLiteral("张三1"))), QList<qint64> {});
     // Numbers and the date-time are items too.
-    EXPECT_EQ(keysOf(*db.store, searchindex::phrase(QStringLiteral("2016年1月5日9时"))), QList<qint64> {zhangXiao});
-    EXPECT_EQ(keysOf(*db.store, QStringLiteral("(%1) NOT (%2)").arg(searchindex::everyEntry(), searchindex::phrase(QStringLiteral("张")))),
+    EXPECT_EQ(keysOf(*db.store, Query::phrase(QStringLiteral("2016年1月5日9时"))), QList<qint64> {zhangXiao});
+    EXPECT_EQ(keysOf(*db.store, Query::butNot(Query::everyEntry(), Query::phrase(QStringLiteral("张")))),
               (QList<qint64> {liSi, wangWu}));
+}
+
+TEST_F(SearchIndexTest, EveryShapeOfTreeIsAnsweredByTheFilesIndex)
+{
+    const qint64 zhangSan = rows[2].key, liSi = rows[3].key, zhangXiao = rows[6].key, wangWu = rows[7].key;
+    const Query zhang = Query::phrase(QStringLiteral("张"));
+    const Query men = Query::sexEntries(Male);
+    struct Case {
+        Query query;
+        QString fts5;
+        QList<qint64> keys;
+    };
+    const Case cases[] = {
+        // A NOT alone, under an OR, on the left of an AND, and twice.
+        {Query::negated(zhang), QStringLiteral("(mark : r) NOT (\"5f20\")"), {liSi, wangWu}},
+        {Query::either(Query::negated(zhang), men), QStringLiteral("((mark : r) NOT (\"5f20\")) OR (mark : s1)"),
+         {zhangSan, liSi, wangWu}},
+        {Query::both(Query::negated(zhang), men), QStringLiteral("(mark : s1) NOT (\"5f20\")"), {wangWu}},
+        {Query::negated(Query::negated(zhang)), QStringLiteral("(mark : r) NOT ((mark : r) NOT (\"5f20\"))"),
+         {zhangSan, zhangXiao}},
+        {Query::both(zhang, men), QStringLiteral("(\"5f20\") AND (mark : s1)"), {zhangSan}},
+        {Query::either(Query::sexEntries(Female), men), QStringLiteral("(mark : s2) OR (mark : s1)"),
+         {zhangSan, liSi, zhangXiao, wangWu}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(searchindex::fts5Expression(c.query), c.fts5) << c.query.describe().toStdString();
+        EXPECT_EQ(keysOf(*db.store, c.query), c.keys) << c.query.describe().toStdString();
+    }
+}
+
+TEST(SearchIndexQuery, TreesAreEqualByShape)
+{
+    const Query a = Query::phraseIn(searchindex::Findings, QStringLiteral("肝"));
+    EXPECT_TRUE(a == Query::phraseIn(searchindex::Findings, QStringLiteral("肝")));
+    EXPECT_FALSE(a == Query::phrase(QStringLiteral("肝")));
+    EXPECT_FALSE(a == Query::phraseIn(searchindex::Conclusion, QStringLiteral("肝")));
+    EXPECT_TRUE(Query::butNot(a, Query::sexEntries(1)) == Query::both(a, Query::negated(Query::sexEntries(1))));
+    EXPECT_FALSE(Query::both(a, Query::sexEntries(1)) == Query::either(a, Query::sexEntries(1)));
+    EXPECT_FALSE(Query::sexEntries(1) == Query::sexEntries(2));
+    EXPECT_TRUE(Query() == Query::everyEntry());
+    EXPECT_EQ(Query::butNot(a, Query::sexEntries(2)).describe(), QStringLiteral("(phrase(肝) in 8 and not sex 2)"));
 }
 
 TEST_F(SearchIndexTest, TheBuildReportsItsProgressAndReplacesEveryPart)
@@ -209,8 +251,8 @@ TEST_F(SearchIndexTest, AddedAndRemovedRows)
         ASSERT_TRUE(transaction.commit());
     }
     EXPECT_EQ(searchindex::problem(store), QString());
-    EXPECT_EQ(keysOf(store, searchindex::phrase(QStringLiteral("ΣΊΣΥΦΟΣ"))), QList<qint64> {added.key});
-    EXPECT_EQ(keysOf(store, searchindex::phrase(QStringLiteral("ß 𐐨 k"))), QList<qint64> {added.key});
+    EXPECT_EQ(keysOf(store, Query::phrase(QStringLiteral("ΣΊΣΥΦΟΣ"))), QList<qint64> {added.key});
+    EXPECT_EQ(keysOf(store, Query::phrase(QStringLiteral("ß 𐐨 k"))), QList<qint64> {added.key});
 
     // Taken out with the values it was indexed with: found no more, and
     // the others still are.
@@ -219,9 +261,9 @@ TEST_F(SearchIndexTest, AddedAndRemovedRows)
         ASSERT_TRUE(searchindex::removeRows(store, {added, rows[6]}, rows[4].key));
         ASSERT_TRUE(transaction.commit());
     }
-    EXPECT_EQ(keysOf(store, searchindex::phrase(QStringLiteral("σ"))), QList<qint64> {});
-    EXPECT_EQ(keysOf(store, searchindex::phrase(QStringLiteral("张"))), QList<qint64> {rows[2].key});
-    EXPECT_EQ(keysOf(store, searchindex::everyEntry()), (QList<qint64> {rows[2].key, rows[3].key, rows[7].key}));
+    EXPECT_EQ(keysOf(store, Query::phrase(QStringLiteral("σ"))), QList<qint64> {});
+    EXPECT_EQ(keysOf(store, Query::phrase(QStringLiteral("张"))), QList<qint64> {rows[2].key});
+    EXPECT_EQ(keysOf(store, Query::everyEntry()), (QList<qint64> {rows[2].key, rows[3].key, rows[7].key}));
     EXPECT_EQ(searchindex::problem(store),
               QStringLiteral("patient row key %1 is missing from search index part 2 (year row key %2)")
                   .arg(rows[6].key).arg(rows[4].key));
@@ -247,7 +289,7 @@ TEST_F(SearchIndexTest, ChangesUndoneWithTheirTransaction)
         // Rolled back.
     }
     EXPECT_EQ(searchindex::problem(store), QString());
-    EXPECT_EQ(keysOf(store, searchindex::everyEntry()).size(), 4);
+    EXPECT_EQ(keysOf(store, Query::everyEntry()).size(), 4);
 }
 
 TEST_F(SearchIndexTest, AForgottenYearLeavesADeadPartForTheUpkeep)
@@ -260,7 +302,7 @@ TEST_F(SearchIndexTest, AForgottenYearLeavesADeadPartForTheUpkeep)
         ASSERT_TRUE(transaction.commit());
     }
     EXPECT_EQ(searchindex::problem(store), QString());
-    EXPECT_EQ(keysOf(store, searchindex::everyEntry()), (QList<qint64> {rows[6].key, rows[7].key}));
+    EXPECT_EQ(keysOf(store, Query::everyEntry()), (QList<qint64> {rows[6].key, rows[7].key}));
     EXPECT_EQ(partTables(store).size(), 2);
 
     // A new year's part takes a number above the dead one.
@@ -281,7 +323,7 @@ TEST_F(SearchIndexTest, AForgottenYearLeavesADeadPartForTheUpkeep)
               (QStringList {QStringLiteral("search_index_1"), QStringLiteral("search_index_2"),
                             QStringLiteral("search_index_3")}));
     EXPECT_EQ(searchindex::problem(store), QString());
-    EXPECT_EQ(keysOf(store, searchindex::phrase(QStringLiteral("赵"))), QList<qint64> {now.last().key});
+    EXPECT_EQ(keysOf(store, Query::phrase(QStringLiteral("赵"))), QList<qint64> {now.last().key});
 
     bool dropped = false;
     ASSERT_TRUE(searchindex::dropOneDeadPart(store, &dropped));
@@ -290,7 +332,7 @@ TEST_F(SearchIndexTest, AForgottenYearLeavesADeadPartForTheUpkeep)
     ASSERT_TRUE(searchindex::dropOneDeadPart(store, &dropped));
     EXPECT_FALSE(dropped);
     EXPECT_EQ(searchindex::problem(store), QString());
-    EXPECT_EQ(keysOf(store, searchindex::everyEntry()), (QList<qint64> {rows[6].key, rows[7].key, now.last().key}));
+    EXPECT_EQ(keysOf(store, Query::everyEntry()), (QList<qint64> {rows[6].key, rows[7].key, now.last().key}));
 }
 
 TEST_F(SearchIndexTest, AYearWithoutItsPartIsAProblem)
@@ -338,7 +380,7 @@ TEST_F(SearchIndexTest, WithoutTheRegistryThereIsNoIndex)
     EXPECT_FALSE(db.table().hasSearchIndex());
     EXPECT_EQ(searchindex::problem(store), QStringLiteral("no search index"));
     QList<qint64> keys;
-    EXPECT_FALSE(db.table().indexedKeys(searchindex::everyEntry(), &keys));
+    EXPECT_FALSE(db.table().indexedKeys(Query::everyEntry(), &keys));
     // The upkeep has nothing to keep; both part tables are dead now.
     EXPECT_TRUE(searchindex::addRow(store, rows[2], rows[0].key));
     EXPECT_TRUE(searchindex::removeRows(store, {rows[2]}, rows[0].key));
@@ -367,9 +409,9 @@ TEST(SearchIndex, PatientRowsBeforeEveryYearRowHaveThePartOfYearKeyZero)
     ASSERT_TRUE(buildIndex(store));
     EXPECT_EQ(searchindex::problem(store), QString());
     const QList<TableRow> rows = textRows(db.table());
-    EXPECT_EQ(keysOf(store, searchindex::everyEntry()), (QList<qint64> {rows[0].key, rows[3].key}));
-    EXPECT_EQ(keysOf(store, searchindex::sexEntries(0)), QList<qint64> {rows[0].key});
-    EXPECT_EQ(keysOf(store, searchindex::phrase(QStringLiteral("孤"))), QList<qint64> {rows[0].key});
+    EXPECT_EQ(keysOf(store, Query::everyEntry()), (QList<qint64> {rows[0].key, rows[3].key}));
+    EXPECT_EQ(keysOf(store, Query::sexEntries(0)), QList<qint64> {rows[0].key});
+    EXPECT_EQ(keysOf(store, Query::phrase(QStringLiteral("孤"))), QList<qint64> {rows[0].key});
 }
 
 TEST(SearchIndex, AnEmptyTableBuildsAnEmptyIndex)
@@ -377,7 +419,7 @@ TEST(SearchIndex, AnEmptyTableBuildsAnEmptyIndex)
     ExamDatabase db;
     ASSERT_TRUE(buildIndex(*db.store));
     EXPECT_EQ(searchindex::problem(*db.store), QString());
-    EXPECT_TRUE(keysOf(*db.store, searchindex::everyEntry()).isEmpty());
+    EXPECT_TRUE(keysOf(*db.store, Query::everyEntry()).isEmpty());
 }
 
 TEST_F(SearchIndexTest, RowsReadByKeys)

@@ -184,32 +184,32 @@ TEST_F(IndexedSearch, TheIndexSpellsTheItemsTheRulesRead)
 TEST_F(IndexedSearch, TheQueryOfTheRules)
 {
     const auto query = [](const SearchInput& in) { return indexQueryFor(in); };
-    const QString liver = searchindex::phrase(QStringLiteral("肝"));
+    const QString liver = searchindex::fts5Expression(searchindex::Query::phrase(QStringLiteral("肝")));
     IndexQuery q = query({{}, {}, {}, QStringLiteral("肝"), {}, Scope::AllItems});
     EXPECT_EQ(q.use, IndexQuery::Use::Index);
     EXPECT_TRUE(q.exact);
-    EXPECT_EQ(q.expression, liver);
+    EXPECT_EQ(searchindex::fts5Expression(q.expression), liver);
     q = query({QStringLiteral("张"), {}, {}, {}, {}, Scope::AllItems});
     EXPECT_TRUE(q.exact);
-    EXPECT_EQ(q.expression, searchindex::phraseIn(searchindex::Name, QStringLiteral("张")));
+    EXPECT_TRUE(q.expression == searchindex::Query::phraseIn(searchindex::Name, QStringLiteral("张")));
     // 男 as the keyword: the men, and the rows whose texts hold it.
     q = query({{}, {}, {}, QStringLiteral("男"), QStringLiteral("肝"), Scope::AllItems});
     EXPECT_TRUE(q.exact);
-    EXPECT_EQ(q.expression, QStringLiteral("((mark : s1) OR (\"7537\")) NOT (\"809d\")"));
+    EXPECT_EQ(searchindex::fts5Expression(q.expression), QStringLiteral("((mark : s1) OR (\"7537\")) NOT (\"809d\")"));
     q = query({{}, {}, {}, QStringLiteral("囊肿"), QStringLiteral("女"), Scope::AllItems});
-    EXPECT_EQ(q.expression, QStringLiteral("((\"56ca 80bf\") NOT (mark : s2)) NOT (\"5973\")"));
+    EXPECT_EQ(searchindex::fts5Expression(q.expression), QStringLiteral("((\"56ca 80bf\") NOT (mark : s2)) NOT (\"5973\")"));
     q = query({{}, {}, {}, {}, QStringLiteral("肝"), Scope::Conclusion});
-    EXPECT_EQ(q.expression, QStringLiteral("(mark : r) NOT (c9 : \"809d\")"));
+    EXPECT_EQ(searchindex::fts5Expression(q.expression), QStringLiteral("(mark : r) NOT (c9 : \"809d\")"));
     EXPECT_TRUE(q.exact);
     // Letters: the folded phrase finds a superset, each row is tested.
     q = query({{}, {}, {}, QStringLiteral("CDFI"), QStringLiteral("肝"), Scope::Findings});
     EXPECT_EQ(q.use, IndexQuery::Use::Index);
     EXPECT_FALSE(q.exact);
-    EXPECT_EQ(q.expression, QStringLiteral("(c8 : \"63 64 66 69\") NOT (c8 : \"809d\")"));
+    EXPECT_EQ(searchindex::fts5Expression(q.expression), QStringLiteral("(c8 : \"63 64 66 69\") NOT (c8 : \"809d\")"));
     // A negated part with letters is dropped.
     q = query({QStringLiteral("张"), {}, {}, QStringLiteral("肝"), QStringLiteral("a"), Scope::AllItems});
     EXPECT_FALSE(q.exact);
-    EXPECT_EQ(q.expression, QStringLiteral("(c1 : \"5f20\") AND (\"809d\")"));
+    EXPECT_EQ(searchindex::fts5Expression(q.expression), QStringLiteral("(c1 : \"5f20\") AND (\"809d\")"));
     // Nothing left to narrow: every row is read.
     EXPECT_EQ(query({{}, {}, {}, {}, QStringLiteral("a"), Scope::AllItems}).use, IndexQuery::Use::FullScan);
     EXPECT_EQ(query({{}, {}, {}, QString(QChar(0xDC00)), {}, Scope::AllItems}).use, IndexQuery::Use::FullScan);
