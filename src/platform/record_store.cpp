@@ -70,7 +70,7 @@ bool RecordStore::create(const QString& path, const QList<FieldDef>& fields, QSt
         return false;
     }
 
-    const QString temporary = temporaryNameBeside(path);
+    const QString temporary = atomicfile::temporaryName(path);
     QFile::remove(temporary);
     removeCompanions(temporary);
 
