@@ -111,7 +111,7 @@ bool RecordStore::appendFrom(const RecordStore& other)
     }
     forgetPositions();
     if (lastId != 0)
-        setCurrent(lastId, -1);
+        setCurrent(lastId);
     return true;
 }
 
