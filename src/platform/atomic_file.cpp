@@ -56,6 +56,21 @@ QString resolveLinks(const QString& path)
     return target; // a loop: the rename then fails on it like any bad path
 }
 
+// The part of a file name that its temporaries carry: the whole name, or as
+// much of a long one as leaves room in a file name (255 bytes) for the dots,
+// the process and serial numbers (10 digits each at most) and ".part".
+QString temporaryStem(const QString& fileName)
+{
+    constexpr int kRoom = 255 - (2 + 10 + 1 + 10 + 5);
+    QString stem = fileName;
+    while (QFile::encodeName(stem).size() > kRoom) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem;
+}
+
 // Clears what writers of `path` that died between making their temporary
 // file and renaming it left behind. The temporaries of live writers, this
 // process's included, are left alone; a process number this program had
@@ -64,7 +79,7 @@ QString resolveLinks(const QString& path)
 void removeLeftovers(const QString& path)
 {
     const QFileInfo info(path);
-    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
+    const QString prefix = QLatin1Char('.') + temporaryStem(info.fileName()) + QLatin1Char('.');
     const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(prefix)
                                       + QStringLiteral("([0-9]+)-[0-9]+\\.part$"));
     const QDir folder = info.dir();
@@ -114,7 +129,7 @@ QString temporaryName(const QString& path)
     static std::atomic<int> counter {0};
     const QFileInfo info(path);
     return info.dir().filePath(QStringLiteral(".%1.%2-%3.part")
-                                   .arg(info.fileName()).arg(qint64(::getpid())).arg(counter.fetch_add(1)));
+                                   .arg(temporaryStem(info.fileName())).arg(qint64(::getpid())).arg(counter.fetch_add(1)));
 }
 
 bool writeWith(const QString& path, const std::function<bool(const QString& temporary)>& fill, QString* error,

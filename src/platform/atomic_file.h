@@ -21,7 +21,8 @@ bool syncFile(const QString& path);
 bool syncFolder(const QString& path);
 
 // A fresh name beside `path` to build its new content under:
-// ".<name>.<process>-<n>.part". The leading dot and the ending keep a crash
+// ".<name>.<process>-<n>.part", a long name cut so that it stays a valid
+// file name. The leading dot and the ending keep a crash
 // leftover from being taken for a finished file; the process number lets a
 // later write tell a dead writer's leftover from a live one's.
 QString temporaryName(const QString& path);

@@ -169,6 +169,20 @@ TEST(AtomicFile, EachFormReplacesTheWholeFileAndLeavesNothingBeside)
     }
 }
 
+TEST(AtomicFile, TheLongestFileNameIsWrittenToo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(85, QChar(u'长'))); // 255 bytes
+    ASSERT_EQ(QFile::encodeName(QFileInfo(path).fileName()).size(), 255);
+    EXPECT_LE(QFile::encodeName(QFileInfo(atomicfile::temporaryName(path)).fileName()).size(), 255);
+    QString error;
+    for (const QByteArray& content : {QByteArray("old"), QByteArray("new")}) {
+        ASSERT_TRUE(atomicfile::writeBytes(path, content, &error)) << error.toStdString();
+        EXPECT_EQ(readFile(path), content);
+    }
+    EXPECT_EQ(filesIn(dir.path()), QStringList {QFileInfo(path).fileName()});
+}
+
 TEST(AtomicFile, PermissionsAreTheOldFilesTheCallersOrTheDefaults)
 {
     QTemporaryDir dir;
