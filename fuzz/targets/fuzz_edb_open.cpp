@@ -50,12 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The record page reads every field of the rows it shows.
     const int rows = store.recordCount();
-    for (int row = 1; row <= rows && row <= 32; ++row) {
-        if (!store.goTo(row))
-            break;
-        for (const FieldDef& field : store.fields())
-            store.read(field.name);
-    }
+    for (int item = 0; item < rows && item < 32; ++item)
+        outcome.table->row(item);
     store.count();
     return 0;
 }

@@ -3,7 +3,7 @@
 #include "dicom/send_queue.h"
 
 #include "dicom/dicom_uid.h"
-#include "dicom/durable_files.h"
+#include "platform/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -165,7 +165,7 @@ void removeItemFolder(const QString& folder)
     }
     dir.remove(kManifest);
     QDir().rmdir(folder);
-    durable::syncFolder(QFileInfo(folder).absolutePath());
+    atomicfile::syncFolder(QFileInfo(folder).absolutePath());
 }
 
 } // namespace
@@ -286,16 +286,16 @@ bool SendQueue::Core::appendToLedger(const QString& studyUid, int files)
         }
     }
     if (!rewrite.isEmpty())
-        return durable::writeBytes(ledgerPath(), rewrite, nullptr);
+        return atomicfile::writeBytes(ledgerPath(), rewrite, nullptr);
     QFile file(ledgerPath());
     const QByteArray line = QStringLiteral("%1\t%2\t%3\n").arg(studyUid, now.toString(Qt::ISODate)).arg(files).toLatin1();
     const bool existed = file.exists();
     if (!file.open(QIODevice::Append | QIODevice::Unbuffered) || file.write(line) != line.size())
         return false;
     file.close();
-    const bool synced = durable::syncFile(ledgerPath());
+    const bool synced = atomicfile::syncFile(ledgerPath());
     if (!existed)
-        durable::syncFolder(folder);
+        atomicfile::syncFolder(folder);
     return synced;
 }
 
@@ -319,12 +319,12 @@ bool SendQueue::Core::commitStaged(const QString& id, const QString& staging, co
         return false;
     };
     QString reason;
-    if (!durable::writeBytes(staging + QLatin1Char('/') + kManifest, manifestBytes(studyUid, files), &reason))
+    if (!atomicfile::writeBytes(staging + QLatin1Char('/') + kManifest, manifestBytes(studyUid, files), &reason))
         return fail(reason);
     if (!QDir().mkpath(itemsFolder()))
         return fail(QStringLiteral("无法建立文件夹 %1").arg(itemsFolder()));
     const QString target = itemsFolder() + QLatin1Char('/') + id;
-    if (!durable::renameSynced(staging, target, &reason))
+    if (!atomicfile::renameSynced(staging, target, &reason))
         return fail(reason);
     Item item;
     item.id = id;
@@ -406,7 +406,7 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
             if (!outcome.ok)
                 return;
             QFile::remove(files[index].path);
-            durable::syncFolder(itemFolder);
+            atomicfile::syncFolder(itemFolder);
             {
                 std::lock_guard guard(mutex);
                 items.at(id).pending.remove(files[index].sopInstanceUid);
@@ -459,7 +459,7 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
     }
     lock.unlock();
     for (const auto& [itemFolderPath, bytes] : retries)
-        durable::writeBytes(itemFolderPath + QLatin1Char('/') + kRetry, bytes, nullptr);
+        atomicfile::writeBytes(itemFolderPath + QLatin1Char('/') + kRetry, bytes, nullptr);
     studies.removeDuplicates();
     for (const QString& uid : studies)
         notify(uid);
@@ -567,7 +567,7 @@ bool SendQueue::enqueue(const QString& studyUid, const QList<StudyFile>& files, 
         return fail(QStringLiteral("无法建立文件夹 %1").arg(staging));
     for (const StudyFile& file : files) {
         QString reason;
-        if (!durable::copyFile(file.path, staging + QLatin1Char('/') + file.sopInstanceUid + QStringLiteral(".dcm"), &reason)) {
+        if (!atomicfile::copyFile(file.path, staging + QLatin1Char('/') + file.sopInstanceUid + QStringLiteral(".dcm"), &reason)) {
             QDir(staging).removeRecursively();
             return fail(reason);
         }

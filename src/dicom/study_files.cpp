@@ -4,7 +4,7 @@
 #include "dicom/study_files.h"
 
 #include "dicom/dicom_uid.h"
-#include "dicom/durable_files.h"
+#include "platform/atomic_file.h"
 #include "platform/gbk.h"
 #include "platform/jpeg.h"
 
@@ -354,7 +354,7 @@ void putReport(Attributes& a, const StudyInput& input)
 bool saveDataset(DcmFileFormat& file, E_TransferSyntax syntax, const QString& path, QString* error)
 {
     QString dcmtkReason;
-    const bool written = durable::writeInPlace(path, [&](const QString& part) {
+    const bool written = atomicfile::writeWith(path, [&](const QString& part) {
         const OFCondition status = file.saveFile(OFFilename(QFile::encodeName(part).constData()), syntax,
                                                  EET_ExplicitLength, EGL_recalcGL, EPD_noChange, 0, 0,
                                                  EWM_createNewMeta);

@@ -1,11 +1,14 @@
+// Folder and file helpers for start-up and the picture parts; whole files
+// are replaced through the atomic-file helper.
 #include "platform/folders.h"
+
+#include "platform/atomic_file.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace wolan::folders {
@@ -37,29 +40,7 @@ bool moveReplacing(const QString& from, const QString& to)
     const QFileInfo target(to);
     if (target.exists() && source.canonicalFilePath() == target.canonicalFilePath())
         return true;
-
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
-        return false;
-    }
-    out.setPermissions(in.permissions());
-    if (!out.commit())
-        return false;
-    in.close();
-    return QFile::remove(from);
+    return atomicfile::copyFile(from, to) && QFile::remove(from);
 }
 
 bool removeIfExists(const QString& path)
@@ -72,17 +53,13 @@ bool removeIfExists(const QString& path)
     return QFile::remove(path);
 }
 
-// Unbuffered on purpose: a buffered QSaveFile flushes inside commit() and
-// ignores a short write there (full disk, size limit), renaming a truncated
-// file over the old one; unbuffered, write() itself reports the shortfall
-// and the old file stays.
 namespace {
 
-// To replace a file, Qt links the new content under "<name>.XXXXXX" and
-// renames that over the old file. A crash between the two leaves the
-// temporary name behind; the next write of the same file clears it, so
-// leftovers never pile up.
-void removeWriteLeftovers(const QString& path)
+// Earlier versions replaced files through Qt's save file, which links the
+// new content under "<name>.XXXXXX" and renames that over the old file. A
+// crash between the two left the temporary name behind; the next write of
+// the same file clears it.
+void removeSaveFileLeftovers(const QString& path)
 {
     const QFileInfo info(path);
     const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(info.fileName())
@@ -98,18 +75,9 @@ void removeWriteLeftovers(const QString& path)
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!atomicfile::writeBytes(path, bytes, nullptr, permissions))
         return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (permissions)
-        file.setPermissions(permissions);
-    if (!file.commit())
-        return false;
-    removeWriteLeftovers(path);
+    removeSaveFileLeftovers(path);
     return true;
 }
 

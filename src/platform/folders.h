@@ -19,8 +19,8 @@ bool moveReplacing(const QString& from, const QString& to);
 // Deletes a file (or a link) when there is one. True when nothing is left
 // at the path; a folder is never removed.
 bool removeIfExists(const QString& path);
-// Writes the bytes as the whole file, atomically (temporary file, flush,
-// rename), with the given permissions when not empty. False, with the old
+// Writes the bytes as the whole file, atomically (see atomic_file.h), with
+// the given permissions when not empty. False, with the old
 // file intact, when any byte could not be written.
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {});
 // Total size in bytes of every file in the folder and its subfolders; 0

@@ -70,7 +70,7 @@ bool RecordStore::create(const QString& path, const QList<FieldDef>& fields, QSt
         return false;
     }
 
-    const QString temporary = temporaryNameBeside(path);
+    const QString temporary = atomicfile::temporaryName(path);
     QFile::remove(temporary);
     removeCompanions(temporary);
 
@@ -232,8 +232,7 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         || !store->run(QStringLiteral("PRAGMA temp_store=MEMORY"))
         // SQLite's usual 2 MB page cache: a larger one only makes the
         // one-pass scans at login touch more fresh memory.
-        || !store->run(QStringLiteral("PRAGMA cache_size=-2048"))
-        || !store->run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS doomed(id INTEGER PRIMARY KEY)")))
+        || !store->run(QStringLiteral("PRAGMA cache_size=-2048")))
         return refuse(store->m_error);
     // Take the write lock now rather than at the first save.
     if (sharing == Sharing::Exclusive

@@ -69,16 +69,9 @@ public:
     Sharing sharing() const { return m_sharing; }
     sqlite3* handle() const { return m_db; }
 
-    // Live records and the current record number (from 1; 0 when empty).
+    // Live records.
     int recordCount() const override;
-    int currentRecord() const;
-    bool goTo(int recordNumber);
-    bool goFirst();
-    bool goLast();
 
-    // Appends a record with every field at its default (0, false, empty)
-    // and makes it current.
-    bool addBlankRecord();
     // Appends a record with the given field values, the rest at their
     // defaults, and makes it current. One statement per table.
     bool addRecord(const QList<QPair<QString, QVariant>>& values) override;
@@ -103,11 +96,6 @@ public:
     QVariant minimum(const QString& expression, const Condition& condition = {});
     int count(const Condition& condition = {}) const;
 
-    // Removes the matching records with their long fields, in one
-    // transaction; later records move up at once. A current record that
-    // went is replaced by the next one left (else the last). Returns how
-    // many went, -1 on failure.
-    int deleteWhere(const Condition& condition);
     // Gives the space of deleted records back to the file system.
     bool purge();
     // One step of a purge spread over idle moments: gives back at most
@@ -179,9 +167,8 @@ private:
     void dropStatements() const;
     bool run(const QString& sql, const QVariantList& values = {}) const;
     bool queryId(const QString& sql, const QVariantList& values, qint64* id) const;
-    bool insertRecord(const QList<QPair<QString, QVariant>>& values);
     bool writeFields(qint64 id, const QList<QPair<QString, QVariant>>& values);
-    void setCurrent(qint64 id, int position) const;
+    void setCurrent(qint64 id) const;
     void forgetPositions() const;
     void syncWithFile() const;
     void settleCursor() const;
@@ -193,12 +180,11 @@ private:
     quint64 m_fileInode = 0;
     Sharing m_sharing = Sharing::Exclusive;
 
-    // The cursor. Positions are ranks by id and are cached; any change
-    // that may move records (deletion, rollback, SQL through exec, another
-    // process in shared mode) makes them be worked out again.
-    mutable qint64 m_currentId = 0;     // records.id of the current record, 0 when none
-    mutable int m_currentPosition = -1; // its record number, -1 when not yet known
-    mutable int m_count = -1;           // record count, -1 when not yet known
+    // The current record and the cached record count; any change that may
+    // move records (deletion, rollback, SQL through exec, another process
+    // in shared mode) makes them be worked out again.
+    mutable qint64 m_currentId = 0; // records.id of the current record, 0 when none
+    mutable int m_count = -1;       // record count, -1 when not yet known
     mutable bool m_cursorSettled = true;
     mutable qint64 m_dataVersion = -1;
     int m_bulkDepth = 0;

@@ -98,7 +98,7 @@ QString RecordStore::sourceFor(const QString& sqlText) const
     return QLatin1String(kMainTable);
 }
 
-bool RecordStore::insertRecord(const QList<QPair<QString, QVariant>>& values)
+bool RecordStore::addRecord(const QList<QPair<QString, QVariant>>& values)
 {
     if (!m_db)
         return fail(QStringLiteral("the database is not open"));
@@ -143,18 +143,8 @@ bool RecordStore::insertRecord(const QList<QPair<QString, QVariant>>& values)
         return false;
     m_count = countBefore + 1;
     m_cursorSettled = true;
-    setCurrent(id, m_count);
+    setCurrent(id);
     return true;
-}
-
-bool RecordStore::addBlankRecord()
-{
-    return insertRecord({});
-}
-
-bool RecordStore::addRecord(const QList<QPair<QString, QVariant>>& values)
-{
-    return insertRecord(values);
 }
 
 QVariant RecordStore::read(const QString& field) const

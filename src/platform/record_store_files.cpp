@@ -3,13 +3,10 @@
 #include "platform/record_store_files.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <set>
 #include <sys/file.h>
@@ -34,17 +31,6 @@ OpenFiles& openFiles()
 {
     static OpenFiles files;
     return files;
-}
-
-bool syncPath(const QString& path, bool directory)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -92,15 +78,6 @@ bool isHeldElsewhere(const QString& path)
     return held;
 }
 
-// A name beside `path` for building a file that then replaces it.
-QString temporaryNameBeside(const QString& path)
-{
-    static std::atomic<int> counter {0};
-    const QFileInfo info(path);
-    return info.absolutePath() + QStringLiteral("/.%1.%2-%3.tmp")
-        .arg(info.fileName()).arg(::getpid()).arg(counter.fetch_add(1));
-}
-
 void removeCompanions(const QString& path)
 {
     for (const char* suffix : {"-wal", "-shm", "-journal"})
@@ -108,21 +85,16 @@ void removeCompanions(const QString& path)
 }
 
 // Moves a finished database file over `path`. The companions of the old
-// file go first: a stale write-ahead log beside the new file would be
-// replayed into it.
+// file go after the flush of the new one and before the rename: a stale
+// write-ahead log beside the new file would be replayed into it.
 bool replaceWith(const QString& temporary, const QString& path, QString* error)
 {
-    if (!syncPath(temporary, false)) {
+    if (!atomicfile::syncFile(temporary)) {
         *error = QStringLiteral("cannot flush the new file");
         return false;
     }
     removeCompanions(path);
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0) {
-        *error = QStringLiteral("cannot move the new file into place: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    syncPath(QFileInfo(path).absolutePath(), true);
-    return true;
+    return atomicfile::replace(temporary, path, error);
 }
 
 } // namespace wolan::detail

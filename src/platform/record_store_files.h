@@ -1,7 +1,9 @@
 #pragma once
 // The database files as files, for the record store: which ones are open in
 // this program (by device and inode), whether another program holds one,
-// and building a file beside its final name to move it into place whole.
+// and moving a database file built beside its final name into place whole.
+#include "platform/atomic_file.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -19,11 +21,10 @@ bool isOpenHere(const QString& path);
 // called for files not open in this program.
 bool isHeldElsewhere(const QString& path);
 
-// A name beside `path` for building a file that then replaces it.
-QString temporaryNameBeside(const QString& path);
 // Removes the journal and write-ahead log files of the database at `path`.
 void removeCompanions(const QString& path);
-// Moves a finished database file over `path`, flushed first.
+// Moves a finished database file, built under atomicfile::temporaryName(path),
+// over `path` (see atomicfile::replace).
 bool replaceWith(const QString& temporary, const QString& path, QString* error);
 
 } // namespace wolan::detail

@@ -31,7 +31,7 @@ bool RecordStore::find(const Condition& condition)
     if (!queryId(sql, QVariantList {m_currentId} + condition.values, &id))
         return false;
     if (id != m_currentId)
-        setCurrent(id, -1);
+        setCurrent(id);
     return true;
 }
 
@@ -51,7 +51,7 @@ QVariant RecordStore::extreme(const char* function, const QString& expression, c
     const QString locate = QStringLiteral("SELECT id FROM %1 WHERE %2(%3) = ? ORDER BY id LIMIT 1")
         .arg(source, filtered ? QStringLiteral("(%1) AND ").arg(condition.sql) : QString(), expression);
     if (queryId(locate, condition.values + QVariantList {value}, &id) && id != m_currentId)
-        setCurrent(id, -1);
+        setCurrent(id);
     return value;
 }
 
@@ -70,28 +70,6 @@ int RecordStore::count(const Condition& condition) const
     const QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(sourceFor(condition.sql)) + whereClause(condition);
     qint64 count = 0;
     return queryId(sql, condition.values, &count) ? int(count) : 0;
-}
-
-int RecordStore::deleteWhere(const Condition& condition)
-{
-    const QString select = QStringLiteral("SELECT id FROM %1").arg(sourceFor(condition.sql)) + whereClause(condition);
-    Transaction transaction(*this);
-    if (!transaction.active())
-        return -1;
-    // The doomed ids are gathered first: the condition may read long fields,
-    // which go before the records do.
-    if (!run(QStringLiteral("DELETE FROM temp.doomed"))
-        || !run(QStringLiteral("INSERT INTO temp.doomed(id) ") + select, condition.values))
-        return -1;
-    const int removed = sqlite3_changes(m_db);
-    if (!run(QStringLiteral("DELETE FROM %1 WHERE rid IN (SELECT id FROM temp.doomed)").arg(QLatin1String(kLargeTable)))
-        || !run(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT id FROM temp.doomed)").arg(QLatin1String(kMainTable)))
-        || !run(QStringLiteral("DELETE FROM temp.doomed")))
-        return -1;
-    if (!transaction.commit())
-        return -1;
-    forgetPositions();
-    return removed;
 }
 
 bool RecordStore::purge()

@@ -111,7 +111,7 @@ bool RecordStore::appendFrom(const RecordStore& other)
     }
     forgetPositions();
     if (lastId != 0)
-        setCurrent(lastId, -1);
+        setCurrent(lastId);
     return true;
 }
 
@@ -125,7 +125,7 @@ bool RecordStore::copyToFile(const QString& path) const
         return fail(QStringLiteral("the target file is open in this program"));
     if (isHeldElsewhere(path))
         return fail(QStringLiteral("the target file is held by another program"));
-    const QString temporary = temporaryNameBeside(path);
+    const QString temporary = atomicfile::temporaryName(path);
     QFile::remove(temporary);
     removeCompanions(temporary);
     // The file name is bound like any value.

@@ -20,6 +20,7 @@
 #include "records/schema.h"
 #include "templates/template_file.h"
 #include "tool/crash_run.h"
+#include "support/record_fields.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -273,9 +274,9 @@ TEST_F(BadInput, OddPatientNamesAreStoredAndReadBackExactly)
         const int index = saved.out.split(u'\n', Qt::SkipEmptyParts).last().toInt();
         auto store = RecordStore::open(path, QStringLiteral("x"), RecordStore::Sharing::Exclusive);
         ASSERT_TRUE(store);
-        ASSERT_TRUE(store->goTo(index + 1));
-        EXPECT_EQ(store->read(schema::kName).toString(), schema::removeBlanks(row.name));
-        EXPECT_EQ(store->read(schema::kItemName).toString(), schema::patientNodeText(QDate(2023, 6, 9), row.name));
+        EXPECT_EQ(test::fieldAt(*store, index + 1, schema::kName).toString(), schema::removeBlanks(row.name));
+        EXPECT_EQ(test::fieldAt(*store, index + 1, schema::kItemName).toString(),
+                  schema::patientNodeText(QDate(2023, 6, 9), row.name));
     }
     expectChecked(path);
     EXPECT_EQ(tool({QStringLiteral("db-check"), path}).out.trimmed(), QStringLiteral("rows %1 patients %2")
@@ -325,8 +326,7 @@ TEST_F(BadInput, ADamagedStoredPictureLeavesTheReportWithoutIt)
     const QByteArray damaged = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(5000, '\xA5');
     {
         auto store = RecordStore::open(path, QStringLiteral("x"), RecordStore::Sharing::Exclusive);
-        ASSERT_TRUE(store && store->goTo(index.toInt() + 1));
-        ASSERT_TRUE(store->write(schema::kPicture, damaged));
+        ASSERT_TRUE(store && test::setFieldAt(*store, index.toInt() + 1, schema::kPicture, damaged));
     }
     for (const QStringList& output : {QStringList {QStringLiteral("--image"), m_dir.filePath(QStringLiteral("报告.jpg"))},
                                       QStringList {QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("报告.pdf"))}}) {
@@ -337,8 +337,8 @@ TEST_F(BadInput, ADamagedStoredPictureLeavesTheReportWithoutIt)
     }
     EXPECT_FALSE(jpeg::decode(fileBytes(m_dir.filePath(QStringLiteral("报告.jpg")))).isNull());
     auto store = RecordStore::open(path, QStringLiteral("x"), RecordStore::Sharing::Exclusive);
-    ASSERT_TRUE(store && store->goTo(index.toInt() + 1));
-    EXPECT_EQ(store->read(schema::kPicture).toByteArray(), damaged);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(test::fieldAt(*store, index.toInt() + 1, schema::kPicture).toByteArray(), damaged);
 }
 
 // ---------------------------------------------------------------------------

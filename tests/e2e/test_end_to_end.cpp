@@ -16,6 +16,7 @@
 #include "support/program.h"
 #include "support/tool_run.h"
 #include "support/xvfb_display.h"
+#include "support/record_fields.h"
 
 #include <QDirIterator>
 #include <QSet>
@@ -30,14 +31,14 @@ const QString kPatient = QStringLiteral("张小明");
 const QString kDatabaseFile = QStringLiteral("e2e.edb");
 const QString kExportFile = QStringLiteral("e2e-export.xls");
 
-// The patient row named `name`; the store is left on it.
-bool goToPatient(RecordStore& store, const QString& name)
+// The record number of the patient row named `name`; 0 when there is none.
+int patientRecord(const RecordStore& store, const QString& name)
 {
     for (int r = 1; r <= store.recordCount(); ++r) {
-        if (store.goTo(r) && store.read(schema::kName).toString() == name)
-            return true;
+        if (test::fieldAt(store, r, schema::kName).toString() == name)
+            return r;
     }
-    return false;
+    return 0;
 }
 
 QString artefactFolder()
@@ -258,14 +259,16 @@ TEST_F(EndToEnd, OneExaminationFromNewDatabaseToPrintAndExport)
         QString error;
         const auto store = RecordStore::open(databasePath, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
         ASSERT_TRUE(store) << qPrintable(error);
-        ASSERT_TRUE(goToPatient(*store, kPatient)) << "no patient row named " << qPrintable(kPatient);
-        itemIndex = store->read(schema::kItemIndex).toInt();
-        const QString storedFindings = store->read(schema::kFindings).toString();
-        const QString storedConclusion = store->read(schema::kConclusion).toString();
+        const int record = patientRecord(*store, kPatient);
+        ASSERT_NE(record, 0) << "no patient row named " << qPrintable(kPatient);
+        const auto read = [&](const QString& field) { return test::fieldAt(*store, record, field); };
+        itemIndex = read(schema::kItemIndex).toInt();
+        const QString storedFindings = read(schema::kFindings).toString();
+        const QString storedConclusion = read(schema::kConclusion).toString();
         EXPECT_FALSE(findings.out.trimmed().isEmpty());
         EXPECT_TRUE(storedFindings.contains(findings.out.trimmed())) << qPrintable(storedFindings);
         EXPECT_TRUE(storedConclusion.contains(conclusion.out.trimmed())) << qPrintable(storedConclusion);
-        const QImage picture = QImage::fromData(store->read(schema::kPicture).toByteArray(), "JPEG");
+        const QImage picture = QImage::fromData(read(schema::kPicture).toByteArray(), "JPEG");
         ASSERT_FALSE(picture.isNull()) << "no stored picture";
         EXPECT_GT(coloursIn(picture, picture.rect()), 6) << "the stored picture is blank";
         picture.save(artefactFolder() + QStringLiteral("/stored-picture.png"), "PNG");

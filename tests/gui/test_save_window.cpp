@@ -11,6 +11,7 @@
 #include "records/widgets/record_tree_view.h"
 
 #include "compose/widgets/organ_panel.h"
+#include "support/record_fields.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -65,21 +66,21 @@ TEST(SaveWindow, AFirstSaveStoresThePageAndShowsIt)
                                        {2, 1, 0, 1, false, QStringLiteral("13—张三")},
                                    }));
     RecordStore& store = w.store();
-    ASSERT_TRUE(store.goTo(3));
-    EXPECT_EQ(store.read(kName).toString(), QStringLiteral("张三"));
-    EXPECT_EQ(store.read(kSex).toInt(), 1);
-    EXPECT_EQ(store.read(kAge).toString(), QStringLiteral("42"));
-    EXPECT_EQ(store.read(kAgeUnit).toInt(), 1);
-    EXPECT_EQ(store.read(kAddressKind).toInt(), 0);
-    EXPECT_EQ(store.read(kAddress).toString(), QStringLiteral("北京路8号"));
-    EXPECT_EQ(store.read(kDepartment).toString(), QStringLiteral("内科"));
-    EXPECT_EQ(store.read(kReferrer).toString(), QStringLiteral("李四"));
-    EXPECT_EQ(store.read(kExaminer).toString(), QStringLiteral("王五"));
-    EXPECT_EQ(store.read(kFindings).toString(), QStringLiteral("肝脏大小正常。\r\n胆囊壁光滑。"));
-    EXPECT_EQ(store.read(kConclusion).toString(), QStringLiteral("肝胆未见异常"));
-    EXPECT_EQ(store.read(kRemark).toString(), QStringLiteral("请结合临床"));
-    EXPECT_EQ(store.read(kTime).toDateTime(), QDateTime(QDate(2023, 3, 13), QTime(10, 20, 30)));
-    const QImage picture = jpeg::decode(store.read(kPicture).toByteArray());
+    const auto read = [&](const QString& field) { return test::fieldAt(store, 3, field); };
+    EXPECT_EQ(read(kName).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(read(kSex).toInt(), 1);
+    EXPECT_EQ(read(kAge).toString(), QStringLiteral("42"));
+    EXPECT_EQ(read(kAgeUnit).toInt(), 1);
+    EXPECT_EQ(read(kAddressKind).toInt(), 0);
+    EXPECT_EQ(read(kAddress).toString(), QStringLiteral("北京路8号"));
+    EXPECT_EQ(read(kDepartment).toString(), QStringLiteral("内科"));
+    EXPECT_EQ(read(kReferrer).toString(), QStringLiteral("李四"));
+    EXPECT_EQ(read(kExaminer).toString(), QStringLiteral("王五"));
+    EXPECT_EQ(read(kFindings).toString(), QStringLiteral("肝脏大小正常。\r\n胆囊壁光滑。"));
+    EXPECT_EQ(read(kConclusion).toString(), QStringLiteral("肝胆未见异常"));
+    EXPECT_EQ(read(kRemark).toString(), QStringLiteral("请结合临床"));
+    EXPECT_EQ(read(kTime).toDateTime(), QDateTime(QDate(2023, 3, 13), QTime(10, 20, 30)));
+    const QImage picture = jpeg::decode(read(kPicture).toByteArray());
     ASSERT_EQ(picture.size(), canvas.size());
     EXPECT_NEAR(picture.pixelColor(400, 100).blue(), 200, 8);
     EXPECT_TRUE(QFileInfo::exists(w.ws->paths.tempJpeg));

@@ -32,6 +32,19 @@ const QList<FieldDef> kFields {
 
 using Values = QList<QPair<QString, QVariant>>;
 
+// One field of the record at `record` (from 1, in append order), read
+// through SQL as the record layer reads: texts, numbers and bytes as SQLite
+// keeps them (date-times as their ISO text).
+QVariant valueAt(const RecordStore& store, int record, const QString& field)
+{
+    QVariant value;
+    EXPECT_TRUE(store.exec(QStringLiteral("SELECT %1 FROM record_view ORDER BY id LIMIT 1 OFFSET ?").arg(quoteField(field)),
+                           {record - 1}, [&](const QVariantList& row) { value = row.value(0); }))
+        << store.lastError().toStdString();
+    return value;
+}
+
+
 class RecordStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -57,10 +70,45 @@ protected:
         }
     }
 
-    int numberAt(int record)
+    int numberAt(int record) { return valueAt(*store, record, QStringLiteral("Number")).toInt(); }
+
+    // Sets one field of the record at `record` through SQL, as the record
+    // layer writes: small fields in `records`, long ones in `record_large`.
+    void writeAt(int record, const QString& field, const QVariant& value)
     {
-        EXPECT_TRUE(store->goTo(record));
-        return store->read(QStringLiteral("Number")).toInt();
+        bool large = false;
+        for (const FieldDef& f : store->fields())
+            large = large || (f.name == field && (f.kind == FieldKind::Memo || f.kind == FieldKind::Bytes));
+        const QString sql = large
+            ? QStringLiteral("UPDATE record_large SET %1 = ? WHERE rid = (SELECT id FROM records ORDER BY id LIMIT 1 OFFSET ?)")
+            : QStringLiteral("UPDATE records SET %1 = ? WHERE id = (SELECT id FROM records ORDER BY id LIMIT 1 OFFSET ?)");
+        ASSERT_TRUE(store->exec(sql.arg(quoteField(field)), {value, record - 1})) << store->lastError().toStdString();
+    }
+
+    // Makes the first record whose Number is `number` current.
+    void moveTo(int number)
+    {
+        const QString field = quoteField(QStringLiteral("Number"));
+        ASSERT_EQ(store->minimum(field, {field + QStringLiteral(" = ?"), {number}}).toInt(), number);
+    }
+
+    // Deletes the records matching an SQL condition over the fields with
+    // their long rows, in one transaction, as the record layer deletes: the
+    // ids are gathered first, since the condition may read long fields.
+    // How many went; -1 on failure.
+    int deleteWhere(const QString& condition, const QVariantList& values = {})
+    {
+        RecordStore::Transaction transaction(*store);
+        QVariantList ids;
+        if (!store->exec(QStringLiteral("SELECT id FROM record_view WHERE ") + condition, values,
+                         [&](const QVariantList& row) { ids << row.value(0); }))
+            return -1;
+        for (const QVariant& id : ids) {
+            if (!store->exec(QStringLiteral("DELETE FROM record_large WHERE rid = ?; DELETE FROM records WHERE id = ?"),
+                             {id, id}))
+                return -1;
+        }
+        return transaction.commit() ? int(ids.size()) : -1;
     }
 
     qint64 scalar(const QString& sql)
@@ -93,9 +141,6 @@ TEST_F(RecordStoreTest, NewDatabaseHasTheFieldsAndNoRecords)
     }
     EXPECT_EQ(store->name(), QStringLiteral("库"));
     EXPECT_EQ(store->recordCount(), 0);
-    EXPECT_EQ(store->currentRecord(), 0);
-    EXPECT_FALSE(store->goFirst());
-    EXPECT_FALSE(store->goLast());
     EXPECT_FALSE(store->read(QStringLiteral("Number")).isValid());
     EXPECT_FALSE(store->write(QStringLiteral("Number"), 1));
     EXPECT_FALSE(store->find({}));
@@ -108,7 +153,6 @@ TEST_F(RecordStoreTest, CloseReleasesTheFileForTheNextOpen)
     addNumbers({7});
     reopen();
     EXPECT_EQ(store->recordCount(), 1);
-    EXPECT_EQ(store->currentRecord(), 1);
     EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 7);
 }
 
@@ -156,9 +200,8 @@ TEST_F(RecordStoreTest, CreateRefusesUnusableFieldListsAndAFileInUse)
 
 TEST_F(RecordStoreTest, BlankRecordHoldsTheDefaults)
 {
-    ASSERT_TRUE(store->addBlankRecord());
+    ASSERT_TRUE(store->addRecord({}));
     EXPECT_EQ(store->recordCount(), 1);
-    EXPECT_EQ(store->currentRecord(), 1);
     EXPECT_EQ(store->read(QStringLiteral("Number")), QVariant(qlonglong(0)));
     EXPECT_EQ(store->read(QStringLiteral("Flag")), QVariant(false));
     EXPECT_EQ(store->read(QStringLiteral("名称")), QVariant(QString()));
@@ -188,11 +231,11 @@ TEST_F(RecordStoreTest, EveryKindIsWrittenAndReadBack)
         {QStringLiteral("时间"), time},
         {QStringLiteral("图片"), bytes},
     };
-    ASSERT_TRUE(store->addBlankRecord());
+    ASSERT_TRUE(store->addRecord({}));
     for (const auto& [field, value] : values)
         ASSERT_TRUE(store->write(field, value)) << field.toStdString();
     reopen();
-    ASSERT_TRUE(store->goFirst());
+    ASSERT_TRUE(store->find({})) << "the first record is current after an open";
     for (const auto& [field, value] : values)
         EXPECT_EQ(store->read(field), value) << field.toStdString();
     // Date-times are kept as ISO text.
@@ -207,8 +250,7 @@ TEST_F(RecordStoreTest, EveryKindIsWrittenAndReadBack)
 TEST_F(RecordStoreTest, QueryReadsRowsInPlaceAndOnlyReads)
 {
     addNumbers({5, 7, 9}, QStringLiteral("甲乙丙"));
-    ASSERT_TRUE(store->goTo(2));
-    ASSERT_TRUE(store->write(QStringLiteral("图片"), QByteArray("\x00\xff", 2)));
+    writeAt(2, QStringLiteral("图片"), QByteArray("\x00\xff", 2));
     QList<qint64> numbers;
     QStringList names;
     QList<QByteArray> pictures;
@@ -257,25 +299,13 @@ TEST_F(RecordStoreTest, FieldNameFindsAFieldWhateverTheLetterCase)
     EXPECT_EQ(store->fieldName(QStringLiteral("科别")), QString());
 }
 
-TEST_F(RecordStoreTest, CursorMovesByRecordNumber)
+TEST_F(RecordStoreTest, RecordNumbersFollowTheAppendOrder)
 {
     addNumbers({10, 20, 30, 40, 50});
     EXPECT_EQ(store->recordCount(), 5);
-    EXPECT_EQ(store->currentRecord(), 5); // the last appended
-    ASSERT_TRUE(store->goFirst());
-    EXPECT_EQ(store->currentRecord(), 1);
-    EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 10);
-    ASSERT_TRUE(store->goLast());
-    EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 50);
-    for (int record : {3, 4, 2, 2, 5, 1, 4}) {
-        ASSERT_TRUE(store->goTo(record));
-        EXPECT_EQ(store->currentRecord(), record);
-        EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), record * 10);
-    }
-    // Out of range: refused, the cursor stays.
-    EXPECT_FALSE(store->goTo(0));
-    EXPECT_FALSE(store->goTo(6));
-    EXPECT_EQ(store->currentRecord(), 4);
+    EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 50) << "the last appended is current";
+    for (int record : {3, 4, 2, 2, 5, 1, 4})
+        EXPECT_EQ(numberAt(record), record * 10);
 }
 
 TEST_F(RecordStoreTest, FindSearchesFromTheCurrentRecordOnward)
@@ -283,47 +313,51 @@ TEST_F(RecordStoreTest, FindSearchesFromTheCurrentRecordOnward)
     addNumbers({1, 2, 3, 4, 5}, QStringLiteral("abaca"));
     const Condition isA {quoteField(QStringLiteral("名称")) + QStringLiteral(" = ?"), {QStringLiteral("a")}};
     struct Case { int from; int found; };
+    // The Number of each record is its record number.
+    const auto current = [&] { return store->read(QStringLiteral("Number")).toInt(); };
     for (const Case& c : {Case {1, 1}, Case {2, 3}, Case {4, 5}, Case {5, 5}}) {
-        ASSERT_TRUE(store->goTo(c.from));
+        moveTo(c.from);
         EXPECT_TRUE(store->find(isA)) << c.from;
-        EXPECT_EQ(store->currentRecord(), c.found) << c.from;
+        EXPECT_EQ(current(), c.found) << c.from;
     }
     // Nothing further on: false, and the cursor stays.
-    ASSERT_TRUE(store->goTo(3));
+    moveTo(3);
     EXPECT_FALSE(store->find({quoteField(QStringLiteral("名称")) + QStringLiteral(" = ?"), {QStringLiteral("b")}}));
-    EXPECT_EQ(store->currentRecord(), 3);
+    EXPECT_EQ(current(), 3);
     // A condition over a long field.
-    ASSERT_TRUE(store->goTo(4));
-    ASSERT_TRUE(store->write(QStringLiteral("说明"), QStringLiteral("胆囊结石")));
-    ASSERT_TRUE(store->goFirst());
+    writeAt(4, QStringLiteral("说明"), QStringLiteral("胆囊结石"));
+    moveTo(1);
     EXPECT_TRUE(store->find({quoteField(QStringLiteral("说明")) + QStringLiteral(" LIKE ?"), {QStringLiteral("%结石%")}}));
-    EXPECT_EQ(store->currentRecord(), 4);
+    EXPECT_EQ(current(), 4);
     // An empty condition takes the current record itself.
     EXPECT_TRUE(store->find({}));
-    EXPECT_EQ(store->currentRecord(), 4);
+    EXPECT_EQ(current(), 4);
 }
 
 TEST_F(RecordStoreTest, MaximumAndMinimumMoveToTheFirstRecordHoldingTheValue)
 {
     addNumbers({3, 9, 2, 9, 1}, QStringLiteral("xyxyx"));
+    // Each record's picture holds its record number, to tell which is current.
+    for (int record = 1; record <= 5; ++record)
+        writeAt(record, QStringLiteral("图片"), QByteArray::number(record));
+    const auto current = [&] { return store->read(QStringLiteral("图片")).toByteArray().toInt(); };
     const QString number = quoteField(QStringLiteral("Number"));
-    ASSERT_TRUE(store->goLast());
+    EXPECT_EQ(current(), 5);
     EXPECT_EQ(store->maximum(number).toInt(), 9);
-    EXPECT_EQ(store->currentRecord(), 2);
+    EXPECT_EQ(current(), 2);
     EXPECT_EQ(store->minimum(number, {number + QStringLiteral(" > ?"), {1}}).toInt(), 2);
-    EXPECT_EQ(store->currentRecord(), 3);
+    EXPECT_EQ(current(), 3);
     EXPECT_EQ(store->maximum(number, {quoteField(QStringLiteral("名称")) + QStringLiteral(" = 'x'"), {}}).toInt(), 3);
-    EXPECT_EQ(store->currentRecord(), 1);
+    EXPECT_EQ(current(), 1);
     // None match: 0, and the cursor stays.
-    ASSERT_TRUE(store->goTo(4));
+    ASSERT_TRUE(store->find({QStringLiteral("CAST(%1 AS TEXT) = '4'").arg(quoteField(QStringLiteral("图片"))), {}}));
+    ASSERT_EQ(current(), 4);
     EXPECT_EQ(store->maximum(number, {number + QStringLiteral(" > ?"), {100}}), QVariant(0));
-    EXPECT_EQ(store->currentRecord(), 4);
+    EXPECT_EQ(current(), 4);
     // An expression over a long field.
-    ASSERT_TRUE(store->goTo(3));
-    ASSERT_TRUE(store->write(QStringLiteral("说明"), QStringLiteral("最长的一段说明")));
-    ASSERT_TRUE(store->goFirst());
+    writeAt(3, QStringLiteral("说明"), QStringLiteral("最长的一段说明"));
     EXPECT_EQ(store->maximum(QStringLiteral("length(%1)").arg(quoteField(QStringLiteral("说明")))).toInt(), 7);
-    EXPECT_EQ(store->currentRecord(), 3);
+    EXPECT_EQ(current(), 3);
 }
 
 TEST_F(RecordStoreTest, CountCountsMatchingRecords)
@@ -333,8 +367,7 @@ TEST_F(RecordStoreTest, CountCountsMatchingRecords)
     EXPECT_EQ(store->count(), 6);
     EXPECT_EQ(store->count({number + QStringLiteral(" % 2 = ?"), {0}}), 3);
     EXPECT_EQ(store->count({number + QStringLiteral(" BETWEEN ? AND ?"), {2, 4}}), 3);
-    ASSERT_TRUE(store->goTo(2));
-    ASSERT_TRUE(store->write(QStringLiteral("图片"), QByteArray("\xff\xd8", 2)));
+    writeAt(2, QStringLiteral("图片"), QByteArray("\xff\xd8", 2));
     EXPECT_EQ(store->count({QStringLiteral("length(%1) > 0").arg(quoteField(QStringLiteral("图片"))), {}}), 1);
     // A broken condition counts nothing and says why.
     EXPECT_EQ(store->count({QStringLiteral("no_such_column = 1"), {}}), 0);
@@ -345,11 +378,11 @@ TEST_F(RecordStoreTest, DeletedRecordsGoAtOnceAndLaterOnesMoveUp)
 {
     addNumbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     const QString number = quoteField(QStringLiteral("Number"));
-    ASSERT_TRUE(store->goTo(7));
-    EXPECT_EQ(store->deleteWhere({number + QStringLiteral(" BETWEEN ? AND ?"), {3, 5}}), 3);
+    moveTo(7);
+    EXPECT_EQ(deleteWhere(number + QStringLiteral(" BETWEEN ? AND ?"), {3, 5}), 3);
     EXPECT_EQ(store->recordCount(), 7);
     // The current record keeps its row and gets its new number.
-    EXPECT_EQ(store->currentRecord(), 4);
+    EXPECT_EQ(numberAt(4), 7);
     EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 7);
     QList<int> remaining;
     for (int record = 1; record <= store->recordCount(); ++record)
@@ -359,24 +392,23 @@ TEST_F(RecordStoreTest, DeletedRecordsGoAtOnceAndLaterOnesMoveUp)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM record_large")), 7);
 
     // Deleting the current record makes the next one current, or the last.
-    ASSERT_TRUE(store->goTo(3));
-    EXPECT_EQ(store->deleteWhere({number + QStringLiteral(" = ?"), {6}}), 1);
-    EXPECT_EQ(store->currentRecord(), 3);
+    moveTo(6);
+    EXPECT_EQ(deleteWhere(number + QStringLiteral(" = ?"), {6}), 1);
+    EXPECT_EQ(numberAt(3), 7);
     EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 7);
-    ASSERT_TRUE(store->goLast());
-    EXPECT_EQ(store->deleteWhere({number + QStringLiteral(" = ?"), {10}}), 1);
-    EXPECT_EQ(store->currentRecord(), 5);
+    moveTo(10);
+    EXPECT_EQ(deleteWhere(number + QStringLiteral(" = ?"), {10}), 1);
+    EXPECT_EQ(numberAt(5), 9);
     EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 9);
 
     // By a long field.
-    ASSERT_TRUE(store->goFirst());
-    ASSERT_TRUE(store->write(QStringLiteral("说明"), QStringLiteral("删除")));
-    EXPECT_EQ(store->deleteWhere({quoteField(QStringLiteral("说明")) + QStringLiteral(" = ?"), {QStringLiteral("删除")}}), 1);
+    writeAt(1, QStringLiteral("说明"), QStringLiteral("删除"));
+    EXPECT_EQ(deleteWhere(quoteField(QStringLiteral("说明")) + QStringLiteral(" = ?"), {QStringLiteral("删除")}), 1);
     EXPECT_EQ(numberAt(1), 2);
-    EXPECT_EQ(store->deleteWhere({number + QStringLiteral(" > ?"), {100}}), 0);
-    EXPECT_EQ(store->deleteWhere({}), 4);
+    EXPECT_EQ(deleteWhere(number + QStringLiteral(" > ?"), {100}), 0);
+    EXPECT_EQ(deleteWhere(QStringLiteral("1")), 4);
     EXPECT_EQ(store->recordCount(), 0);
-    EXPECT_EQ(store->currentRecord(), 0);
+    EXPECT_FALSE(store->read(QStringLiteral("Number")).isValid()) << "no current record";
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM record_large")), 0);
 }
 
@@ -392,20 +424,20 @@ TEST_F(RecordStoreTest, PurgeGivesTheSpaceBack)
     store.reset();
     const qint64 full = QFileInfo(path()).size();
     reopen();
-    EXPECT_EQ(store->deleteWhere({quoteField(QStringLiteral("Number")) + QStringLiteral(" >= 10"), {}}), 90);
+    EXPECT_EQ(deleteWhere(quoteField(QStringLiteral("Number")) + QStringLiteral(" >= 10")), 90);
     EXPECT_GT(scalar(QStringLiteral("PRAGMA freelist_count")), 0);
     ASSERT_TRUE(store->purge());
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA freelist_count")), 0);
     EXPECT_LT(QFileInfo(path()).size(), full / 4);
     EXPECT_EQ(store->recordCount(), 10);
     EXPECT_EQ(numberAt(10), 9);
-    EXPECT_EQ(store->read(QStringLiteral("图片")).toByteArray(), picture);
+    EXPECT_EQ(valueAt(*store, 10, QStringLiteral("图片")).toByteArray(), picture);
 }
 
 TEST_F(RecordStoreTest, RenameFieldRenamesInPlace)
 {
     addNumbers({1, 2}, QStringLiteral("ab"));
-    ASSERT_TRUE(store->goFirst());
+    moveTo(1);
     ASSERT_TRUE(store->write(QStringLiteral("说明"), QStringLiteral("旧说明")));
     ASSERT_TRUE(store->renameField(QStringLiteral("名称"), QStringLiteral("新名称")));
     ASSERT_TRUE(store->renameField(QStringLiteral("说明"), QStringLiteral("描述")));
@@ -427,7 +459,7 @@ TEST_F(RecordStoreTest, RenameFieldRenamesInPlace)
     EXPECT_EQ(store->fields()[1].name, QStringLiteral("FLAG"));
     EXPECT_EQ(store->fields()[2].name, QStringLiteral("新名称"));
     EXPECT_EQ(store->count({quoteField(QStringLiteral("描述")) + QStringLiteral(" = ?"), {QStringLiteral("旧说明")}}), 1);
-    ASSERT_TRUE(store->goTo(2));
+    moveTo(2);
     EXPECT_EQ(store->read(QStringLiteral("新名称")).toString(), QStringLiteral("b"));
 }
 
@@ -471,20 +503,19 @@ TEST_F(RecordStoreTest, AppendFromMatchesFieldsByNameAndKind)
 
     ASSERT_TRUE(sorted->appendFrom(*old)) << sorted->lastError().toStdString();
     ASSERT_EQ(sorted->recordCount(), 4);
-    EXPECT_EQ(sorted->currentRecord(), 4);
-    ASSERT_TRUE(sorted->goFirst());
-    EXPECT_EQ(sorted->read(QStringLiteral("Number")).toInt(), 100); // what was there stays first
+    EXPECT_EQ(sorted->read(QStringLiteral("Number")).toInt(), 3) << "the last appended is current";
+    EXPECT_EQ(valueAt(*sorted, 1, QStringLiteral("Number")).toInt(), 100); // what was there stays first
     for (int i = 1; i <= 3; ++i) {
-        ASSERT_TRUE(sorted->goTo(i + 1));
-        EXPECT_EQ(sorted->read(QStringLiteral("Number")).toInt(), i);
-        EXPECT_EQ(sorted->read(QStringLiteral("说明")).toString(), QStringLiteral("所见%1").arg(i));
-        EXPECT_EQ(sorted->read(QStringLiteral("图片")).toByteArray(), QByteArray(i, 'j'));
-        EXPECT_EQ(sorted->read(QStringLiteral("时间")).toDateTime(), time);
+        const auto at = [&](const char* field) { return valueAt(*sorted, i + 1, QString::fromUtf8(field)); };
+        EXPECT_EQ(at("Number").toInt(), i);
+        EXPECT_EQ(at("说明").toString(), QStringLiteral("所见%1").arg(i));
+        EXPECT_EQ(at("图片").toByteArray(), QByteArray(i, 'j'));
+        EXPECT_EQ(RecordStore::dateTimeFromSql(at("时间")), time);
         // Unmatched by name or by kind: defaults.
-        EXPECT_EQ(sorted->read(QStringLiteral("送检科室")).toString(), QString());
-        EXPECT_EQ(sorted->read(QStringLiteral("地址")).toString(), QString());
-        EXPECT_EQ(sorted->read(QStringLiteral("地址标识")).toInt(), 0);
-        EXPECT_EQ(sorted->read(QStringLiteral("Flag")).toBool(), false);
+        EXPECT_EQ(at("送检科室").toString(), QString());
+        EXPECT_EQ(at("地址").toString(), QString());
+        EXPECT_EQ(at("地址标识").toInt(), 0);
+        EXPECT_EQ(at("Flag").toBool(), false);
     }
 
     // After the older names are renamed, they match.
@@ -492,10 +523,9 @@ TEST_F(RecordStoreTest, AppendFromMatchesFieldsByNameAndKind)
     ASSERT_TRUE(old->renameField(QStringLiteral("住址"), QStringLiteral("地址")));
     ASSERT_TRUE(sorted->appendFrom(*old));
     ASSERT_EQ(sorted->recordCount(), 7);
-    ASSERT_TRUE(sorted->goTo(6));
-    EXPECT_EQ(sorted->read(QStringLiteral("送检科室")).toString(), QStringLiteral("内科"));
-    EXPECT_EQ(sorted->read(QStringLiteral("地址")).toString(), QStringLiteral("人民路2号"));
-    EXPECT_EQ(sorted->read(QStringLiteral("地址标识")).toInt(), 0);
+    EXPECT_EQ(valueAt(*sorted, 6, QStringLiteral("送检科室")).toString(), QStringLiteral("内科"));
+    EXPECT_EQ(valueAt(*sorted, 6, QStringLiteral("地址")).toString(), QStringLiteral("人民路2号"));
+    EXPECT_EQ(valueAt(*sorted, 6, QStringLiteral("地址标识")).toInt(), 0);
 
     EXPECT_FALSE(sorted->appendFrom(*sorted));
 }
@@ -503,8 +533,7 @@ TEST_F(RecordStoreTest, AppendFromMatchesFieldsByNameAndKind)
 TEST_F(RecordStoreTest, CopyToFileWritesTheWholeDatabase)
 {
     addNumbers({4, 5, 6}, QStringLiteral("xyz"));
-    ASSERT_TRUE(store->goTo(2));
-    ASSERT_TRUE(store->write(QStringLiteral("图片"), QByteArray("\x00\x01\x02", 3)));
+    writeAt(2, QStringLiteral("图片"), QByteArray("\x00\x01\x02", 3));
     ASSERT_TRUE(store->renameField(QStringLiteral("名称"), QStringLiteral("Title")));
     const QString copy = path(QStringLiteral("副本.edb"));
     writeFile(copy, "an older file to be replaced");
@@ -518,16 +547,15 @@ TEST_F(RecordStoreTest, CopyToFileWritesTheWholeDatabase)
     ASSERT_TRUE(copied) << error.toStdString();
     EXPECT_EQ(copied->fields()[2].name, QStringLiteral("Title"));
     ASSERT_EQ(copied->recordCount(), 3);
-    ASSERT_TRUE(copied->goTo(2));
-    EXPECT_EQ(copied->read(QStringLiteral("Number")).toInt(), 5);
-    EXPECT_EQ(copied->read(QStringLiteral("Title")).toString(), QStringLiteral("y"));
-    EXPECT_EQ(copied->read(QStringLiteral("图片")).toByteArray(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(valueAt(*copied, 2, QStringLiteral("Number")).toInt(), 5);
+    EXPECT_EQ(valueAt(*copied, 2, QStringLiteral("Title")).toString(), QStringLiteral("y"));
+    EXPECT_EQ(valueAt(*copied, 2, QStringLiteral("图片")).toByteArray(), QByteArray("\x00\x01\x02", 3));
     qint64 autoVacuum = -1;
     copied->exec(QStringLiteral("PRAGMA auto_vacuum"), {}, [&](const QVariantList& row) { autoVacuum = row[0].toLongLong(); });
     EXPECT_EQ(autoVacuum, 2);
-    // No temporary file is left behind.
+    // No temporary file is left behind (see atomicfile::temporaryName).
     for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_FALSE(name.endsWith(QStringLiteral(".tmp"))) << name.toStdString();
+        EXPECT_FALSE(name.contains(QStringLiteral(".part"))) << name.toStdString();
 
     // Never inside a transaction, never over a file open here.
     RecordStore::Transaction transaction(*store);
@@ -543,12 +571,12 @@ TEST_F(RecordStoreTest, RolledBackTransactionsLeaveNothing)
         RecordStore::Transaction transaction(*store);
         ASSERT_TRUE(transaction.active());
         addNumbers({2, 3});
-        ASSERT_TRUE(store->goFirst());
+        moveTo(1);
         ASSERT_TRUE(store->write(QStringLiteral("说明"), QStringLiteral("改过")));
         EXPECT_EQ(store->recordCount(), 3);
     } // not committed
     EXPECT_EQ(store->recordCount(), 1);
-    EXPECT_EQ(store->currentRecord(), 1);
+    EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 1);
     EXPECT_EQ(store->read(QStringLiteral("说明")).toString(), QString());
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM record_large")), 1);
 
@@ -567,7 +595,7 @@ TEST_F(RecordStoreTest, RolledBackTransactionsLeaveNothing)
 
     // A deletion rolled back brings the records back.
     ASSERT_TRUE(store->begin());
-    EXPECT_EQ(store->deleteWhere({}), 3);
+    EXPECT_EQ(deleteWhere(QStringLiteral("1")), 3);
     store->rollback();
     EXPECT_EQ(store->recordCount(), 3);
     EXPECT_FALSE(store->commit());
@@ -621,10 +649,10 @@ TEST_F(RecordStoreTest, ExecRunsBoundStatementsAndReportsErrors)
     EXPECT_FALSE(store->exec(QStringLiteral("SELECT ?"), {1, 2}));
 
     // Records removed behind the cursor's back: numbers are worked out again.
-    ASSERT_TRUE(store->goTo(3));
+    moveTo(30);
     ASSERT_TRUE(store->exec(QStringLiteral("DELETE FROM records WHERE \"Number\" = 1")));
     EXPECT_EQ(store->recordCount(), 2);
-    EXPECT_EQ(store->currentRecord(), 2);
+    EXPECT_EQ(numberAt(2), 30);
     EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 30);
 }
 
@@ -641,7 +669,7 @@ TEST_F(RecordStoreTest, SharedOpenWorksAndAnotherOpenHereIsRefused)
     reopen(RecordStore::Sharing::Shared);
     EXPECT_EQ(store->recordCount(), 2);
     ASSERT_TRUE(store->addRecord({{QStringLiteral("Number"), 3}}));
-    EXPECT_EQ(store->currentRecord(), 3);
+    EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 3);
     reopen();
     EXPECT_EQ(store->recordCount(), 3);
 }

@@ -1,6 +1,7 @@
 #include "records/exam_table.h"
 
 #include "exam_fixture.h"
+#include "support/record_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(AppendExamination, FirstSaveIntoAnEmptyTableWritesYearMonthAndPatient)
                              {3, 2, 1, 0, 1, QStringLiteral("13—张三")},
                          }));
     // The patient row is current, as the record page shows it next.
-    EXPECT_EQ(db.store->currentRecord(), 3);
+    EXPECT_EQ(db.store->read(kItemIndex).toInt(), 2);
 }
 
 TEST(AppendExamination, OnlyTheLastYearAndItsLastMonthDecide)
@@ -76,7 +77,9 @@ TEST(AppendExamination, AYearWhoseMonthsWereDeletedGetsANewMonth)
     ExamDatabase db;
     ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 5, 1), QStringLiteral("甲"))).ok);
     // The month and its patient deleted: the year row stands alone.
-    ASSERT_EQ(db.store->deleteWhere({QStringLiteral("\"项目索引\" >= 1"), {}}), 2);
+    ASSERT_TRUE(db.store->exec(QStringLiteral("DELETE FROM record_large WHERE rid IN (SELECT id FROM records WHERE \"项目索引\" >= 1); "
+                                              "DELETE FROM records WHERE \"项目索引\" >= 1")));
+    ASSERT_EQ(db.store->recordCount(), 1);
     ASSERT_TRUE(ExamTable(*db.store).append(examination(at(2023, 5, 2), QStringLiteral("乙"))).ok);
     EXPECT_EQ(db.rows(), (QList<TreeRow> {
                              {1, 0, -1, 4, 5, QStringLiteral("2023年")},
@@ -117,8 +120,7 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
     exam.studyUid = QStringLiteral("1.2.826.0.1.3680043.2.1125.1");
     ASSERT_TRUE(ExamTable(*db.store).append(exam).ok);
 
-    RecordStore& store = *db.store;
-    ASSERT_TRUE(store.goTo(3));
+    const RecordStore& store = *db.store;
     const QList<QPair<QString, QVariant>> expected {
         {kItemNumber, 3}, {kItemIndex, 2}, {kParentIndex, 1}, {kImageIndex, 0}, {kSelectedImageIndex, 1},
         {kExpanded, false}, {kCutItem, false}, {kTempOperation, false}, {kCopyIndex, QString()}, {kCopyParent, QString()},
@@ -131,16 +133,15 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
     };
     ASSERT_EQ(expected.size(), fields().size());
     for (const auto& [field, value] : expected)
-        EXPECT_EQ(store.read(field), value) << field.toStdString();
+        EXPECT_EQ(test::fieldAt(store, 3, field), value) << field.toStdString();
 
     // Year and month rows carry nothing beyond their tree fields.
     for (int record : {1, 2}) {
-        ASSERT_TRUE(store.goTo(record));
-        EXPECT_EQ(store.read(kName).toString(), QString());
-        EXPECT_EQ(store.read(kSex).toInt(), 0);
-        EXPECT_FALSE(store.read(kTime).toDateTime().isValid());
-        EXPECT_TRUE(store.read(kPicture).toByteArray().isEmpty());
-        EXPECT_FALSE(store.read(kExpanded).toBool());
+        EXPECT_EQ(test::fieldAt(store, record, kName).toString(), QString());
+        EXPECT_EQ(test::fieldAt(store, record, kSex).toInt(), 0);
+        EXPECT_FALSE(test::fieldAt(store, record, kTime).toDateTime().isValid());
+        EXPECT_TRUE(test::fieldAt(store, record, kPicture).toByteArray().isEmpty());
+        EXPECT_FALSE(test::fieldAt(store, record, kExpanded).toBool());
     }
 }
 

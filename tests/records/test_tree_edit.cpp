@@ -5,6 +5,7 @@
 #include "records/record_tree_model.h"
 #include "records/sample_generator.h"
 #include "tree_model_dump.h"
+#include "support/record_fields.h"
 
 #include <QAbstractItemModelTester>
 #include <QHash>
@@ -250,11 +251,11 @@ TEST_F(TreeEditTest, TheParentFolderLosesItsOpenImage)
         const SubtreeDeletion deletion = deleteAndCheck(*fresh.store, edited, c.index, c.what);
         EXPECT_EQ(deletion.parentClosed, c.closed) << c.what;
         if (c.open >= 0 && c.open < c.index) {
-            fresh.store->goTo(c.open + 1);
+            const int record = c.open + 1;
             const bool closed = c.closed;
-            EXPECT_EQ(fresh.store->read(kImageIndex).toInt(), closed ? 4 : 6) << c.what;
-            EXPECT_EQ(fresh.store->read(kSelectedImageIndex).toInt(), closed ? 5 : 7) << c.what;
-            EXPECT_EQ(fresh.store->read(kExpanded).toBool(), !closed) << c.what;
+            EXPECT_EQ(test::fieldAt(*fresh.store, record, kImageIndex).toInt(), closed ? 4 : 6) << c.what;
+            EXPECT_EQ(test::fieldAt(*fresh.store, record, kSelectedImageIndex).toInt(), closed ? 5 : 7) << c.what;
+            EXPECT_EQ(test::fieldAt(*fresh.store, record, kExpanded).toBool(), !closed) << c.what;
             // The tree item keeps the picture it shows until it is collapsed.
             EXPECT_EQ(edited.imageOf(c.open), 6) << c.what;
         }

@@ -129,7 +129,7 @@ TEST_F(DbToolsTest, CheckRefusesFilesItCannotOpen)
         EXPECT_EQ(check.err.count(QLatin1Char('\n')), 1) << check.err.toStdString();
     }
     // The holder is undisturbed.
-    EXPECT_TRUE(holder->addBlankRecord());
+    EXPECT_TRUE(holder->addRecord({}));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("missing.edb"))));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/jpeg.h"
 #include "records/schema.h"
 #include "support/tool_run.h"
+#include "support/record_fields.h"
 
 #include <QFile>
 #include <QImage>
@@ -62,7 +63,7 @@ TEST_F(SaveToolTest, StoresEveryFieldAndThePicture)
     auto store = open();
     ASSERT_TRUE(store);
     ASSERT_EQ(store->recordCount(), 3);
-    ASSERT_TRUE(store->goTo(3));
+    const auto read = [&](const QString& field) { return test::fieldAt(*store, 3, field); };
     const QList<QPair<QString, QVariant>> expected = {
         {kItemIndex, 2}, {kParentIndex, 1}, {kItemName, QStringLiteral("13—张三")}, {kName, QStringLiteral("张三")},
         {kSex, 1}, {kImageIndex, 0}, {kAge, QStringLiteral("42")}, {kAgeUnit, 1}, {kAddressKind, 3},
@@ -72,8 +73,8 @@ TEST_F(SaveToolTest, StoresEveryFieldAndThePicture)
         {kTime, QDateTime(QDate(2023, 3, 13), QTime(10, 20, 30))},
     };
     for (const auto& [field, value] : expected)
-        EXPECT_EQ(store->read(field), value) << field.toStdString();
-    const QImage stored = jpeg::decode(store->read(kPicture).toByteArray());
+        EXPECT_EQ(read(field), value) << field.toStdString();
+    const QImage stored = jpeg::decode(read(kPicture).toByteArray());
     ASSERT_EQ(stored.size(), picture.size());
     EXPECT_NEAR(stored.pixelColor(320, 125).red(), 220, 8);
 }
@@ -99,9 +100,8 @@ TEST_F(SaveToolTest, YearAndMonthRowsByTheLastYearAndMonth)
         EXPECT_EQ(printedIndex(run), step.printed) << step.time.toStdString();
         auto store = open();
         EXPECT_EQ(store->recordCount(), step.rows) << step.time.toStdString();
-        ASSERT_TRUE(store->goLast());
-        EXPECT_EQ(store->read(kSex).toInt(), step.sex == QStringLiteral("男") ? 1 : 2);
-        EXPECT_TRUE(store->read(kPicture).toByteArray().isEmpty());
+        EXPECT_EQ(test::fieldAt(*store, step.rows, kSex).toInt(), step.sex == QStringLiteral("男") ? 1 : 2);
+        EXPECT_TRUE(test::fieldAt(*store, step.rows, kPicture).toByteArray().isEmpty());
     }
 }
 
