@@ -9,6 +9,7 @@
 #include "platform/server_store.h"
 #include "records/database_open.h"
 #include "records/exam_table_sql.h"
+#include "records/field_table.h"
 #include "records/item_gaps.h"
 #include "records/search_index.h"
 
@@ -244,35 +245,23 @@ AppendedRows ExamTable::append(const Examination& exam)
         result.monthIndex = monthIndex;
     }
 
-    const int sex = exam.sex == Male ? Male : Female;
-    const int ageUnit = exam.ageUnit >= Years && exam.ageUnit <= Days ? exam.ageUnit : int(Days);
-    const int addressKind = addressKindText(exam.addressKind).isEmpty() ? 0 : exam.addressKind;
+    // The tree's fields, then every field a save stores, as the field table
+    // makes them from the examination.
+    const bool male = fieldtable::find(kSex)->stored(exam).toInt() == Male;
     const int patientIndex = rows;
-    if (!store.addRecord({
-            {kItemNumber, ++number},
-            {kItemIndex, patientIndex},
-            {kParentIndex, monthIndex},
-            {kItemName, patientNodeText(date, exam.name)},
-            {kSex, sex},
-            {kImageIndex, int(sex == Male ? MaleImage : FemaleImage)},
-            {kSelectedImageIndex, int(sex == Male ? MaleSelectedImage : FemaleSelectedImage)},
-            {kName, removeBlanks(exam.name)},
-            {kAge, removeBlanks(exam.age)},
-            {kAgeUnit, ageUnit},
-            {kAddressKind, addressKind},
-            {kAddress, removeBlanks(exam.address)},
-            {kFindings, exam.findings},
-            {kConclusion, exam.conclusion},
-            {kRemark, exam.remark},
-            {kTime, exam.time.toDateTime()},
-            {kReferrer, removeBlanks(exam.referrer)},
-            {kExaminer, removeBlanks(exam.examiner)},
-            {kDepartment, removeBlanks(exam.department)},
-            {kPicture, exam.picture},
-            {kPatientId, exam.patientId.trimmed()},
-            {kAccessionNumber, exam.accessionNumber.trimmed()},
-            {kStudyUid, exam.studyUid.trimmed()},
-        }))
+    QList<QPair<QString, QVariant>> values = {
+        {kItemNumber, ++number},
+        {kItemIndex, patientIndex},
+        {kParentIndex, monthIndex},
+        {kItemName, patientNodeText(date, exam.name)},
+        {kImageIndex, int(male ? MaleImage : FemaleImage)},
+        {kSelectedImageIndex, int(male ? MaleSelectedImage : FemaleSelectedImage)},
+    };
+    for (const fieldtable::Field& field : fieldtable::fields()) {
+        if (field.stored)
+            values.append({field.name, field.stored(exam)});
+    }
+    if (!store.addRecord(values))
         return {};
     if (searchindex::exists(store) && !indexAppended(store, yearIndex))
         return {};
