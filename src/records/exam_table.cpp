@@ -11,6 +11,7 @@
 #include "records/exam_table_sql.h"
 #include "records/field_table.h"
 #include "records/item_gaps.h"
+#include "records/migrations.h"
 #include "records/search_index.h"
 
 #include <algorithm>
@@ -305,14 +306,35 @@ ExamTable::ExamTable(std::unique_ptr<SqlStore> store) : m_owned(std::move(store)
 
 ExamTable::~ExamTable() = default;
 
+namespace {
+
+// A database newer than this program is not read or written by it: who
+// knows what its rows mean now.
+std::unique_ptr<ExamTable> unlessNewer(std::unique_ptr<SqlStore> store, QString* error)
+{
+    if (!store)
+        return nullptr;
+    int version = 0;
+    if (!migrations::storedVersion(*store, &version)) {
+        if (error)
+            *error = QStringLiteral("cannot read the schema version: %1").arg(store->lastError());
+        return nullptr;
+    }
+    if (version > migrations::kCurrentVersion) {
+        if (error)
+            *error = migrations::newerRefusal(version);
+        return nullptr;
+    }
+    return std::make_unique<ExamTable>(std::move(store));
+}
+
+} // namespace
+
 std::unique_ptr<ExamTable> ExamTable::open(const QString& path, QString* error)
 {
-    if (serveraddress::isServerAddress(path)) {
-        std::unique_ptr<SqlStore> server = ServerStore::open(path, kExaminationDatabaseName, error);
-        return server ? std::make_unique<ExamTable>(std::move(server)) : nullptr;
-    }
-    auto store = RecordStore::open(path, kExaminationDatabaseName, RecordStore::Sharing::Exclusive, error);
-    return store ? std::make_unique<ExamTable>(std::move(store)) : nullptr;
+    if (serveraddress::isServerAddress(path))
+        return unlessNewer(ServerStore::open(path, kExaminationDatabaseName, error), error);
+    return unlessNewer(RecordStore::open(path, kExaminationDatabaseName, RecordStore::Sharing::Exclusive, error), error);
 }
 
 std::unique_ptr<ExamTable> ExamTable::createAndOpen(const QString& path, const QString& name, QString* error)

@@ -110,7 +110,8 @@ public:
 
     // Opens the examination database at `path` held exclusively, as it is
     // (no upgrade), or connects to the department database at that
-    // address; null with the reason in `error`.
+    // address; null with the reason in `error`, also for a database of a
+    // newer schema version than this program's.
     static std::unique_ptr<ExamTable> open(const QString& path, QString* error = nullptr);
     // A new empty table at `path` (replacing a file there), held
     // exclusively under `name`; null when it cannot be made.
