@@ -7,6 +7,7 @@
 // holds the name filled from it: a name typed over it is another patient.
 #include "app/startup.h"
 #include "dicom/worklist.h"
+#include "records/examination.h"
 #include "preferences/dicom_settings.h"
 
 #include <QList>
@@ -25,12 +26,9 @@ namespace wolan {
 class ExamHeader;
 class HintLine;
 
-// The worklist's identifiers kept with the examination being written.
-struct WorklistIdentifiers {
-    QString patientId;
-    QString accessionNumber;
-    QString studyUid;
-};
+// The worklist's identifiers kept with the examination being written: the
+// field table's Worklist fields of an examination, the rest empty.
+using WorklistIdentifiers = Examination;
 
 class WorklistPanel : public QObject {
     Q_OBJECT

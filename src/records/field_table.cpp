@@ -11,6 +11,13 @@ namespace {
 using namespace schema;
 using Reader = SqlStore::RowReader;
 
+// Hands a member from one examination to another.
+template <auto member>
+void copyOf(const Examination& from, Examination& to)
+{
+    to.*member = from.*member;
+}
+
 int intAt(const Reader& in, int column)
 {
     return int(in.integer(column));
@@ -133,56 +140,56 @@ const QList<Field>& fields()
         {kItemName, FieldKind::Text, 30, 1, Tree, RF::Tree,
          [](TableRow& r, const Reader& in, int c, RF) { r.itemName = in.text(c); }},
         // The examination.
-        {kName, FieldKind::Text, 30, 1, Save | kShown | Dicom | Worklist, RF::TreeAndName,
-         readText<&Examination::name>, storedHeader<&Examination::name>, parseText<&Examination::name>},
-        {kSex, FieldKind::Integer, 0, 1, Save | kShown | Dicom | Worklist, RF::TreeAndName,
+        {kName, FieldKind::Text, 30, 1, Save | kShown | Dicom, RF::TreeAndName,
+         readText<&Examination::name>, storedHeader<&Examination::name>, parseText<&Examination::name>, copyOf<&Examination::name>},
+        {kSex, FieldKind::Integer, 0, 1, Save | kShown | Dicom, RF::TreeAndName,
          [](TableRow& r, const Reader& in, int c, RF) { r.exam.sex = intAt(in, c); },
-         [](const Examination& e) { return QVariant(e.sex == Male ? int(Male) : int(Female)); }, parseSex},
+         [](const Examination& e) { return QVariant(e.sex == Male ? int(Male) : int(Female)); }, parseSex, copyOf<&Examination::sex>},
         {kAgeUnit, FieldKind::Integer, 0, 1, Save | kShown | Dicom, RF::Texts,
          [](TableRow& r, const Reader& in, int c, RF) { r.exam.ageUnit = intAt(in, c); },
          [](const Examination& e) {
              return QVariant(e.ageUnit >= Years && e.ageUnit <= Days ? e.ageUnit : int(Days));
          },
-         parseAgeUnit},
-        {kAge, FieldKind::Text, 20, 1, Save | kShown | Dicom | Worklist, RF::Texts,
-         readText<&Examination::age>, storedHeader<&Examination::age>, parseText<&Examination::age>},
+         parseAgeUnit, copyOf<&Examination::ageUnit>},
+        {kAge, FieldKind::Text, 20, 1, Save | kShown | Dicom, RF::Texts,
+         readText<&Examination::age>, storedHeader<&Examination::age>, parseText<&Examination::age>, copyOf<&Examination::age>},
         {kAddressKind, FieldKind::Integer, 0, 2, Save | kShown, RF::Texts,
          [](TableRow& r, const Reader& in, int c, RF) { r.exam.addressKind = intAt(in, c); },
          [](const Examination& e) { return QVariant(addressKindText(e.addressKind).isEmpty() ? 0 : e.addressKind); },
-         parseAddressKind},
+         parseAddressKind, copyOf<&Examination::addressKind>},
         {kAddress, FieldKind::Text, 40, 1, Save | kShown, RF::Texts,
-         readText<&Examination::address>, storedHeader<&Examination::address>, parseText<&Examination::address>},
+         readText<&Examination::address>, storedHeader<&Examination::address>, parseText<&Examination::address>, copyOf<&Examination::address>},
         {kDepartment, FieldKind::Text, 30, 1, Save | kShown, RF::Texts,
          readText<&Examination::department>, storedHeader<&Examination::department>,
-         parseText<&Examination::department>},
+         parseText<&Examination::department>, copyOf<&Examination::department>},
         {kFindings, FieldKind::Memo, 0, 1, Save | kShown, RF::Texts,
-         readText<&Examination::findings>, storedAsTyped<&Examination::findings>, parseText<&Examination::findings>},
+         readText<&Examination::findings>, storedAsTyped<&Examination::findings>, parseText<&Examination::findings>, copyOf<&Examination::findings>},
         {kConclusion, FieldKind::Memo, 0, 1, Save | kShown | Dicom, RF::Texts,
          readText<&Examination::conclusion>, storedAsTyped<&Examination::conclusion>,
-         parseText<&Examination::conclusion>},
+         parseText<&Examination::conclusion>, copyOf<&Examination::conclusion>},
         {kRemark, FieldKind::Memo, 0, 1, Save | kShown, RF::Texts,
-         readText<&Examination::remark>, storedAsTyped<&Examination::remark>, parseText<&Examination::remark>},
-        {kReferrer, FieldKind::Text, 30, 1, Save | kShown | Dicom | Worklist, RF::TreeAndPeople,
-         readText<&Examination::referrer>, storedHeader<&Examination::referrer>, parseText<&Examination::referrer>},
+         readText<&Examination::remark>, storedAsTyped<&Examination::remark>, parseText<&Examination::remark>, copyOf<&Examination::remark>},
+        {kReferrer, FieldKind::Text, 30, 1, Save | kShown | Dicom, RF::TreeAndPeople,
+         readText<&Examination::referrer>, storedHeader<&Examination::referrer>, parseText<&Examination::referrer>, copyOf<&Examination::referrer>},
         {kExaminer, FieldKind::Text, 30, 1, Save | kShown | Dicom, RF::TreeAndPeople,
-         readText<&Examination::examiner>, storedHeader<&Examination::examiner>, parseText<&Examination::examiner>},
+         readText<&Examination::examiner>, storedHeader<&Examination::examiner>, parseText<&Examination::examiner>, copyOf<&Examination::examiner>},
         {kTime, FieldKind::DateTime, 0, 1, Save | kShown | Dicom, RF::Texts, readTime,
-         [](const Examination& e) { return QVariant(e.time.toDateTime()); }, parseTime},
+         [](const Examination& e) { return QVariant(e.time.toDateTime()); }, parseTime, copyOf<&Examination::time>},
         // Typed on the tool's command line as a file of a picture, which the
         // save turns into the stored JPEG.
         {kPicture, FieldKind::Bytes, 0, 1, Save | Print | Dicom, RF::Everything,
          [](TableRow& r, const Reader& in, int c, RF) { r.exam.picture = in.bytes(c); },
-         [](const Examination& e) { return QVariant(e.picture); }},
+         [](const Examination& e) { return QVariant(e.picture); }, nullptr, copyOf<&Examination::picture>},
         // The hospital's identifiers.
         {kPatientId, FieldKind::Text, 64, 5, Save | Print | Dicom | Worklist, RF::Everything,
          readText<&Examination::patientId>, storedTrimmed<&Examination::patientId>,
-         parseText<&Examination::patientId>},
+         parseText<&Examination::patientId>, copyOf<&Examination::patientId>},
         {kAccessionNumber, FieldKind::Text, 16, 5, Save | Print | Dicom | Worklist, RF::Everything,
          readText<&Examination::accessionNumber>, storedTrimmed<&Examination::accessionNumber>,
-         parseText<&Examination::accessionNumber>},
+         parseText<&Examination::accessionNumber>, copyOf<&Examination::accessionNumber>},
         {kStudyUid, FieldKind::Text, 64, 5, Save | Dicom | Worklist, RF::Everything,
          readText<&Examination::studyUid>, storedTrimmed<&Examination::studyUid>,
-         parseText<&Examination::studyUid>},
+         parseText<&Examination::studyUid>, copyOf<&Examination::studyUid>},
     };
     return list;
 }
@@ -194,6 +201,14 @@ const Field* find(const QString& name)
             return &field;
     }
     return nullptr;
+}
+
+void copyFields(const Examination& from, Examination& to, Use use)
+{
+    for (const Field& field : fields()) {
+        if (field.copy && field.usedBy(use))
+            field.copy(from, to);
+    }
 }
 
 QList<FieldDef> definitions(int version)

@@ -24,7 +24,7 @@ enum Use : unsigned {
     Export = 1u << 3,   // a column of the spreadsheet export
     Print = 1u << 4,    // printed on the report
     Dicom = 1u << 5,    // sent in the study to the archive
-    Worklist = 1u << 6, // filled from the hospital's worklist
+    Worklist = 1u << 6, // kept from the hospital's worklist with the examination (not shown in a box)
 };
 
 struct Field {
@@ -45,6 +45,8 @@ struct Field {
     // Sets the examination's member from a typed text; false with the
     // reason. Null where the value is not a text (the tree, the picture).
     bool (*parse)(Examination& exam, const QString& text, QString* error) = nullptr;
+    // Hands the member from one examination to another; null for the tree.
+    void (*copy)(const Examination& from, Examination& to) = nullptr;
 
     FieldDef definition() const { return {name, kind, width}; }
     bool usedBy(Use use) const { return (uses & use) != 0; }
@@ -55,6 +57,9 @@ struct Field {
 const QList<Field>& fields();
 // The field of that name, null for none.
 const Field* find(const QString& name);
+// Hands the fields with `use` from one examination to another, the rest of
+// `to` left alone.
+void copyFields(const Examination& from, Examination& to, Use use);
 // The definitions of the fields a database of schema `version` holds (by
 // today's names), in creation order.
 QList<FieldDef> definitions(int version);

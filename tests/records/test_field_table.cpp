@@ -55,6 +55,28 @@ TEST(FieldTable, EveryFieldASaveStoresIsReadBackByAWholeRow)
     }
 }
 
+// What a worklist hands over goes with the examination; the fields the
+// doctor typed stay as they are.
+TEST(FieldTable, TheWorklistFieldsAreHandedOverAndNothingElse)
+{
+    Examination chosen = test::examination(test::at(2020, 1, 2), QStringLiteral("列表名"), QStringLiteral("男"));
+    chosen.patientId = QStringLiteral("P1");
+    chosen.accessionNumber = QStringLiteral("A1");
+    chosen.studyUid = QStringLiteral("1.2.3");
+    Examination typed = test::examination(test::at(2023, 4, 5), QStringLiteral("张三"), QStringLiteral("女"));
+    typed.findings = QStringLiteral("所见");
+    Examination expected = typed;
+    expected.patientId = chosen.patientId;
+    expected.accessionNumber = chosen.accessionNumber;
+    expected.studyUid = chosen.studyUid;
+    fieldtable::copyFields(chosen, typed, fieldtable::Worklist);
+    EXPECT_EQ(typed, expected);
+    // Every field a save stores can be handed over.
+    Examination all;
+    fieldtable::copyFields(chosen, all, fieldtable::Save);
+    EXPECT_EQ(all, chosen);
+}
+
 // The reads take the columns by name: a table whose field list stands in
 // another order (as one made by another program may) reads the same.
 TEST(FieldTable, AReadTakesTheColumnsByName)
