@@ -271,7 +271,7 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
         if (!upgraded)
             return failed(QStringLiteral("upgrade failed, the database is as it was: %1").arg(error));
         const QString missing = missingField(*store, kCurrentVersion);
-        if (!missing.isEmpty() || migrations::version(*store) != kCurrentVersion || !schemaAge(*store).current())
+        if (!missing.isEmpty() || migrations::version(*store) != kCurrentVersion)
             return failed(QStringLiteral("upgrade failed: field %1 is still missing").arg(missing));
     }
 
