@@ -177,4 +177,22 @@ TEST(SampleGenerator, ExaminationsCarryPlausibleIdentifiers)
     EXPECT_EQ(uids.size(), 600);
 }
 
+// Every field a save stores is filled in some of the examinations: a field
+// added to the field table is generated too.
+TEST(SampleGenerator, EveryStoredFieldIsFilled)
+{
+    SampleGenerator generator(2);
+    QList<Examination> exams;
+    for (int i = 0; i < 200; ++i)
+        exams << generator.next();
+    const Examination empty;
+    for (const fieldtable::Field& field : fieldtable::fields()) {
+        if (!field.stored)
+            continue;
+        const bool filled = std::any_of(exams.begin(), exams.end(),
+                                        [&](const Examination& e) { return field.stored(e) != field.stored(empty); });
+        EXPECT_TRUE(filled) << field.name.toStdString();
+    }
+}
+
 } // namespace
