@@ -28,6 +28,7 @@
 #include "platform/builtin_pictures.h"
 #include "platform/widgets/x11_keyboard.h"
 #include "records/widgets/record_page.h"
+#include "records/field_table.h"
 #include "records/record_page_layout.h"
 #include "records/widgets/record_tree_view.h"
 #include "search/widgets/export_panel.h"
@@ -190,10 +191,7 @@ void MainWindow::buildPages()
     connect(m_dicomSettings, &DicomSettingsGroup::saved, m_pacs, &PacsSending::useSettings);
     connect(m_dicomSettings, &DicomSettingsGroup::saved, m_worklist, &WorklistPanel::useSettings);
     m_examSave->setIdentifierSource([this](Examination& exam) {
-        const WorklistIdentifiers ids = m_worklist->identifiers();
-        exam.patientId = ids.patientId;
-        exam.accessionNumber = ids.accessionNumber;
-        exam.studyUid = ids.studyUid;
+        fieldtable::copyFields(m_worklist->identifiers(), exam, fieldtable::Worklist);
         m_pacs->identify(exam);
     });
     connect(m_worklist, &WorklistPanel::headerFilled, m_examSave, &ExamSave::resetCaption);

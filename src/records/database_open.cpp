@@ -1,7 +1,11 @@
+// Opening the examination database: its version read (or probed once),
+// a newer one refused, an older one brought up by the migration list after
+// the question.
 #include "records/database_open.h"
 
 #include "platform/server_address.h"
 #include "platform/server_store.h"
+#include "records/field_table.h"
 #include "records/schema.h"
 
 #include <QFile>
@@ -12,30 +16,22 @@ namespace wolan {
 
 namespace {
 
+using namespace migrations;
+
 const QString kOldDepartmentName = QStringLiteral("科别");
 const QString kOldAddressName = QStringLiteral("住址");
 
-bool isIdentifier(const QString& name)
+// The fields of schema `version` that the store lacks or holds with
+// another kind, reading the older names as the newer ones before the
+// version that renamed them. Empty when the table is an examination table
+// of that version.
+QString missingField(const SqlStore& store, int version)
 {
-    const auto& identifiers = schema::identifierFields();
-    return std::any_of(identifiers.begin(), identifiers.end(), [&](const FieldDef& f) { return f.name == name; });
-}
-
-// The schema's fields that the store lacks or holds with another kind,
-// reading the older names as the newer ones and leaving out 地址标识 when
-// `addressKindOptional`, and the identifiers an upgrade adds. Empty when the
-// table is an examination table.
-QString missingField(const SqlStore& store, bool addressKindOptional)
-{
-    for (const FieldDef& wanted : schema::fields()) {
-        if (addressKindOptional && wanted.name == schema::kAddressKind)
-            continue;
-        if (isIdentifier(wanted.name) && store.fieldName(wanted.name).isEmpty())
-            continue;
+    for (const FieldDef& wanted : fieldtable::definitions(version)) {
         QString stored = store.fieldName(wanted.name);
-        if (stored.isEmpty() && wanted.name == schema::kDepartment)
+        if (stored.isEmpty() && version < kNamesVersion && wanted.name == schema::kDepartment)
             stored = store.fieldName(kOldDepartmentName);
-        if (stored.isEmpty() && wanted.name == schema::kAddress)
+        if (stored.isEmpty() && version < kNamesVersion && wanted.name == schema::kAddress)
             stored = store.fieldName(kOldAddressName);
         if (stored.isEmpty())
             return wanted.name;
@@ -47,17 +43,6 @@ QString missingField(const SqlStore& store, bool addressKindOptional)
     return {};
 }
 
-// Renames the older fields in the open store. Inside the caller's
-// transaction, so nothing reaches the file until it commits.
-bool renameOldFields(RecordStore& store, const SchemaAge& age)
-{
-    if (age.hasDepartmentOldName && !store.renameField(kOldDepartmentName, schema::kDepartment))
-        return false;
-    if (age.hasAddressOldName && !store.renameField(kOldAddressName, schema::kAddress))
-        return false;
-    return true;
-}
-
 OpenOutcome failed(const QString& error)
 {
     OpenOutcome outcome;
@@ -66,38 +51,72 @@ OpenOutcome failed(const QString& error)
     return outcome;
 }
 
+OpenOutcome refusedAsNewer(int version)
+{
+    OpenOutcome outcome = failed(newerRefusal(version));
+    outcome.newer = true;
+    return outcome;
+}
+
+// The version of the open store: the stored one, else the probed one.
+// False when it cannot be read.
+bool readVersion(const SqlStore& store, int* version, bool* stored, QString* error)
+{
+    if (!storedVersion(store, version)) {
+        *error = QStringLiteral("cannot read the schema version: %1").arg(store.lastError());
+        return false;
+    }
+    *stored = *version > 0;
+    if (!*stored)
+        *version = probedVersion(store);
+    return true;
+}
+
 // A department database is shared: nothing is upgraded from a
 // workstation, so one whose schema is not today's is refused (the
-// administrator makes it with the tool).
+// administrator brings it up with the tool).
 OpenOutcome openDepartmentDatabase(const QString& address, const OpenCallbacks& callbacks)
 {
     QString error;
     std::unique_ptr<SqlStore> store = ServerStore::open(address, kExaminationDatabaseName, &error);
     if (!store)
         return failed(error);
-    if (const QString missing = missingField(*store, false); !missing.isEmpty())
+    int version = 0;
+    bool stored = false;
+    if (!readVersion(*store, &version, &stored, &error))
+        return failed(error);
+    if (version > kCurrentVersion)
+        return refusedAsNewer(version);
+    if (const QString missing = missingField(*store, std::max(version, kNamesVersion)); !missing.isEmpty())
         return failed(QStringLiteral("not an examination database (no field %1)").arg(missing));
-    SchemaAge age = schemaAge(*store);
-    if (age.hasCompanions && !age.hasIdentifiers && callbacks.upgradeDepartment) {
+    bool serverSteps = true;
+    for (int at = version; at < kCurrentVersion; ++at)
+        serverSteps = serverSteps && from(at) && from(at)->onServer;
+    if (callbacks.upgradeDepartment && serverSteps && (version < kCurrentVersion || !stored)) {
         // Only columns are added: workstations of the version before go on
-        // working beside it, and the rows stay as they are.
-        if (callbacks.upgrading)
+        // working beside it, and the rows stay as they are. One that is
+        // current but unversioned only gains its version.
+        const bool upgrading = version < kCurrentVersion;
+        if (upgrading && callbacks.upgrading)
             callbacks.upgrading(true);
         bool upgraded = false;
         {
             SqlStore::Transaction transaction(*store);
-            upgraded = transaction.active() && store->lockChanges() && schema::addIdentifierFields(*store)
-                && transaction.commit();
+            upgraded = transaction.active() && store->lockChanges()
+                && migrations::upgrade(*store, version, callbacks.progress, &error) && transaction.commit();
+            if (!upgraded && error.isEmpty())
+                error = store->lastError();
         }
-        if (callbacks.upgrading)
+        if (upgrading && callbacks.upgrading)
             callbacks.upgrading(false);
         if (!upgraded)
-            return failed(QStringLiteral("upgrade failed, the database is as it was: %1").arg(store->lastError()));
-        age = schemaAge(*store);
+            return failed(QStringLiteral("upgrade failed, the database is as it was: %1").arg(error));
+        if (!readVersion(*store, &version, &stored, &error))
+            return failed(error);
     }
-    if (!age.hasCompanions)
+    if (version < kCompanionsVersion)
         return failed(QStringLiteral("the department database lacks tables of this version"));
-    if (!age.hasIdentifiers)
+    if (version < kCurrentVersion)
         return failed(QStringLiteral("the department database lacks the fields of this version; "
                                      "the administrator runs wolanws-tool upgrade with its address"));
     OpenOutcome outcome;
@@ -106,44 +125,40 @@ OpenOutcome openDepartmentDatabase(const QString& address, const OpenCallbacks& 
     return outcome;
 }
 
-// The upgrade proper. On success `store` is the upgraded database, open
-// exclusively; on failure it is closed or left as it was, and the file at
-// `path` holds the old database untouched.
-bool upgrade(std::unique_ptr<RecordStore>& store, const QString& path, const QString& sortDatabasePath,
-             const std::function<void(int, int)>& progress, QString* error)
+// The steps from `version` on in one transaction in place. On failure
+// `store` is closed and the file holds the old database untouched.
+bool upgradeInPlace(std::unique_ptr<RecordStore>& store, int version, const Progress& progress, QString* error)
 {
-    const SchemaAge age = schemaAge(*store);
-
-    if (age.hasAddressKind) {
-        // Names change, the identifiers and the companions are added: one
-        // transaction in place.
-        bool upgraded = false;
-        {
-            RecordStore::Transaction transaction(*store);
-            if (!transaction.active() || !renameOldFields(*store, age))
-                *error = QStringLiteral("cannot rename the older fields: %1").arg(store->lastError());
-            else if (!schema::addIdentifierFields(*store))
-                *error = QStringLiteral("cannot add the identifier fields: %1").arg(store->lastError());
-            else if (!age.hasCompanions && !schema::addCompanions(*store, progress))
-                *error = QStringLiteral("cannot build the search index: %1").arg(store->lastError());
-            else
-                upgraded = transaction.commit();
-            if (upgraded && age.hasCompanions && progress)
-                progress(1, 1);
-        }
-        if (!upgraded) {
-            if (error->isEmpty())
-                *error = store->lastError();
-            store.reset();
-        }
-        return upgraded;
+    bool upgraded = false;
+    {
+        RecordStore::Transaction transaction(*store);
+        if (!transaction.active())
+            *error = store->lastError();
+        else if (migrations::upgrade(*store, version, progress, error))
+            upgraded = transaction.commit();
+        // Without the search index to build there is nothing to follow:
+        // the whole is done at once.
+        if (upgraded && version >= kCompanionsVersion && progress)
+            progress(1, 1);
     }
+    if (!upgraded) {
+        if (error->isEmpty())
+            *error = store->lastError();
+        store.reset();
+    }
+    return upgraded;
+}
 
-    // The table must be rebuilt with 地址标识. The renames run in a
-    // transaction that is never committed: they only let the rows be matched
-    // by name, and the old file stays exactly as it was. The new database is
-    // built apart and then replaces the old file in one rename.
-    if (!schema::createDatabase(sortDatabasePath, error))
+// The first step: the table must be rebuilt with 地址标识. The renames run
+// in a transaction that is never committed: they only let the rows be
+// matched by name, and the old file stays exactly as it was. The rows are
+// copied into a sort database of the next version's layout, the later
+// steps run there in the same transaction, and the complete new database
+// replaces the old file in one rename.
+bool upgradeByRebuild(std::unique_ptr<RecordStore>& store, const QString& path, const QString& sortDatabasePath,
+                      const Progress& progress, QString* error)
+{
+    if (!schema::createDatabase(sortDatabasePath, kAddressKindVersion, error))
         return false;
     bool ok = false;
     {
@@ -155,18 +170,15 @@ bool upgrade(std::unique_ptr<RecordStore>& store, const QString& path, const QSt
         } else {
             {
                 RecordStore::Transaction renames(*store);
-                if (!renames.active() || !renameOldFields(*store, age))
+                RecordStore::Transaction copy(*sorted);
+                if (!renames.active() || !from(kAddressKindVersion)->run(*store, {}))
                     *error = QStringLiteral("cannot rename the older fields: %1").arg(store->lastError());
-                else if (!sorted->appendFrom(*store))
+                else if (!copy.active() || !sorted->appendFrom(*store))
                     *error = QStringLiteral("cannot copy the rows: %1").arg(sorted->lastError());
-                else
-                    ok = true;
-                if (ok) {
-                    RecordStore::Transaction indexing(*sorted);
-                    ok = indexing.active() && schema::addCompanions(*sorted, progress) && indexing.commit();
-                    if (!ok)
-                        *error = QStringLiteral("cannot build the search index: %1").arg(sorted->lastError());
-                }
+                else if (migrations::upgrade(*sorted, kAddressKindVersion, progress, error))
+                    ok = copy.commit();
+                if (!ok && error->isEmpty())
+                    *error = sorted->lastError();
                 // Leaving the scope rolls the renames back.
             }
             if (ok) {
@@ -198,20 +210,19 @@ bool upgrade(std::unique_ptr<RecordStore>& store, const QString& path, const QSt
     return true;
 }
 
-} // namespace
-
-SchemaAge schemaAge(const SqlStore& store)
+// The upgrade proper. On success `store` is the upgraded database, open
+// exclusively; on failure it is closed or left as it was, and the file at
+// `path` holds the old database untouched.
+bool upgrade(std::unique_ptr<RecordStore>& store, int version, const QString& path, const QString& sortDatabasePath,
+             const Progress& progress, QString* error)
 {
-    SchemaAge age;
-    age.hasDepartmentOldName = !store.fieldName(kOldDepartmentName).isEmpty();
-    age.hasAddressOldName = !store.fieldName(kOldAddressName).isEmpty();
-    age.hasAddressKind = !store.fieldName(schema::kAddressKind).isEmpty();
-    age.hasCompanions = schema::hasCompanions(store);
-    age.hasIdentifiers = true;
-    for (const FieldDef& field : schema::identifierFields())
-        age.hasIdentifiers = age.hasIdentifiers && !store.fieldName(field.name).isEmpty();
-    return age;
+    const Migration* first = from(version);
+    if (first && first->rebuild)
+        return upgradeByRebuild(store, path, sortDatabasePath, progress, error);
+    return upgradeInPlace(store, version, progress, error);
 }
+
+} // namespace
 
 OpenOutcome openExaminationDatabase(const QString& path, const QString& sortDatabasePath,
                                     const OpenCallbacks& callbacks)
@@ -223,12 +234,27 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
     if (!store)
         return failed(error);
 
-    const SchemaAge age = schemaAge(*store);
+    int version = 0;
+    bool stored = false;
+    if (!readVersion(*store, &version, &stored, &error))
+        return failed(error);
+    // A newer database is left as it is: this program cannot know what
+    // its rows mean.
+    if (version > kCurrentVersion)
+        return refusedAsNewer(version);
     // A table of some other kind is refused before any question is asked.
-    if (const QString missing = missingField(*store, !age.hasAddressKind); !missing.isEmpty())
+    if (const QString missing = missingField(*store, version); !missing.isEmpty())
         return failed(QStringLiteral("not an examination database (no field %1)").arg(missing));
 
-    if (!age.current()) {
+    if (version == kCurrentVersion && !stored) {
+        // Written before versions were kept, and current: it is given its
+        // version once, without a question.
+        RecordStore::Transaction transaction(*store);
+        if (!transaction.active() || !writeVersion(*store, version) || !transaction.commit())
+            return failed(QStringLiteral("cannot store the schema version: %1").arg(store->lastError()));
+    }
+
+    if (version < kCurrentVersion) {
         if (!callbacks.confirmUpgrade || !callbacks.confirmUpgrade()) {
             OpenOutcome outcome;
             outcome.status = OpenOutcome::UpgradeDeclined;
@@ -237,14 +263,15 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
         }
         if (callbacks.upgrading)
             callbacks.upgrading(true);
-        const bool upgraded = upgrade(store, path, sortDatabasePath, callbacks.progress, &error);
+        const bool upgraded = upgrade(store, version, path, sortDatabasePath, callbacks.progress, &error);
         if (callbacks.upgrading)
             callbacks.upgrading(false);
         // A database left half-way is never logged in to: saving into it
         // would fail on the missing field.
         if (!upgraded)
             return failed(QStringLiteral("upgrade failed, the database is as it was: %1").arg(error));
-        if (const QString missing = missingField(*store, false); !missing.isEmpty() || !schemaAge(*store).current())
+        const QString missing = missingField(*store, kCurrentVersion);
+        if (!missing.isEmpty() || migrations::version(*store) != kCurrentVersion)
             return failed(QStringLiteral("upgrade failed: field %1 is still missing").arg(missing));
     }
 

@@ -4,6 +4,7 @@
 // page asks the question and shows the notice through the callbacks.
 #include "platform/record_store.h"
 #include "records/exam_table.h"
+#include "records/migrations.h"
 
 #include <QString>
 #include <functional>
@@ -13,21 +14,6 @@ namespace wolan {
 
 // The name the examination database is opened under.
 inline const QString kExaminationDatabaseName = QStringLiteral("超声库");
-
-// What an older schema lacks or names differently: "科别" (now 送检科室),
-// "住址" (now 地址), no 地址标识.
-struct SchemaAge {
-    bool hasDepartmentOldName = false;
-    bool hasAddressOldName = false;
-    bool hasAddressKind = false;
-    bool hasCompanions = false; // the gap table, the search index and the view over them
-    bool hasIdentifiers = false; // 患者编号, 检查单号 and 检查实例号
-    bool current() const
-    {
-        return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions && hasIdentifiers;
-    }
-};
-SchemaAge schemaAge(const SqlStore& store);
 
 struct OpenOutcome {
     enum Status {
@@ -39,6 +25,9 @@ struct OpenOutcome {
     Status status = Failed;
     std::unique_ptr<ExamTable> table; // set for Opened and UpgradeDeclined
     QString error;
+    // Failed because the database is of a newer schema than this program:
+    // `error` is the plain reason in Chinese, and nothing was changed.
+    bool newer = false;
 };
 
 struct OpenCallbacks {
@@ -55,17 +44,20 @@ struct OpenCallbacks {
 };
 
 // Opens `path` held exclusively; a department database address
-// (postgresql://…) is connected to instead, shared, and never upgraded. A table lacking a field of the schema (the
-// older names and a missing 地址标识 aside) is refused before any question.
-// A database of an older schema is upgraded after confirmation (no
-// `confirmUpgrade` declines): the renamed fields in place in one
-// transaction and, when 地址标识 is missing, the rows rebuilt through the
-// sort database into a complete new file that replaces the old one in one
+// (postgresql://…) is connected to instead, shared, and never upgraded
+// (unless `upgradeDepartment`). The schema version is read (an unversioned
+// database is given one by probing, once) and a database newer than this
+// program is refused untouched. A table lacking a field of its version's
+// schema is refused before any question. A database of an older version is
+// upgraded after confirmation (no `confirmUpgrade` declines) by the steps
+// of the migration list, all in one transaction: in place, or, from the
+// first version (no 地址标识), with the rows rebuilt through the sort
+// database into a complete new file that replaces the old one in one
 // rename, so a failure or a crash at any moment leaves the old file as it
-// was. The rows keep their order and 项目索引. Either way the search index
-// is built in the same all-or-nothing step (the progress callback follows
-// it). The upgraded file is opened again held exclusively, like any
-// examination database.
+// was. The rows keep their order and 项目索引. The search index is built in
+// the same all-or-nothing step (the progress callback follows it). The
+// upgraded file is opened again held exclusively, like any examination
+// database.
 OpenOutcome openExaminationDatabase(const QString& path, const QString& sortDatabasePath,
                                     const OpenCallbacks& callbacks);
 

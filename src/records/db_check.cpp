@@ -1,7 +1,9 @@
-// The check of an examination table: the fields, then every row in one
+// The check of an examination table: the fields (as the field table has
+// them) and the schema version, then every row in one
 // pass against the invariants of the date tree kept inside the table.
 #include "records/exam_table.h"
 #include "records/item_gaps.h"
+#include "records/migrations.h"
 #include "records/search_index.h"
 
 #include "platform/record_store.h"
@@ -26,6 +28,7 @@ const char* kindName(FieldKind kind)
     return "?";
 }
 
+// The stored fields against the field table, in order.
 QString checkFields(const QList<FieldDef>& actual)
 {
     const QList<FieldDef>& expected = schema::fields();
@@ -161,6 +164,19 @@ CheckResult ExamTable::check() const
     result.problem = checkFields(store.fields());
     if (!result.problem.isEmpty())
         return result;
+    // The fields are today's, so the version must be too (none stored: a
+    // file from before versions were kept, given one at its next login).
+    int stored = 0;
+    if (!migrations::storedVersion(store, &stored)) {
+        result.problem = QStringLiteral("cannot read the schema version: %1").arg(store.lastError());
+        return result;
+    }
+    result.schemaVersion = stored > 0 ? stored : migrations::probedVersion(store);
+    if (result.schemaVersion != migrations::kCurrentVersion) {
+        result.problem = QStringLiteral("schema version %1 with the fields of version %2")
+                             .arg(result.schemaVersion).arg(migrations::kCurrentVersion);
+        return result;
+    }
 
     // On a shared table no change may come between reading the gaps and
     // the rows: the check holds the change lock while it reads.

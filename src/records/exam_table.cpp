@@ -9,7 +9,9 @@
 #include "platform/server_store.h"
 #include "records/database_open.h"
 #include "records/exam_table_sql.h"
+#include "records/field_table.h"
 #include "records/item_gaps.h"
+#include "records/migrations.h"
 #include "records/search_index.h"
 
 #include <algorithm>
@@ -244,35 +246,23 @@ AppendedRows ExamTable::append(const Examination& exam)
         result.monthIndex = monthIndex;
     }
 
-    const int sex = exam.sex == Male ? Male : Female;
-    const int ageUnit = exam.ageUnit >= Years && exam.ageUnit <= Days ? exam.ageUnit : int(Days);
-    const int addressKind = addressKindText(exam.addressKind).isEmpty() ? 0 : exam.addressKind;
+    // The tree's fields, then every field a save stores, as the field table
+    // makes them from the examination.
+    const bool male = fieldtable::find(kSex)->stored(exam).toInt() == Male;
     const int patientIndex = rows;
-    if (!store.addRecord({
-            {kItemNumber, ++number},
-            {kItemIndex, patientIndex},
-            {kParentIndex, monthIndex},
-            {kItemName, patientNodeText(date, exam.name)},
-            {kSex, sex},
-            {kImageIndex, int(sex == Male ? MaleImage : FemaleImage)},
-            {kSelectedImageIndex, int(sex == Male ? MaleSelectedImage : FemaleSelectedImage)},
-            {kName, removeBlanks(exam.name)},
-            {kAge, removeBlanks(exam.age)},
-            {kAgeUnit, ageUnit},
-            {kAddressKind, addressKind},
-            {kAddress, removeBlanks(exam.address)},
-            {kFindings, exam.findings},
-            {kConclusion, exam.conclusion},
-            {kRemark, exam.remark},
-            {kTime, exam.time.toDateTime()},
-            {kReferrer, removeBlanks(exam.referrer)},
-            {kExaminer, removeBlanks(exam.examiner)},
-            {kDepartment, removeBlanks(exam.department)},
-            {kPicture, exam.picture},
-            {kPatientId, exam.patientId.trimmed()},
-            {kAccessionNumber, exam.accessionNumber.trimmed()},
-            {kStudyUid, exam.studyUid.trimmed()},
-        }))
+    QList<QPair<QString, QVariant>> values = {
+        {kItemNumber, ++number},
+        {kItemIndex, patientIndex},
+        {kParentIndex, monthIndex},
+        {kItemName, patientNodeText(date, exam.name)},
+        {kImageIndex, int(male ? MaleImage : FemaleImage)},
+        {kSelectedImageIndex, int(male ? MaleSelectedImage : FemaleSelectedImage)},
+    };
+    for (const fieldtable::Field& field : fieldtable::fields()) {
+        if (field.stored)
+            values.append({field.name, field.stored(exam)});
+    }
+    if (!store.addRecord(values))
         return {};
     if (searchindex::exists(store) && !indexAppended(store, yearIndex))
         return {};
@@ -316,14 +306,35 @@ ExamTable::ExamTable(std::unique_ptr<SqlStore> store) : m_owned(std::move(store)
 
 ExamTable::~ExamTable() = default;
 
+namespace {
+
+// A database newer than this program is not read or written by it: who
+// knows what its rows mean now.
+std::unique_ptr<ExamTable> unlessNewer(std::unique_ptr<SqlStore> store, QString* error)
+{
+    if (!store)
+        return nullptr;
+    int version = 0;
+    if (!migrations::storedVersion(*store, &version)) {
+        if (error)
+            *error = QStringLiteral("cannot read the schema version: %1").arg(store->lastError());
+        return nullptr;
+    }
+    if (version > migrations::kCurrentVersion) {
+        if (error)
+            *error = migrations::newerRefusal(version);
+        return nullptr;
+    }
+    return std::make_unique<ExamTable>(std::move(store));
+}
+
+} // namespace
+
 std::unique_ptr<ExamTable> ExamTable::open(const QString& path, QString* error)
 {
-    if (serveraddress::isServerAddress(path)) {
-        std::unique_ptr<SqlStore> server = ServerStore::open(path, kExaminationDatabaseName, error);
-        return server ? std::make_unique<ExamTable>(std::move(server)) : nullptr;
-    }
-    auto store = RecordStore::open(path, kExaminationDatabaseName, RecordStore::Sharing::Exclusive, error);
-    return store ? std::make_unique<ExamTable>(std::move(store)) : nullptr;
+    if (serveraddress::isServerAddress(path))
+        return unlessNewer(ServerStore::open(path, kExaminationDatabaseName, error), error);
+    return unlessNewer(RecordStore::open(path, kExaminationDatabaseName, RecordStore::Sharing::Exclusive, error), error);
 }
 
 std::unique_ptr<ExamTable> ExamTable::createAndOpen(const QString& path, const QString& name, QString* error)

@@ -95,6 +95,7 @@ struct CheckResult {
     bool ok = false;
     int rows = 0;
     int patients = 0;
+    int schemaVersion = 0; // the stored version (probed for a database from before versions were kept)
     QString problem; // names the first row that breaks which rule
 };
 
@@ -110,7 +111,8 @@ public:
 
     // Opens the examination database at `path` held exclusively, as it is
     // (no upgrade), or connects to the department database at that
-    // address; null with the reason in `error`.
+    // address; null with the reason in `error`, also for a database of a
+    // newer schema version than this program's.
     static std::unique_ptr<ExamTable> open(const QString& path, QString* error = nullptr);
     // A new empty table at `path` (replacing a file there), held
     // exclusively under `name`; null when it cannot be made.
@@ -216,7 +218,8 @@ public:
     // "此月人数为：3"; empty when no row has that 项目索引.
     QString countMessage(int itemIndex) const;
 
-    // Proof of the invariants: the 25 fields and their kinds, then every
+    // Proof of the invariants: the field table's fields and their kinds and
+    // the schema version, then every
     // row: pre-order, 项目索引 equal to the position, parents before
     // children and of the right kind, folder and patient images, 项目编号
     // increasing and unique.

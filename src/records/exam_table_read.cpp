@@ -2,11 +2,13 @@
 // for single rows, the tree build and the batched scans of search and
 // export. It reads each row in place (RecordStore::query): a scan of the
 // whole table reads a hundred thousand rows, and going through variants
-// would cost more than the reading.
+// would cost more than the reading. Which columns a read takes, and where
+// each goes, comes from the field table, by column name.
 #include "records/exam_table.h"
 
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
+#include "records/field_table.h"
 #include "records/item_gaps.h"
 #include "records/schema.h"
 
@@ -16,79 +18,10 @@ using namespace schema;
 
 namespace {
 
-// Whether the row's hospital identifiers are read: a whole row, from a
-// table that has them (one not yet upgraded is read without).
-bool readsIdentifiers(const SqlStore& store, RowFields fields)
-{
-    return fields == RowFields::Everything && !store.fieldName(kStudyUid).isEmpty();
-}
-
-QStringList columnsOf(RowFields fields, bool identifiers)
-{
-    QStringList names = {kItemIndex, kParentIndex, kImageIndex, kSelectedImageIndex, kItemName};
-    if (fields != RowFields::Tree)
-        names << kName << kSex;
-    if (fields != RowFields::Tree && fields != RowFields::TreeAndName)
-        names << kReferrer << kExaminer;
-    if (fields == RowFields::Texts || fields == RowFields::Everything)
-        names << kAgeUnit << kAge << kAddressKind << kAddress << kDepartment << kFindings << kConclusion
-              << kRemark << kTime;
-    if (fields == RowFields::Everything)
-        names << kExpanded << kPicture;
-    if (identifiers)
-        names << kPatientId << kAccessionNumber << kStudyUid;
-    return names;
-}
-
 // The long texts and the picture live in the second table.
 bool needsLongFields(RowFields fields)
 {
     return fields == RowFields::Texts || fields == RowFields::Everything;
-}
-
-// Fills `r` from the row's columns: id first, then columnsOf(fields, identifiers).
-void fill(TableRow& r, const RecordStore::RowReader& in, RowFields fields, bool identifiers)
-{
-    const auto intAt = [&in](int column) { return int(in.integer(column)); };
-    r.key = in.integer(0);
-    r.itemIndex = intAt(1);
-    r.parentIndex = intAt(2);
-    r.image = intAt(3);
-    r.selectedImage = intAt(4);
-    r.itemName = in.text(5);
-    if (fields == RowFields::Tree)
-        return;
-    Examination& e = r.exam;
-    e.name = in.text(6);
-    e.sex = intAt(7);
-    if (fields == RowFields::TreeAndName)
-        return;
-    e.referrer = in.text(8);
-    e.examiner = in.text(9);
-    if (fields == RowFields::TreeAndPeople)
-        return;
-    e.ageUnit = intAt(10);
-    e.age = in.text(11);
-    e.addressKind = intAt(12);
-    e.address = in.text(13);
-    e.department = in.text(14);
-    e.findings = in.text(15);
-    e.conclusion = in.text(16);
-    e.remark = in.text(17);
-    if (fields == RowFields::Texts) {
-        e.time = ExamTime::fromStored(in.text(18));
-        return;
-    }
-    // A single row for a page: the date-time read as fully as the page
-    // shows it.
-    e.time = RecordStore::dateTimeFromSql(in.isNull(18) ? QVariant() : QVariant(in.text(18)));
-    r.expanded = in.integer(19) != 0;
-    e.picture = in.bytes(20);
-    if (identifiers) {
-        e.patientId = in.text(21);
-        e.accessionNumber = in.text(22);
-        e.studyUid = in.text(23);
-    }
 }
 
 QString dayText(int dayKey)
@@ -132,10 +65,11 @@ bool selectRows(const SqlStore& store, RowFields fields, const QString& where, Q
     const auto gaps = itemgaps::GapMap::load(store);
     if (!gaps)
         return false;
-    const bool identifiers = readsIdentifiers(store, fields);
+    // The columns by name, from the field table, resolved once for the query.
+    const fieldtable::ReadColumns columns(store, fields);
     QString list = QStringLiteral("id");
-    for (const QString& name : columnsOf(fields, identifiers))
-        list += QStringLiteral(", ") + quoteField(name);
+    for (const QString& name : columns.names())
+        list += QStringLiteral(", ") + name;
     const QString source = needsLongFields(fields) ? withLongFields(store) : QLatin1String(RecordStore::kMainTable);
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(list, source);
     if (!where.isEmpty())
@@ -148,7 +82,8 @@ bool selectRows(const SqlStore& store, RowFields fields, const QString& where, Q
     // One row value, refilled for each row: a scan makes no row of its own per row.
     TableRow r;
     return store.query(sql, values, [&](const RecordStore::RowReader& in) {
-        fill(r, in, fields, identifiers);
+        r.key = in.integer(0);
+        columns.fill(r, in);
         if (!gaps->empty()) {
             r.itemIndex = gaps->shown(r.itemIndex);
             r.parentIndex = gaps->shown(r.parentIndex);

@@ -239,6 +239,23 @@ QByteArray SampleGenerator::picture(int serial, const QDateTime& time)
     return jpeg::encode(image, 75);
 }
 
+// The hospital's identifiers as a worklist hands them over: the patient's
+// number, the examination's accession number and a study UID (the UUID
+// form 2.25.N, which needs no root of our own). They are made from the
+// serial and the state without drawing a number, so the rest of what a seed
+// gives stays as it was.
+void SampleGenerator::identify(Examination& exam) const
+{
+    quint64 z = m_state ^ (quint64(m_serial) * 0xD6E8FEB86659FD93ull);
+    z = (z ^ (z >> 32)) * 0xD6E8FEB86659FD93ull;
+    z ^= z >> 32;
+    exam.patientId = QStringLiteral("P%1").arg(100000000 + (z % 900000000));
+    exam.accessionNumber = QStringLiteral("US%1%2")
+                               .arg(m_time.date().toString(QStringLiteral("yyyyMMdd")))
+                               .arg(m_serial % 10000, 4, 10, QLatin1Char('0'));
+    exam.studyUid = QStringLiteral("2.25.%1").arg(z);
+}
+
 Examination SampleGenerator::next()
 {
     if (m_leftToday == 0) {
@@ -342,6 +359,7 @@ Examination SampleGenerator::next()
         exam.remark = text(pick(kRemarks));
 
     exam.picture = picture(m_serial, m_time);
+    identify(exam);
     return exam;
 }
 

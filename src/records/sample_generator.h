@@ -1,7 +1,8 @@
 #pragma once
 // Plausible examinations for trying out and measuring the workstation on a
 // database of realistic size: made-up patients, departments, doctors,
-// findings and a small picture, in date order, the same for the same seed.
+// findings, a small picture and the hospital's identifiers, in date order,
+// the same for the same seed.
 #include "records/exam_table.h"
 
 #include <QDate>
@@ -25,6 +26,7 @@ private:
     QString personName(bool male);
     QString typedName(const QString& name);
     QByteArray picture(int serial, const QDateTime& time);
+    void identify(Examination& exam) const;
 
     quint64 m_state;
     QDate m_day;

@@ -2,7 +2,9 @@
 
 #include "platform/server_address.h"
 #include "platform/server_store.h"
+#include "records/field_table.h"
 #include "records/item_gaps.h"
+#include "records/migrations.h"
 #include "records/search_index.h"
 #include "records/search_index_server.h"
 
@@ -10,42 +12,13 @@ namespace wolan::schema {
 
 const QList<FieldDef>& fields()
 {
-    static const QList<FieldDef> list {
-        {kItemNumber, FieldKind::Integer, 0},
-        {kItemIndex, FieldKind::Integer, 0},
-        {kParentIndex, FieldKind::Integer, 0},
-        {kImageIndex, FieldKind::Integer, 0},
-        {kSelectedImageIndex, FieldKind::Integer, 0},
-        {kExpanded, FieldKind::Boolean, 0},
-        {kCutItem, FieldKind::Boolean, 0},
-        {kTempOperation, FieldKind::Boolean, 0},
-        {kCopyIndex, FieldKind::Text, 20},
-        {kCopyParent, FieldKind::Text, 20},
-        {kItemName, FieldKind::Text, 30},
-        {kName, FieldKind::Text, 30},
-        {kSex, FieldKind::Integer, 0},
-        {kAgeUnit, FieldKind::Integer, 0},
-        {kAge, FieldKind::Text, 20},
-        {kAddressKind, FieldKind::Integer, 0},
-        {kAddress, FieldKind::Text, 40},
-        {kDepartment, FieldKind::Text, 30},
-        {kFindings, FieldKind::Memo, 0},
-        {kConclusion, FieldKind::Memo, 0},
-        {kRemark, FieldKind::Memo, 0},
-        {kReferrer, FieldKind::Text, 30},
-        {kExaminer, FieldKind::Text, 30},
-        {kTime, FieldKind::DateTime, 0},
-        {kPicture, FieldKind::Bytes, 0},
-        {kPatientId, FieldKind::Text, 64},
-        {kAccessionNumber, FieldKind::Text, 16},
-        {kStudyUid, FieldKind::Text, 64},
-    };
+    static const QList<FieldDef> list = fieldtable::definitions(migrations::kCurrentVersion);
     return list;
 }
 
 const QList<FieldDef>& identifierFields()
 {
-    static const QList<FieldDef> list = fields().mid(fields().size() - 3);
+    static const QList<FieldDef> list = fieldtable::broughtBy(migrations::kIdentifiersVersion);
     return list;
 }
 
@@ -187,10 +160,10 @@ bool addCompanions(SqlStore& store, const std::function<void(int done, int total
     return searchindex::build(store, progress);
 }
 
-bool addIdentifierFields(SqlStore& store)
+bool addFieldsOf(SqlStore& store, int version)
 {
     bool added = false;
-    for (const FieldDef& field : identifierFields()) {
+    for (const FieldDef& field : fieldtable::broughtBy(version)) {
         if (!store.fieldName(field.name).isEmpty())
             continue;
         if (!store.addField(field))
@@ -209,9 +182,25 @@ bool addIdentifierFields(SqlStore& store)
 
 bool createDatabase(const QString& path, QString* error)
 {
-    if (serveraddress::isServerAddress(path))
-        return ServerStore::create(path, fields(), error, indexStatements() + companionStatements(fields(), SqlStore::Engine::Server));
-    return RecordStore::create(path, fields(), error, indexStatements() + companionStatements(fields()));
+    return createDatabase(path, migrations::kCurrentVersion, error);
+}
+
+bool createDatabase(const QString& path, int version, QString* error)
+{
+    // The companions came with version 4: a database of an older layout
+    // (the sort database of an upgrade) is made without them.
+    const QList<FieldDef> list = fieldtable::definitions(version);
+    const bool companions = version >= migrations::kCompanionsVersion;
+    if (serveraddress::isServerAddress(path)) {
+        QStringList setup = indexStatements();
+        if (companions)
+            setup += companionStatements(list, SqlStore::Engine::Server);
+        return ServerStore::create(path, list, error, setup + migrations::versionStatements(SqlStore::Engine::Server, version));
+    }
+    QStringList setup = indexStatements();
+    if (companions)
+        setup += companionStatements(list);
+    return RecordStore::create(path, list, error, setup + migrations::versionStatements(SqlStore::Engine::File, version));
 }
 
 } // namespace wolan::schema

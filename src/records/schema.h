@@ -1,5 +1,6 @@
 #pragma once
-// The examination table: its 28 fields in creation order, the codes of the
+// The examination table: its fields in creation order (from the field
+// table, records/field_table.h), the codes of the
 // coded fields, the three row kinds that hold the date tree inside the
 // table, and the helpers every writer of the table uses.
 #include "platform/record_store.h"
@@ -12,7 +13,7 @@
 
 namespace wolan::schema {
 
-// Field names, in creation order.
+// Field names, in creation order; the field table says what each is.
 inline const QString kItemNumber = QStringLiteral("项目编号");
 inline const QString kItemIndex = QStringLiteral("项目索引");
 inline const QString kParentIndex = QStringLiteral("父项索引");
@@ -44,13 +45,13 @@ inline const QString kPatientId = QStringLiteral("患者编号");
 inline const QString kAccessionNumber = QStringLiteral("检查单号");
 inline const QString kStudyUid = QStringLiteral("检查实例号");
 
-// The 28 fields of the current schema, in order.
+// The fields of the current schema, in order: the field table's.
 const QList<FieldDef>& fields();
-// The last three of them, which older databases gain by the upgrade.
+// The hospital's identifiers, which older databases gain by the upgrade.
 const QList<FieldDef>& identifierFields();
-// Adds those the store lacks and remakes the view over the tables, inside
-// the caller's transaction.
-bool addIdentifierFields(SqlStore& store);
+// Adds the fields that schema `version` brought which the store lacks and
+// remakes the view over the tables, inside the caller's transaction.
+bool addFieldsOf(SqlStore& store, int version);
 
 // Codes.
 enum Sex { Male = 1, Female = 2 };
@@ -98,8 +99,11 @@ bool hasCompanions(const SqlStore& store);
 // inside the caller's transaction; `progress` gets (done, total).
 bool addCompanions(SqlStore& store, const std::function<void(int done, int total)>& progress = {});
 
-// A new empty examination database with the current schema and its
-// indexes, replacing the file at `path`.
+// A new empty examination database with the current schema, its indexes
+// and its version, replacing the file at `path`.
 bool createDatabase(const QString& path, QString* error = nullptr);
+// The same with the layout of an older schema `version` (the fields it
+// had, by today's names): the sort database an upgrade rebuilds into.
+bool createDatabase(const QString& path, int version, QString* error);
 
 } // namespace wolan::schema

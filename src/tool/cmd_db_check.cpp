@@ -1,5 +1,8 @@
-// wolanws-tool db-check FILE.edb: proves the tree-in-table invariants of an
-// examination database and prints "rows R patients P".
+// wolanws-tool db-check FILE.edb|ADDRESS [--schema]: proves the
+// tree-in-table invariants of an examination database, its fields and its
+// schema version, and prints "rows R patients P"; with --schema the
+// version follows on a line of its own, "schema N" (without it the output
+// stays the one line that scripts compare).
 #include "records/exam_table.h"
 #include "tool/command.h"
 
@@ -9,21 +12,34 @@ namespace {
 
 int runDbCheck(const QStringList& args)
 {
-    if (args.size() != 1)
-        return fail(QStringLiteral("usage: wolanws-tool db-check FILE.edb"), 2);
+    const QString usage = QStringLiteral("usage: wolanws-tool db-check FILE.edb|ADDRESS [--schema]");
+    QStringList paths;
+    bool schema = false;
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--schema"))
+            schema = true;
+        else if (arg.startsWith(QLatin1String("--")))
+            return fail(usage, 2);
+        else
+            paths << arg;
+    }
+    if (paths.size() != 1)
+        return fail(usage, 2);
     QString error;
     // Held exclusively while it is read, so no one changes it half-way.
-    const auto table = ExamTable::open(args[0], &error);
+    const auto table = ExamTable::open(paths[0], &error);
     if (!table)
-        return fail(QStringLiteral("cannot open %1: %2").arg(args[0], error));
+        return fail(QStringLiteral("cannot open %1: %2").arg(paths[0], error));
     const CheckResult result = table->check();
     if (!result.ok)
         return fail(result.problem);
     print(QStringLiteral("rows %1 patients %2\n").arg(result.rows).arg(result.patients));
+    if (schema)
+        print(QStringLiteral("schema %1\n").arg(result.schemaVersion));
     return 0;
 }
 
-const bool registered = registerCommand({"db-check", "FILE.edb", runDbCheck});
+const bool registered = registerCommand({"db-check", "FILE.edb|ADDRESS [--schema]", runDbCheck});
 
 } // namespace
 

@@ -1,7 +1,8 @@
 // wolanws-tool db-gen FILE.edb|ADDRESS --exams N [--seed S]: writes a new
-// examination database holding N generated examinations, the same ones for
-// the same seed; at a department database address it makes the tables in
-// the empty database. With --now it adds N examinations dated now to an
+// examination database of the current schema version holding N generated
+// examinations (every stored field filled, the hospital's identifiers
+// among them), the same ones for the same seed; at a department database
+// address it makes the tables in the empty database. With --now it adds N examinations dated now to an
 // existing database, each saved on its own as a room saves it, printing
 // "saved K" after each.
 #include "records/database_open.h"

@@ -1,9 +1,11 @@
 // wolanws-tool save FILE.edb FIELD=VALUE ...: stores one examination as
 // "记录备案" does, through the same saving code, without the window: year
 // and month rows when needed, then the patient row, all or nothing.
-// Announces "saving" before the rows are written, then prints the new
-// patient row's 项目索引.
+// Every field a save stores can be given (the field table says which and
+// how each is typed). Announces "saving" before the rows are written, then
+// prints the new patient row's 项目索引.
 #include "platform/jpeg.h"
+#include "records/field_table.h"
 #include "records/record_saving.h"
 #include "records/schema.h"
 #include "tool/command.h"
@@ -12,24 +14,19 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 namespace wolan::tool {
 
 namespace {
 
-const QString kUsage = QStringLiteral(
-    "usage: wolanws-tool save FILE.edb FIELD=VALUE ... (姓名 性别 年龄 年龄单位 地址标识 地址 送检科室 送检医师 "
-    "检查医师 描述 诊断 备注 时间 图象)");
-
-bool parseTime(const QString& text, QDateTime* time)
+// Every field a save stores, from the field table.
+QString usage()
 {
-    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (date.isValid() && text.size() == 10) {
-        *time = QDateTime(date, QTime(0, 0));
-        return true;
+    QStringList names;
+    for (const fieldtable::Field& field : fieldtable::fields()) {
+        if (field.usedBy(fieldtable::Save))
+            names << field.name;
     }
-    *time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    return time->isValid();
+    return QStringLiteral("usage: wolanws-tool save FILE.edb FIELD=VALUE ... (%1)").arg(names.join(QLatin1Char(' ')));
 }
 
 QImage loadPicture(const QString& path, QString* error)
@@ -48,7 +45,8 @@ QImage loadPicture(const QString& path, QString* error)
     return image;
 }
 
-// Reads the FIELD=VALUE arguments into the examination and the picture.
+// Reads the FIELD=VALUE arguments into the examination and the picture,
+// each field as the field table types it.
 bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QString* error)
 {
     using namespace schema;
@@ -63,57 +61,20 @@ bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QS
         }
         const QString field = arg.left(eq);
         const QString value = arg.mid(eq + 1);
-        if (field == kName) {
-            exam->name = value;
-        } else if (field == kSex) {
-            if (value != sexText(Male) && value != sexText(Female)) {
-                *error = QStringLiteral("性别 is 男 or 女, not %1").arg(value);
-                return false;
-            }
-            exam->setSexCaption(value);
-        } else if (field == kAge) {
-            exam->age = value;
-        } else if (field == kAgeUnit) {
-            if (value != ageUnitText(Years) && value != ageUnitText(Months) && value != ageUnitText(Days)) {
-                *error = QStringLiteral("年龄单位 is 岁, 月 or 天, not %1").arg(value);
-                return false;
-            }
-            exam->setAgeUnitCaption(value);
-        } else if (field == kAddressKind) {
-            if (addressKindCode(value) < 0) {
-                *error = QStringLiteral("地址标识 is 地址, 住院号, 门诊号, 床号 or 部位, not %1").arg(value);
-                return false;
-            }
-            exam->setAddressCaption(value);
-        } else if (field == kAddress) {
-            exam->address = value;
-        } else if (field == kDepartment) {
-            exam->department = value;
-        } else if (field == kReferrer) {
-            exam->referrer = value;
-        } else if (field == kExaminer) {
-            exam->examiner = value;
-        } else if (field == kFindings) {
-            exam->findings = value;
-        } else if (field == kConclusion) {
-            exam->conclusion = value;
-        } else if (field == kRemark) {
-            exam->remark = value;
-        } else if (field == kTime) {
-            QDateTime time;
-            if (!parseTime(value, &time)) {
-                *error = QStringLiteral("时间 is YYYY-MM-DD or YYYY-MM-DDTHH:MM:SS, not %1").arg(value);
-                return false;
-            }
-            exam->time = time;
-        } else if (field == kPicture) {
+        // The picture is named by its file, which the save stores as a JPEG.
+        if (field == kPicture) {
             *picture = loadPicture(value, error);
             if (picture->isNull())
                 return false;
-        } else {
+            continue;
+        }
+        const fieldtable::Field* stored = fieldtable::find(field);
+        if (!stored || !stored->usedBy(fieldtable::Save) || !stored->parse) {
             *error = QStringLiteral("unknown field %1").arg(field);
             return false;
         }
+        if (!stored->parse(*exam, value, error))
+            return false;
     }
     return true;
 }
@@ -121,7 +82,7 @@ bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QS
 int runSave(const QStringList& args)
 {
     if (args.isEmpty())
-        return fail(kUsage, 2);
+        return fail(usage(), 2);
     Examination exam;
     QImage picture;
     QString error;

@@ -1,6 +1,9 @@
 // wolanws-tool upgrade FILE.edb|ADDRESS: brings a database written by an older
 // version up to the current schema without asking, as the login does after
-// the doctor agrees: all or nothing, the old file replaced in one rename.
+// the doctor agrees: the same list of migrations, all or nothing, the old
+// file replaced in one rename where it is rebuilt. A department database is
+// upgraded under the change lock; a database newer than the program is
+// refused and left as it is.
 // How far it has got goes to stderr as "progress DONE/TOTAL (P%)" lines.
 #include "records/database_open.h"
 #include "tool/command.h"
@@ -17,7 +20,7 @@ namespace {
 int runUpgrade(const QStringList& args)
 {
     if (args.size() != 1)
-        return fail(QStringLiteral("usage: wolanws-tool upgrade FILE.edb"), 2);
+        return fail(QStringLiteral("usage: wolanws-tool upgrade FILE.edb|ADDRESS"), 2);
     QTemporaryDir work;
     if (!work.isValid())
         return fail(QStringLiteral("cannot make a working folder: %1").arg(work.errorString()));

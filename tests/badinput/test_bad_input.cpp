@@ -16,6 +16,7 @@
 // (tests/templates/test_template_file.cpp), and the libFuzzer targets in fuzz/.
 #include "platform/gbk.h"
 #include "platform/jpeg.h"
+#include "records/migrations.h"
 #include "records/older_schema.h"
 #include "records/schema.h"
 #include "templates/template_file.h"
@@ -241,6 +242,33 @@ TEST_F(BadInput, AnOlderSchemaIsNotWrittenBeforeItsUpgrade)
         EXPECT_EQ(saved.err.count(u'\n'), 1);
         EXPECT_TRUE(saved.err.contains(QLatin1String("upgrade it first"))) << saved.err.toStdString();
         EXPECT_EQ(test::contentDigest(path), before);
+    }
+}
+
+// A database written by a newer version: every command refuses it with the
+// reason on one line, the upgrade too, and not a byte of it changes.
+TEST_F(BadInput, ANewerSchemaIsRefusedUntouchedByEveryCommand)
+{
+    const QString path = databaseWithExaminations();
+    {
+        auto store = RecordStore::open(path, QStringLiteral("x"), RecordStore::Sharing::Exclusive);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->exec(QStringLiteral("PRAGMA user_version = %1").arg(migrations::kCurrentVersion + 1)));
+    }
+    const QByteArray before = fileBytes(path);
+    const QList<QStringList> commands = {
+        {QStringLiteral("save"), path, QStringLiteral("姓名=丙")},
+        {QStringLiteral("upgrade"), path},
+        {QStringLiteral("db-check"), path},
+        {QStringLiteral("tree"), path},
+        {QStringLiteral("count"), path, QStringLiteral("0")},
+    };
+    for (const QStringList& command : commands) {
+        const ToolRun run = tool(command);
+        EXPECT_NE(run.exitCode, 0) << command.first().toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(migrations::newerRefusal(migrations::kCurrentVersion + 1))) << run.err.toStdString();
+        EXPECT_EQ(fileBytes(path), before) << command.first().toStdString();
     }
 }
 

@@ -182,7 +182,8 @@ TEST_F(DepartmentToolsTest, ADatabaseBeforeTheIdentifiersIsRefusedUntilTheToolUp
         QList<FieldDef> older = schema::fields();
         older.resize(older.size() - schema::identifierFields().size());
         const QStringList companions = schema::companionStatements(older, SqlStore::Engine::Server);
-        QStringList statements = {QStringLiteral("DROP VIEW record_view")};
+        // Nor did it keep a version.
+        QStringList statements = {QStringLiteral("DROP VIEW record_view"), QStringLiteral("DROP TABLE schema_version")};
         for (const FieldDef& field : schema::identifierFields())
             statements << QStringLiteral("ALTER TABLE records DROP COLUMN %1").arg(quoteField(field.name));
         statements << QStringLiteral("DELETE FROM field_list WHERE pos > %1").arg(older.size())

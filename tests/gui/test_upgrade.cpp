@@ -1,11 +1,15 @@
 // Logging in to a database of the oldest version: the question, the notice
-// and the progress bar while the upgrade runs, and the answers Yes and No.
+// and the progress bar while the upgrade runs, and the answers Yes and No;
+// one of a newer version is refused without a question.
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
 #include "records/widgets/record_page.h"
+#include "records/database_open.h"
+#include "records/migrations.h"
 #include "records/record_tree_model.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -150,5 +154,41 @@ TEST(Upgrade, TheProgressBarOverlapsNoControlOfTheLoginPage)
             EXPECT_FALSE(bar->geometry().intersects(control->geometry())) << control->objectName().toStdString();
         }
         EXPECT_GE(others, 10); // the boxes, buttons, labels, hint and notice
+    }
+}
+
+// A database written by a newer version: no question, no notice, not
+// logged in, one message, and the file exactly as it was.
+TEST(Upgrade, ANewerDatabaseIsRefusedWithoutAQuestionAndLeftAsItIs)
+{
+    for (int screen : {kSmallScreen, kLargeScreen}) {
+        SCOPED_TRACE(screen);
+        WindowFixture f(screen);
+        const QString path = f.dir.root() + QStringLiteral("/新版库.edb");
+        ASSERT_TRUE(createExaminationDatabase(path));
+        {
+            auto store = RecordStore::open(path, QStringLiteral("x"), RecordStore::Sharing::Exclusive);
+            ASSERT_TRUE(store);
+            ASSERT_TRUE(store->exec(QStringLiteral("PRAGMA user_version = %1").arg(migrations::kCurrentVersion + 1)));
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        f.setSetting(settings::kDatabase, settings::kDatabasePath, path);
+        f.start();
+        ShowWatcher notice;
+        f.find(QStringLiteral("升级提示标签"))->installEventFilter(&notice);
+        f.click(QStringLiteral("登录"));
+        const QList<ShownDialog> shown = f.dialogs.take();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].kind, ShownDialog::Message);
+        EXPECT_NE(shown[0].text, kQuestion);
+        EXPECT_EQ(notice.shows, 0);
+        EXPECT_FALSE(f.ws->loggedIn);
+        EXPECT_TRUE(f.locked());
+        EXPECT_FALSE(f.ws->examinationDatabase);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
     }
 }

@@ -4,8 +4,10 @@
 #include "platform/gbk.h"
 #include "platform/jpeg.h"
 #include "records/exam_table.h"
+#include "records/field_table.h"
 
 #include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -134,6 +136,63 @@ TEST(SampleGenerator, NothingToAppendIsNoWork)
     ExamTable table(*db.store);
     EXPECT_TRUE(appendSamples(table, 0, 1));
     EXPECT_EQ(db.store->recordCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The hospital's identifiers are filled as a worklist would hand them: a
+// patient number, an accession number of the examination's day within its
+// field's width, and a study UID of the UUID form, each study its own; the
+// same seed gives the same ones.
+TEST(SampleGenerator, ExaminationsCarryPlausibleIdentifiers)
+{
+    SampleGenerator generator(5);
+    SampleGenerator again(5);
+    SampleGenerator other(6);
+    QSet<QString> uids;
+    const QRegularExpression patientId(QStringLiteral("^P\\d{9}$"));
+    const QRegularExpression uid(QStringLiteral("^2\\.25\\.[1-9]\\d*$"));
+    for (int i = 0; i < 300; ++i) {
+        const Examination exam = generator.next();
+        const Examination same = again.next();
+        const Examination otherExam = other.next();
+        EXPECT_TRUE(patientId.match(exam.patientId).hasMatch()) << exam.patientId.toStdString();
+        EXPECT_TRUE(exam.accessionNumber.startsWith(QStringLiteral("US") + exam.time.date().toString(QStringLiteral("yyyyMMdd"))))
+            << exam.accessionNumber.toStdString();
+        EXPECT_TRUE(uid.match(exam.studyUid).hasMatch()) << exam.studyUid.toStdString();
+        EXPECT_LE(exam.studyUid.size(), 64);
+        for (const QString& name : {kPatientId, kAccessionNumber, kStudyUid}) {
+            const fieldtable::Field* field = fieldtable::find(name);
+            ASSERT_TRUE(field);
+            EXPECT_LE(gbk::byteLength(field->stored(exam).toString()), field->width) << name.toStdString();
+        }
+        EXPECT_FALSE(uids.contains(exam.studyUid));
+        uids << exam.studyUid << otherExam.studyUid;
+        EXPECT_EQ(same.patientId, exam.patientId);
+        EXPECT_EQ(same.accessionNumber, exam.accessionNumber);
+        EXPECT_EQ(same.studyUid, exam.studyUid);
+    }
+    EXPECT_EQ(uids.size(), 600);
+}
+
+// Every field a save stores is filled in some of the examinations: a field
+// added to the field table is generated too.
+TEST(SampleGenerator, EveryStoredFieldIsFilled)
+{
+    SampleGenerator generator(2);
+    QList<Examination> exams;
+    for (int i = 0; i < 200; ++i)
+        exams << generator.next();
+    const Examination empty;
+    for (const fieldtable::Field& field : fieldtable::fields()) {
+        if (!field.stored)
+            continue;
+        const bool filled = std::any_of(exams.begin(), exams.end(),
+                                        [&](const Examination& e) { return field.stored(e) != field.stored(empty); });
+        EXPECT_TRUE(filled) << field.name.toStdString();
+    }
 }
 
 } // namespace

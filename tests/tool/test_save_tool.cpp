@@ -4,8 +4,10 @@
 #include "crash_run.h"
 #include "platform/jpeg.h"
 #include "records/schema.h"
+#include "records/exam_table.h"
 #include "support/tool_run.h"
 #include "support/record_fields.h"
+#include "typed_fields.h"
 
 #include <QFile>
 #include <QImage>
@@ -77,6 +79,36 @@ TEST_F(SaveToolTest, StoresEveryFieldAndThePicture)
     const QImage stored = jpeg::decode(read(kPicture).toByteArray());
     ASSERT_EQ(stored.size(), picture.size());
     EXPECT_NEAR(stored.pixelColor(320, 125).red(), 220, 8);
+}
+
+// Every field the field table lets a save store, the hospital's
+// identifiers among them, typed on the command line: stored under its name,
+// read back by name, and the file still passes the check.
+TEST_F(SaveToolTest, EveryStoredFieldIsTakenAsTheFieldTableTypesIt)
+{
+    const ToolRun run = save(typedArguments());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(printedIndex(run), 2);
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        for (const TypedField& c : typedFields())
+            EXPECT_EQ(test::fieldAt(*store, 3, c.name), c.stored) << c.name.toStdString();
+    }
+    {
+        QString error;
+        const auto table = ExamTable::open(file(), &error);
+        ASSERT_TRUE(table) << error.toStdString();
+        const std::optional<TableRow> row = table->row(2);
+        ASSERT_TRUE(row);
+        expectTypedFields(row->exam);
+    }
+    const ToolRun tree = runTool({QStringLiteral("tree"), file()}, toolEnvironment(m_runtime.path()));
+    EXPECT_EQ(tree.out, QStringLiteral("2024年\n2024年\\5月\n2024年\\5月\\6—张三\n")) << tree.err.toStdString();
+    const ToolRun check = runTool({QStringLiteral("db-check"), file(), QStringLiteral("--schema")},
+                                  toolEnvironment(m_runtime.path()));
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+    EXPECT_EQ(check.out, QStringLiteral("rows 3 patients 1\nschema 5\n"));
 }
 
 TEST_F(SaveToolTest, YearAndMonthRowsByTheLastYearAndMonth)

@@ -188,7 +188,10 @@ void WorklistPanel::choose(int row)
         return;
     const dicom::WorklistEntry e = m_entries[row];
     const dicom::PatientAge age = dicom::ageOn(e.birthDate, m_header.dateBox()->date());
-    m_chosen = {e.patientId, e.accessionNumber, e.studyInstanceUid};
+    m_chosen = {};
+    m_chosen.patientId = e.patientId;
+    m_chosen.accessionNumber = e.accessionNumber;
+    m_chosen.studyUid = e.studyInstanceUid;
     m_chosenName = schema::removeBlanks(e.name);
     m_header.nameBox()->setText(e.name);
     m_header.sexBox()->setText(sexText(e.sex));

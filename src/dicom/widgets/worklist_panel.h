@@ -8,6 +8,7 @@
 #include "window/widgets/workstation.h"
 #include "dicom/worklist.h"
 #include "dicom/dicom_settings.h"
+#include "records/examination.h"
 
 #include <QList>
 #include <QObject>
@@ -25,12 +26,9 @@ namespace wolan {
 class ExamHeader;
 class HintLine;
 
-// The worklist's identifiers kept with the examination being written.
-struct WorklistIdentifiers {
-    QString patientId;
-    QString accessionNumber;
-    QString studyUid;
-};
+// The worklist's identifiers kept with the examination being written: the
+// field table's Worklist fields of an examination, the rest empty.
+using WorklistIdentifiers = Examination;
 
 class WorklistPanel : public QObject {
     Q_OBJECT

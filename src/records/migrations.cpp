@@ -1,0 +1,167 @@
+// The list of migrations, where the version is kept, and the probing that
+// gives an unversioned database its version.
+#include "records/migrations.h"
+
+#include "platform/record_store.h"
+#include "records/exam_table_sql.h"
+#include "records/schema.h"
+
+namespace wolan {
+
+namespace {
+
+const QString kOldDepartmentName = QStringLiteral("科别");
+const QString kOldAddressName = QStringLiteral("住址");
+// The department database's version: one row, one number.
+const QString kVersionTable = QStringLiteral("schema_version");
+
+// "科别" and "住址" renamed to today's names, in place.
+bool renameOldFields(SqlStore& store, const migrations::Progress&)
+{
+    auto* file = dynamic_cast<RecordStore*>(&store);
+    if (!file)
+        return false;
+    if (!store.fieldName(kOldDepartmentName).isEmpty() && !file->renameField(kOldDepartmentName, schema::kDepartment))
+        return false;
+    if (!store.fieldName(kOldAddressName).isEmpty() && !file->renameField(kOldAddressName, schema::kAddress))
+        return false;
+    return true;
+}
+
+} // namespace
+
+SchemaAge schemaAge(const SqlStore& store)
+{
+    SchemaAge age;
+    age.hasDepartmentOldName = !store.fieldName(kOldDepartmentName).isEmpty();
+    age.hasAddressOldName = !store.fieldName(kOldAddressName).isEmpty();
+    age.hasAddressKind = !store.fieldName(schema::kAddressKind).isEmpty();
+    age.hasCompanions = schema::hasCompanions(store);
+    age.hasIdentifiers = true;
+    for (const FieldDef& field : schema::identifierFields())
+        age.hasIdentifiers = age.hasIdentifiers && !store.fieldName(field.name).isEmpty();
+    return age;
+}
+
+namespace migrations {
+
+const QList<Migration>& all()
+{
+    static const QList<Migration> list {
+        {kFirstVersion, QStringLiteral("地址标识 added: the rows rebuilt through the sort database"),
+         true, false, false, [](SqlStore&, const Progress&) { return true; }},
+        {kAddressKindVersion, QStringLiteral("科别 and 住址 renamed 送检科室 and 地址"), false, false, false,
+         renameOldFields},
+        {kNamesVersion, QStringLiteral("the gaps of deletions, the search index and the view over them"), false, false,
+         true, [](SqlStore& store, const Progress& progress) { return schema::addCompanions(store, progress); }},
+        {kCompanionsVersion, QStringLiteral("患者编号, 检查单号 and 检查实例号 added"), false, true, false,
+         [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kIdentifiersVersion); }},
+    };
+    return list;
+}
+
+const Migration* from(int version)
+{
+    for (const Migration& step : all()) {
+        if (step.from == version)
+            return &step;
+    }
+    return nullptr;
+}
+
+bool storedVersion(const SqlStore& store, int* version)
+{
+    *version = 0;
+    if (store.engine() == SqlStore::Engine::File)
+        return store.exec(QStringLiteral("PRAGMA user_version"), {},
+                          [&](const QVariantList& row) { *version = row.value(0).toInt(); });
+    if (!tablesql::hasTable(store, kVersionTable))
+        return true;
+    return store.exec(QStringLiteral("SELECT version FROM %1").arg(kVersionTable), {},
+                      [&](const QVariantList& row) { *version = row.value(0).toInt(); });
+}
+
+int probedVersion(const SqlStore& store)
+{
+    const SchemaAge age = schemaAge(store);
+    if (!age.hasAddressKind)
+        return kFirstVersion;
+    if (age.hasDepartmentOldName || age.hasAddressOldName)
+        return kAddressKindVersion;
+    if (!age.hasCompanions)
+        return kNamesVersion;
+    if (!age.hasIdentifiers)
+        return kCompanionsVersion;
+    return kIdentifiersVersion;
+}
+
+int version(const SqlStore& store)
+{
+    int stored = 0;
+    if (!storedVersion(store, &stored))
+        return 0;
+    return stored > 0 ? stored : probedVersion(store);
+}
+
+QStringList versionStatements(SqlStore::Engine engine, int version)
+{
+    // The number is this program's own, never outside input.
+    if (engine == SqlStore::Engine::File)
+        return {QStringLiteral("PRAGMA user_version = %1").arg(version)};
+    return {QStringLiteral("CREATE TABLE %1(one BOOLEAN PRIMARY KEY DEFAULT TRUE CHECK (one), version INTEGER NOT NULL)")
+                .arg(kVersionTable),
+            QStringLiteral("INSERT INTO %1(version) VALUES (%2)").arg(kVersionTable).arg(version)};
+}
+
+bool writeVersion(SqlStore& store, int version)
+{
+    if (store.engine() == SqlStore::Engine::File || tablesql::hasTable(store, kVersionTable)) {
+        if (store.engine() == SqlStore::Engine::File)
+            return store.exec(versionStatements(store.engine(), version).constFirst());
+        return store.exec(QStringLiteral("UPDATE %1 SET version = ?").arg(kVersionTable), {version});
+    }
+    for (const QString& sql : versionStatements(store.engine(), version)) {
+        if (!store.exec(sql))
+            return false;
+    }
+    return true;
+}
+
+bool upgrade(SqlStore& store, int version, const Progress& progress, QString* error)
+{
+    for (int at = version; at < kCurrentVersion; ++at) {
+        const Migration* step = from(at);
+        if (!step) {
+            *error = QStringLiteral("no upgrade from schema %1").arg(at);
+            return false;
+        }
+        if (step->rebuild) {
+            *error = QStringLiteral("schema %1 needs the rows rebuilt").arg(at);
+            return false;
+        }
+        if (store.engine() == SqlStore::Engine::Server && !step->onServer) {
+            *error = QStringLiteral("the department database lacks tables of this version");
+            return false;
+        }
+        if (!step->run(store, progress)) {
+            *error = QStringLiteral("%1: %2").arg(step->what, store.lastError());
+            return false;
+        }
+    }
+    if (!writeVersion(store, kCurrentVersion)) {
+        *error = QStringLiteral("cannot store the schema version: %1").arg(store.lastError());
+        return false;
+    }
+    return true;
+}
+
+QString newerRefusal(int version)
+{
+    return QStringLiteral("数据库由较新版本的程序建立（数据库版本 %1，本程序版本 %2），本程序不能打开，也不会改动它。")
+        .arg(version)
+        .arg(kCurrentVersion);
+}
+
+} // namespace migrations
+
+} // namespace wolan
