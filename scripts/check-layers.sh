@@ -9,6 +9,8 @@
 #   - nothing outside src/app includes src/app: every other folder of src/
 #     is a library the program builds on (tests and benchmarks, outside
 #     src/, may include it);
+#   - no backend conditional (the engine asked for, a cast to one store
+#     class) outside src/platform: the engines differ behind the store;
 #   - src/app, the program, is under a third of all window code (src/app
 #     and every widgets/ folder): the window parts live with their
 #     subsystems.
@@ -43,6 +45,11 @@ sources=$(find . -name '*.cpp' -o -name '*.h' | sed 's#^\./##' | sort)
 outside_store=$(echo "$sources" | grep -vE '^(records|platform)/')
 report "SQL and database handles only in records and platform" \
   "$(echo "$outside_store" | xargs grep -nE '"(SELECT|INSERT|UPDATE|DELETE|CREATE|DROP|ALTER|PRAGMA) |sqlite3|\bCondition\b|quoteField|handle\(\)|RecordStore|record_store\.h|\bstore\(\)' /dev/null)"
+
+# The engines differ only behind the store: outside src/platform no code
+# asks which engine it has (an engine enum, a cast to one store class).
+report "no backend conditional outside src/platform" \
+  "$(echo "$sources" | grep -v '^platform/' | xargs grep -nE 'Engine::|\.engine\(\)|->engine\(\)|onServer\(|_cast<(const )?(RecordStore|ServerStore)\b' /dev/null)"
 
 # Every header of the two modules, by file name. A bare name that QtGui or
 # QtCore also ships (Qt 6 keeps qaction.h and a few more in QtWidgets for

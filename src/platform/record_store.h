@@ -46,7 +46,6 @@ public:
     enum class Sharing { Shared, Exclusive };
 
     ~RecordStore() override;
-    Engine engine() const override { return Engine::File; }
 
     // Makes a new empty database at `path`, replacing any file there (and
     // its journal). The file is built under a temporary name beside it and
@@ -113,8 +112,15 @@ public:
     QString withLongFields() const override;
     // Shared sharing lets other programs read; only one ever writes.
     bool sharedByWorkstations() const override { return false; }
+    FullText fullText() const override { return FullText::Fts5; }
+    // In the file's user_version.
+    bool storedSchemaVersion(int* version) const override;
+    bool writeSchemaVersion(int version) override;
+    // The statement keeping `version` in a new file.
+    static QStringList schemaVersionStatements(int version);
+    RecordStore* fileStore() override { return this; }
 
-    bool renameField(const QString& oldName, const QString& newName);
+    bool renameField(const QString& oldName, const QString& newName) override;
 
     // The statements that make the view again with some fields given by
     // SQL expressions over the tables (r: the small fields, l: the long

@@ -22,7 +22,6 @@ public:
     static constexpr const char* kChangeChannel = "wolan_records";
 
     ~ServerStore() override;
-    Engine engine() const override { return Engine::Server; }
 
     // Connects to the database at `address` (a libpq URI; the password
     // comes from the password file or the password kept for this run) and
@@ -59,6 +58,18 @@ public:
     // start for every batch of a scan.
     QString withLongFields() const override;
     bool sharedByWorkstations() const override { return true; }
+    FullText fullText() const override { return FullText::TsVector; }
+    // In a one-row table of its own, schema_version.
+    bool storedSchemaVersion(int* version) const override;
+    bool writeSchemaVersion(int version) override;
+    // The statements making that table with `version` in a new database.
+    static QStringList schemaVersionStatements(int version);
+    // A department database never held the older names.
+    bool renameField(const QString&, const QString&) override
+    {
+        return fail(QStringLiteral("a department database renames no field"));
+    }
+    std::unique_ptr<ChangeWatch> watchChanges() const override;
     // The server keeps its own cache: bulk work changes nothing.
 
     // The server's own upkeep (autovacuum) gives space back.

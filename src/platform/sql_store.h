@@ -12,8 +12,12 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace wolan {
+
+class ChangeWatch;
+class RecordStore;
 
 enum class FieldKind { Integer, Boolean, Text, Memo, DateTime, Bytes };
 
@@ -25,8 +29,6 @@ struct FieldDef {
 
 class SqlStore {
 public:
-    enum class Engine { File, Server };
-
     static constexpr const char* kMainTable = "records";
     static constexpr const char* kLargeTable = "record_large";
     static constexpr const char* kView = "record_view";
@@ -35,7 +37,6 @@ public:
     SqlStore(const SqlStore&) = delete;
     SqlStore& operator=(const SqlStore&) = delete;
 
-    virtual Engine engine() const = 0;
     const QString& name() const { return m_name; }
     // The file, or the server's address without a password.
     const QString& path() const { return m_path; }
@@ -113,6 +114,25 @@ public:
     // Whether several workstations use the store at once, so that another
     // may change it between two of this program's actions.
     virtual bool sharedByWorkstations() const = 0;
+    // The full-text machinery the engine gives the search index: FTS5
+    // tables (the file) or a tsvector column with a GIN index (the server).
+    enum class FullText { Fts5, TsVector };
+    virtual FullText fullText() const = 0;
+    // The schema version kept in the database; *version 0 when none is.
+    virtual bool storedSchemaVersion(int* version) const = 0;
+    // Keeps `version` as the schema version, inside the caller's
+    // transaction.
+    virtual bool writeSchemaVersion(int version) = 0;
+    // Renames a field in place, inside the caller's transaction; false
+    // where the engine keeps no such upgrade (the older names were only
+    // ever in files).
+    virtual bool renameField(const QString& oldName, const QString& newName) = 0;
+    // The file store behind this store, for the upkeep only a file needs
+    // and for the tests that look into the file; null for a server.
+    virtual RecordStore* fileStore() { return nullptr; }
+    // A watch of the changes other programs make, for a shared store;
+    // null where nobody else changes it.
+    virtual std::unique_ptr<ChangeWatch> watchChanges() const;
 
     // Bulk work (generating or copying many rows) for as long as one lives:
     // the store may keep more of its pages in memory meanwhile. Nests.

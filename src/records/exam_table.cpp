@@ -356,20 +356,17 @@ QString ExamTable::path() const
 
 bool ExamTable::shared() const
 {
-    return m_store.engine() == SqlStore::Engine::Server;
+    return m_store.sharedByWorkstations();
 }
 
 std::unique_ptr<ChangeWatch> ExamTable::watchChanges() const
 {
-    const auto* server = dynamic_cast<const ServerStore*>(&m_store);
-    if (!server)
-        return nullptr;
-    return std::make_unique<ChangeWatch>(server->address(), [server] { return server->backendPid(); });
+    return m_store.watchChanges();
 }
 
 RecordStore* ExamTable::fileStore() const
 {
-    return m_store.engine() == SqlStore::Engine::File ? static_cast<RecordStore*>(&m_store) : nullptr;
+    return m_store.fileStore();
 }
 
 } // namespace wolan

@@ -38,23 +38,12 @@ namespace tablesql {
 
 bool hasTable(const SqlStore& store, const QString& name)
 {
-    bool found = false;
-    const QString sql = store.engine() == SqlStore::Engine::File
-        ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?")
-        : QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = current_schema() AND tablename = ?");
-    store.exec(sql, {name}, [&](const QVariantList&) { found = true; });
-    return found;
+    return store.hasTable(name);
 }
 
 QString withLongFields(const SqlStore& store)
 {
-    // On the server the long fields are looked up row by row (LIMIT keeps
-    // the planner from flattening it): a merge join would read the long
-    // table from its start for every batch of a scan.
-    const QString join = store.engine() == SqlStore::Engine::Server
-        ? QStringLiteral("%1 LEFT JOIN LATERAL (SELECT * FROM %2 WHERE rid = %1.id LIMIT 1) AS l ON true")
-        : QStringLiteral("%1 LEFT JOIN %2 ON rid = id");
-    return join.arg(QLatin1String(SqlStore::kMainTable), QLatin1String(SqlStore::kLargeTable));
+    return store.withLongFields();
 }
 
 bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,

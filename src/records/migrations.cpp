@@ -12,18 +12,13 @@ namespace {
 
 const QString kOldDepartmentName = QStringLiteral("科别");
 const QString kOldAddressName = QStringLiteral("住址");
-// The department database's version: one row, one number.
-const QString kVersionTable = QStringLiteral("schema_version");
 
 // "科别" and "住址" renamed to today's names, in place.
 bool renameOldFields(SqlStore& store, const migrations::Progress&)
 {
-    auto* file = dynamic_cast<RecordStore*>(&store);
-    if (!file)
+    if (!store.fieldName(kOldDepartmentName).isEmpty() && !store.renameField(kOldDepartmentName, schema::kDepartment))
         return false;
-    if (!store.fieldName(kOldDepartmentName).isEmpty() && !file->renameField(kOldDepartmentName, schema::kDepartment))
-        return false;
-    if (!store.fieldName(kOldAddressName).isEmpty() && !file->renameField(kOldAddressName, schema::kAddress))
+    if (!store.fieldName(kOldAddressName).isEmpty() && !store.renameField(kOldAddressName, schema::kAddress))
         return false;
     return true;
 }
@@ -71,14 +66,7 @@ const Migration* from(int version)
 
 bool storedVersion(const SqlStore& store, int* version)
 {
-    *version = 0;
-    if (store.engine() == SqlStore::Engine::File)
-        return store.exec(QStringLiteral("PRAGMA user_version"), {},
-                          [&](const QVariantList& row) { *version = row.value(0).toInt(); });
-    if (!tablesql::hasTable(store, kVersionTable))
-        return true;
-    return store.exec(QStringLiteral("SELECT version FROM %1").arg(kVersionTable), {},
-                      [&](const QVariantList& row) { *version = row.value(0).toInt(); });
+    return store.storedSchemaVersion(version);
 }
 
 int probedVersion(const SqlStore& store)
@@ -103,28 +91,9 @@ int version(const SqlStore& store)
     return stored > 0 ? stored : probedVersion(store);
 }
 
-QStringList versionStatements(SqlStore::Engine engine, int version)
-{
-    // The number is this program's own, never outside input.
-    if (engine == SqlStore::Engine::File)
-        return {QStringLiteral("PRAGMA user_version = %1").arg(version)};
-    return {QStringLiteral("CREATE TABLE %1(one BOOLEAN PRIMARY KEY DEFAULT TRUE CHECK (one), version INTEGER NOT NULL)")
-                .arg(kVersionTable),
-            QStringLiteral("INSERT INTO %1(version) VALUES (%2)").arg(kVersionTable).arg(version)};
-}
-
 bool writeVersion(SqlStore& store, int version)
 {
-    if (store.engine() == SqlStore::Engine::File || tablesql::hasTable(store, kVersionTable)) {
-        if (store.engine() == SqlStore::Engine::File)
-            return store.exec(versionStatements(store.engine(), version).constFirst());
-        return store.exec(QStringLiteral("UPDATE %1 SET version = ?").arg(kVersionTable), {version});
-    }
-    for (const QString& sql : versionStatements(store.engine(), version)) {
-        if (!store.exec(sql))
-            return false;
-    }
-    return true;
+    return store.writeSchemaVersion(version);
 }
 
 bool upgrade(SqlStore& store, int version, const Progress& progress, QString* error)
@@ -139,7 +108,9 @@ bool upgrade(SqlStore& store, int version, const Progress& progress, QString* er
             *error = QStringLiteral("schema %1 needs the rows rebuilt").arg(at);
             return false;
         }
-        if (store.engine() == SqlStore::Engine::Server && !step->onServer) {
+        // A department database is made with the companions and never held
+        // the older names: only the steps since are run on one.
+        if (store.sharedByWorkstations() && !step->onServer) {
             *error = QStringLiteral("the department database lacks tables of this version");
             return false;
         }

@@ -76,8 +76,6 @@ int version(const SqlStore& store);
 // Stores the version, inside the caller's transaction (on the server the
 // version table is made when missing).
 bool writeVersion(SqlStore& store, int version);
-// The statements that give a new database `version`.
-QStringList versionStatements(SqlStore::Engine engine, int version);
 
 // Runs the steps from `version` up to kCurrentVersion on `store` and
 // stores the new version, inside the caller's transaction. A rebuild step

@@ -389,22 +389,7 @@ bool appendSamples(ExamTable& table, int count, quint32 seed, QString* error)
     // index part: with the workstation's small page cache a million rows
     // spend most of their time reading those pages again from the file.
     // The store's own cache size comes back when the generation ends.
-    struct LargeCache {
-        SqlStore& store;
-        QVariant before;
-        explicit LargeCache(SqlStore& s) : store(s)
-        {
-            if (store.engine() != SqlStore::Engine::File)
-                return; // the server keeps its own cache
-            store.exec(QStringLiteral("PRAGMA cache_size"), {}, [&](const QVariantList& row) { before = row.value(0); });
-            store.exec(QStringLiteral("PRAGMA cache_size=-131072"));
-        }
-        ~LargeCache()
-        {
-            if (before.isValid())
-                store.exec(QStringLiteral("PRAGMA cache_size=%1").arg(before.toLongLong()));
-        }
-    } cache(table.store());
+    const SqlStore::BulkWork bulk(table.store());
     for (int done = 0; done < count;) {
         ExamTable::Batch transaction(table);
         if (!transaction.active()) {

@@ -123,13 +123,9 @@ bool createIndexes(SqlStore& store)
     return transaction.commit();
 }
 
-QStringList companionStatements(const QList<FieldDef>& fields, SqlStore::Engine engine)
+QStringList companionStatements(const QList<FieldDef>& fields, const searchindex::SearchIndex& index)
 {
-    QStringList statements = itemgaps::statements();
-    if (engine == SqlStore::Engine::File)
-        statements += searchindex::statements();
-    else
-        statements += searchindex::server::statements();
+    QStringList statements = itemgaps::statements() + index.statements();
     // The tree and the search read the few folder rows apart from the patients.
     statements << QStringLiteral("CREATE INDEX IF NOT EXISTS records_folders ON %1(id) WHERE %2 >= %3")
                       .arg(QLatin1String(RecordStore::kMainTable), quoteField(kImageIndex))
@@ -153,7 +149,7 @@ bool hasCompanions(const SqlStore& store)
 
 bool addCompanions(SqlStore& store, const std::function<void(int done, int total)>& progress)
 {
-    for (const QString& sql : companionStatements(store.fields())) {
+    for (const QString& sql : companionStatements(store.fields(), searchindex::SearchIndex::of(store))) {
         if (!store.exec(sql))
             return false;
     }
@@ -194,13 +190,13 @@ bool createDatabase(const QString& path, int version, QString* error)
     if (serveraddress::isServerAddress(path)) {
         QStringList setup = indexStatements();
         if (companions)
-            setup += companionStatements(list, SqlStore::Engine::Server);
-        return ServerStore::create(path, list, error, setup + migrations::versionStatements(SqlStore::Engine::Server, version));
+            setup += companionStatements(list, searchindex::server::index());
+        return ServerStore::create(path, list, error, setup + ServerStore::schemaVersionStatements(version));
     }
     QStringList setup = indexStatements();
     if (companions)
-        setup += companionStatements(list);
-    return RecordStore::create(path, list, error, setup + migrations::versionStatements(SqlStore::Engine::File, version));
+        setup += companionStatements(list, searchindex::fileIndex());
+    return RecordStore::create(path, list, error, setup + RecordStore::schemaVersionStatements(version));
 }
 
 } // namespace wolan::schema

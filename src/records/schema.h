@@ -11,6 +11,10 @@
 #include <QStringList>
 #include <functional>
 
+namespace wolan::searchindex {
+class SearchIndex;
+}
+
 namespace wolan::schema {
 
 // Field names, in creation order; the field table says what each is.
@@ -90,7 +94,7 @@ bool createIndexes(SqlStore& store);
 // the stored 项目索引, the search index's registry, an index of the folder
 // rows, and the view record_view giving every field with the shown
 // 项目索引 and 父项索引.
-QStringList companionStatements(const QList<FieldDef>& fields, SqlStore::Engine engine = SqlStore::Engine::File);
+QStringList companionStatements(const QList<FieldDef>& fields, const searchindex::SearchIndex& index);
 // The view record_view alone, dropped and made again over `fields`.
 QStringList viewStatements(const QList<FieldDef>& fields);
 // Whether the database has them (an older one gains them by the upgrade).

@@ -416,8 +416,9 @@ const SearchIndex& fileIndex()
 
 const SearchIndex& SearchIndex::of(const SqlStore& store)
 {
-    // The one place where the kind of store picks the kind of index.
-    return store.engine() == SqlStore::Engine::Server ? server::index() : fileIndex();
+    // The one place where the store's full-text machinery picks the kind
+    // of index.
+    return store.fullText() == SqlStore::FullText::TsVector ? server::index() : fileIndex();
 }
 
 QStringList statements()

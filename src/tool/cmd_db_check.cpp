@@ -1,8 +1,7 @@
-// wolanws-tool db-check FILE.edb|ADDRESS [--schema]: proves the
-// tree-in-table invariants of an examination database, its fields and its
-// schema version, and prints "rows R patients P"; with --schema the
-// version follows on a line of its own, "schema N" (without it the output
-// stays the one line that scripts compare).
+// wolanws-tool db-check FILE.edb|ADDRESS: proves the tree-in-table
+// invariants of an examination database, its fields and its schema
+// version, and prints "rows R patients P", then the version on a line of
+// its own, "schema N".
 #include "records/exam_table.h"
 #include "tool/command.h"
 
@@ -12,13 +11,10 @@ namespace {
 
 int runDbCheck(const QStringList& args)
 {
-    const QString usage = QStringLiteral("usage: wolanws-tool db-check FILE.edb|ADDRESS [--schema]");
+    const QString usage = QStringLiteral("usage: wolanws-tool db-check FILE.edb|ADDRESS");
     QStringList paths;
-    bool schema = false;
     for (const QString& arg : args) {
-        if (arg == QLatin1String("--schema"))
-            schema = true;
-        else if (arg.startsWith(QLatin1String("--")))
+        if (arg.startsWith(QLatin1String("--")))
             return fail(usage, 2);
         else
             paths << arg;
@@ -34,12 +30,11 @@ int runDbCheck(const QStringList& args)
     if (!result.ok)
         return fail(result.problem);
     print(QStringLiteral("rows %1 patients %2\n").arg(result.rows).arg(result.patients));
-    if (schema)
-        print(QStringLiteral("schema %1\n").arg(result.schemaVersion));
+    print(QStringLiteral("schema %1\n").arg(result.schemaVersion));
     return 0;
 }
 
-const bool registered = registerCommand({"db-check", "FILE.edb|ADDRESS [--schema]", runDbCheck});
+const bool registered = registerCommand({"db-check", "FILE.edb|ADDRESS", runDbCheck});
 
 } // namespace
 

@@ -63,7 +63,7 @@ protected:
     {
         const ToolRun run = tool({QStringLiteral("db-check"), address});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-        const auto match = QRegularExpression(QStringLiteral("^rows (\\d+) patients (\\d+)\\n$")).match(run.out);
+        const auto match = QRegularExpression(QStringLiteral("^rows (\\d+) patients (\\d+)\\nschema \\d+\\n$")).match(run.out);
         EXPECT_TRUE(match.hasMatch()) << run.out.toStdString();
         return {match.captured(1).toInt(), match.captured(2).toInt()};
     }

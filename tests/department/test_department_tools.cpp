@@ -3,6 +3,7 @@
 // between the two either way.
 #include "department_fixture.h"
 #include "platform/server_store.h"
+#include "records/search_index_server.h"
 #include "records/schema.h"
 
 #include <QFile>
@@ -159,10 +160,10 @@ TEST_F(DepartmentToolsTest, AnAddressThatCannotBeReachedIsRefusedWithOneLine)
     const QString empty = freshDatabase();
     EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).exitCode, 1);
     EXPECT_EQ(tool({QStringLiteral("db-gen"), empty, QStringLiteral("--exams"), QStringLiteral("0")}).exitCode, 0);
-    EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\n"));
+    EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\nschema 5\n"));
     // Made once: a second db-gen leaves the tables alone.
     EXPECT_NE(tool({QStringLiteral("db-gen"), empty, QStringLiteral("--exams"), QStringLiteral("3")}).exitCode, 0);
-    EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\n"));
+    EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\nschema 5\n"));
 }
 
 TEST_F(DepartmentToolsTest, ADatabaseBeforeTheIdentifiersIsRefusedUntilTheToolUpgradesIt)
@@ -181,7 +182,7 @@ TEST_F(DepartmentToolsTest, ADatabaseBeforeTheIdentifiersIsRefusedUntilTheToolUp
         ASSERT_TRUE(store) << error.toStdString();
         QList<FieldDef> older = schema::fields();
         older.resize(older.size() - schema::identifierFields().size());
-        const QStringList companions = schema::companionStatements(older, SqlStore::Engine::Server);
+        const QStringList companions = schema::companionStatements(older, searchindex::server::index());
         // Nor did it keep a version.
         QStringList statements = {QStringLiteral("DROP VIEW record_view"), QStringLiteral("DROP TABLE schema_version")};
         for (const FieldDef& field : schema::identifierFields())

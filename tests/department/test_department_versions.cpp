@@ -5,6 +5,7 @@
 // included.
 #include "department_fixture.h"
 #include "platform/server_store.h"
+#include "records/search_index_server.h"
 #include "records/database_open.h"
 #include "records/exam_table.h"
 #include "records/migrations.h"
@@ -64,7 +65,7 @@ TEST_F(DepartmentVersionsTest, MadeAtTheCurrentVersionAndTheUpgradeWritesTheVers
 {
     const QString server = generated(20);
     EXPECT_EQ(versionRows(server), (QList<int>{migrations::kCurrentVersion}));
-    const ToolRun check = tool({QStringLiteral("db-check"), server, QStringLiteral("--schema")});
+    const ToolRun check = tool({QStringLiteral("db-check"), server});
     ASSERT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_TRUE(check.out.endsWith(QStringLiteral("\nschema %1\n").arg(migrations::kCurrentVersion))) << check.out.toStdString();
 
@@ -76,7 +77,7 @@ TEST_F(DepartmentVersionsTest, MadeAtTheCurrentVersionAndTheUpgradeWritesTheVers
     for (const FieldDef& field : schema::identifierFields())
         statements << QStringLiteral("ALTER TABLE records DROP COLUMN %1").arg(quoteField(field.name));
     statements << QStringLiteral("DELETE FROM field_list WHERE pos > %1").arg(older.size())
-               << schema::companionStatements(older, SqlStore::Engine::Server).last();
+               << schema::companionStatements(older, searchindex::server::index()).last();
     ASSERT_TRUE(exec(server, statements));
 
     // A room neither upgrades it nor gives it a version.
@@ -96,7 +97,7 @@ TEST_F(DepartmentVersionsTest, MadeAtTheCurrentVersionAndTheUpgradeWritesTheVers
     ASSERT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
     EXPECT_TRUE(upgraded.out.startsWith(QStringLiteral("upgrading"))) << upgraded.out.toStdString();
     EXPECT_EQ(versionRows(server), (QList<int>{migrations::kCurrentVersion}));
-    EXPECT_EQ(tool({QStringLiteral("db-check"), server, QStringLiteral("--schema")}).out, check.out);
+    EXPECT_EQ(tool({QStringLiteral("db-check"), server}).out, check.out);
     // Once current, the upgrade has nothing to do and the table stays one row.
     const ToolRun again = tool({QStringLiteral("upgrade"), server});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
@@ -149,7 +150,7 @@ TEST_F(DepartmentVersionsTest, EveryStoredFieldIsSavedThroughTheTool)
         expectTypedFields(row->exam);
     }
     EXPECT_EQ(tool({QStringLiteral("tree"), server}).out, QStringLiteral("2024年\n2024年\\5月\n2024年\\5月\\6—张三\n"));
-    const ToolRun check = tool({QStringLiteral("db-check"), server, QStringLiteral("--schema")});
+    const ToolRun check = tool({QStringLiteral("db-check"), server});
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_EQ(check.out, QStringLiteral("rows 3 patients 1\nschema %1\n").arg(migrations::kCurrentVersion));
 }

@@ -242,7 +242,7 @@ TEST_F(EndToEnd, OneExaminationFromNewDatabaseToPrintAndExport)
     // The database passes its check: one year, one month, one patient.
     const ToolRun check = runTool({QStringLiteral("db-check"), databasePath});
     EXPECT_EQ(check.exitCode, 0) << qPrintable(check.err);
-    EXPECT_EQ(check.out.trimmed(), QStringLiteral("rows 3 patients 1"));
+    EXPECT_EQ(check.out.trimmed(), QStringLiteral("rows 3 patients 1\nschema 5"));
 
     const ToolRun found = runTool({QStringLiteral("search"), databasePath, QStringLiteral("--name"), kPatient});
     EXPECT_EQ(found.exitCode, 0) << qPrintable(found.err);

@@ -230,7 +230,7 @@ TEST_F(InstalledPackage, ToolMakesAndChecksADatabase)
     ASSERT_EQ(gen.exitCode, 0) << qPrintable(gen.err);
     const Finished check = runProgram(tool, {QStringLiteral("db-check"), database}, 60000, env);
     EXPECT_EQ(check.exitCode, 0) << qPrintable(check.err);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^rows \\d+ patients 30\\n$")).match(check.out).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^rows \\d+ patients 30\\nschema \\d+\\n$")).match(check.out).hasMatch())
         << qPrintable(check.out);
     const Finished broken = runProgram(tool, {QStringLiteral("db-check"), scratch(QStringLiteral("none.edb"))}, 60000, env);
     EXPECT_NE(broken.exitCode, 0);

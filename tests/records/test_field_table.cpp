@@ -1,5 +1,6 @@
 // The field table: the schema is its rows, every field a save stores maps
 // onto the examination both ways, and a read takes its columns by name.
+#include "records/search_index_server.h"
 #include "records/field_table.h"
 
 #include "exam_fixture.h"
@@ -88,7 +89,7 @@ TEST(FieldTable, AReadTakesTheColumnsByName)
     const QString outOfOrder = dir.filePath(QStringLiteral("b.edb"));
     ASSERT_TRUE(schema::createDatabase(inOrder));
     ASSERT_TRUE(RecordStore::create(outOfOrder, reversed, nullptr,
-                                    schema::indexStatements() + schema::companionStatements(reversed)));
+                                    schema::indexStatements() + schema::companionStatements(reversed, searchindex::fileIndex())));
     Examination exam = test::examination(test::at(2023, 4, 5), QStringLiteral("张三"), QStringLiteral("女"));
     exam.findings = QStringLiteral("所见");
     exam.patientId = QStringLiteral("P7");

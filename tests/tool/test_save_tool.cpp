@@ -105,7 +105,7 @@ TEST_F(SaveToolTest, EveryStoredFieldIsTakenAsTheFieldTableTypesIt)
     }
     const ToolRun tree = runTool({QStringLiteral("tree"), file()}, toolEnvironment(m_runtime.path()));
     EXPECT_EQ(tree.out, QStringLiteral("2024年\n2024年\\5月\n2024年\\5月\\6—张三\n")) << tree.err.toStdString();
-    const ToolRun check = runTool({QStringLiteral("db-check"), file(), QStringLiteral("--schema")},
+    const ToolRun check = runTool({QStringLiteral("db-check"), file()},
                                   toolEnvironment(m_runtime.path()));
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
     EXPECT_EQ(check.out, QStringLiteral("rows 3 patients 1\nschema 5\n"));

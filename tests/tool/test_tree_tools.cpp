@@ -242,7 +242,7 @@ TEST_F(TreeToolsTest, UpgradeBringsAnOlderDatabaseUpAndDeleteWaitsForIt)
     const ToolRun upgrade = tool({QStringLiteral("upgrade"), old});
     ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
     EXPECT_EQ(upgrade.out, QStringLiteral("upgrading %1\nupgraded, rows 12\n").arg(old));
-    EXPECT_EQ(tool({QStringLiteral("db-check"), old}).out, QStringLiteral("rows 12 patients 6\n"));
+    EXPECT_EQ(tool({QStringLiteral("db-check"), old}).out, QStringLiteral("rows 12 patients 6\nschema 5\n"));
     EXPECT_EQ(tool({QStringLiteral("tree"), old}).out, tool({QStringLiteral("tree"), file()}).out);
     EXPECT_EQ(tool({QStringLiteral("upgrade"), old}).out, QStringLiteral("already current, rows 12\n"));
     EXPECT_EQ(tool({QStringLiteral("delete"), old, QStringLiteral("4")}).exitCode, 0);
