@@ -62,6 +62,11 @@ void ScanRun::exec(const std::function<void()>& scan, const std::function<void()
         m_changed.notify_all();
     }
     m_worker.join();
+    {
+        // The table is no longer held once the scan has ended.
+        std::lock_guard lock(m_mutex);
+        m_table.reset();
+    }
     std::lock_guard lock(g_runningMutex);
     g_running.erase(std::remove(g_running.begin(), g_running.end(), this), g_running.end());
 }
@@ -92,6 +97,7 @@ void ScanRun::cancel()
     m_turn = Turn::Worker;
     m_changed.notify_all();
     m_changed.wait(lock, [this] { return m_finished; });
+    m_table.reset();
 }
 
 bool ScanRun::cancelled() const

@@ -96,13 +96,15 @@ void ExportPanel::runExport(std::optional<ExportPerson> person)
                                              m_departments->currentText(), std::move(person));
     const QString path = withXlsExtension(chosen);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
-    ScanRun run(table);
+    // The run alone holds the table, and lets it go when the export ends.
+    std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
+    const ExamTable* const exported = table.get();
+    ScanRun run(std::move(table));
     ExcelExport exporter([&run] { return run.table(); }, [&run] { run.letWindowRun(); }, m_sliceMs);
     ExportOutcome outcome;
     m_active = &run;
     run.exec([&] { outcome = exporter.run(filter, path); }, {},
-             [this, &table] { return (m_database ? m_database() : nullptr) == table; });
+             [this, exported] { return (m_database ? m_database().get() : nullptr) == exported; });
     m_active = nullptr;
     QApplication::restoreOverrideCursor();
     // A file that cannot be written gets no message of its own; a saved one

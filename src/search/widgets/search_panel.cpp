@@ -224,8 +224,10 @@ void SearchPanel::search()
         m_results->clear();
         qDeleteAll(m_pending);
         m_pending.clear();
-        const std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
-        ActiveScan scan(table, m_sliceMs);
+        // The run alone holds the table, and lets it go when the scan ends.
+        std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
+        const ExamTable* const scanned = table.get();
+        ActiveScan scan(std::move(table), m_sliceMs);
         m_active = &scan;
         // At each of the window's turns the matches found join the list,
         // before the window handles its events and draws again; those of a
@@ -240,7 +242,7 @@ void SearchPanel::search()
         };
         scan.run.exec(
             [&scan, &current] { scan.search.run(current, [&scan](const SearchResult& r) { scan.found.append(r); }); },
-            takeFound, [this, &table] { return (m_database ? m_database() : nullptr) == table; });
+            takeFound, [this, scanned] { return (m_database ? m_database().get() : nullptr) == scanned; });
         takeFound();
         m_active = nullptr;
         next = scan.next;
