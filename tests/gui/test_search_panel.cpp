@@ -4,9 +4,10 @@
 // shows it through the record tree, also after rows were deleted; the scan
 // on its worker: the list that of the full scan, a logout or the window
 // closed during a scan ends it and frees the table, a new search ends the
-// running one.
+// running one; the same on a department database.
 #include "app/login_session.h"
 #include "gui/record_fixtures.h"
+#include "gui/test_department_rooms.h"
 #include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
@@ -402,6 +403,43 @@ TEST(SearchWorker, ANewSearchEndsTheRunningOne)
         EXPECT_EQ(w.button(QStringLiteral("搜索按钮"))->text(), QStringLiteral("搜索"));
         EXPECT_EQ(w.button(QStringLiteral("清空搜索按钮"))->text(), QStringLiteral("清空"));
     }
+}
+
+class DepartmentSearch : public DepartmentTest {};
+
+// On the server the worker reads through the room's own connection: the
+// list is what the full scan gives through another, a logout ends the scan
+// and the connection is closed when it returns.
+TEST_F(DepartmentSearch, TheWorkerGivesTheFullScanAndEndsAtALogout)
+{
+    for (const PatientSpec& patient : numberedPatients(150))
+        ASSERT_TRUE(other->append(examinationOf(patient)).ok);
+    Room a(address);
+    search::SearchPanel* panel = a.window->searchPanel();
+    auto* list = a.find<QTreeWidget>(QStringLiteral("搜索结果超级列表框"));
+    auto* nameBox = a.find<QLineEdit>(QStringLiteral("搜姓名编辑框"));
+    nameBox->setText(QStringLiteral("病人1"));
+    a.click(QStringLiteral("搜索按钮"));
+    search::SearchInput input;
+    input.name = QStringLiteral("病人1");
+    const QList<QStringList> expected = fullScanRows(*other, input);
+    EXPECT_EQ(expected.size(), 61); // 病人1, 10 to 19, 100 to 149
+    EXPECT_EQ(listedWithRows(list), expected);
+
+    panel->setEventSlice(0);
+    std::weak_ptr<ExamTable> held = a.ws->examinationDatabase;
+    bool freed = false;
+    TurnAction action(panel, 20, [&] {
+        login::closeExaminationDatabase(*a.ws);
+        freed = held.expired();
+    });
+    nameBox->setText(QStringLiteral("病人"));
+    a.click(QStringLiteral("搜索按钮"));
+    EXPECT_GE(action.turns, 20);
+    EXPECT_FALSE(panel->searching());
+    EXPECT_TRUE(freed);
+    EXPECT_GT(list->topLevelItemCount(), 0);
+    EXPECT_LT(list->topLevelItemCount(), 30);
 }
 
 } // namespace
