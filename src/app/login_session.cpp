@@ -4,6 +4,7 @@
 #include "platform/password_file.h"
 #include "platform/server_address.h"
 #include "records/schema.h"
+#include "search/scan_run.h"
 
 namespace wolan::login {
 
@@ -60,6 +61,9 @@ bool storePassword(Workstation& ws, const QString& plain)
 
 void closeExaminationDatabase(Workstation& ws)
 {
+    // A search or export still reading the table ends first: the file is
+    // free to open again once this returns.
+    search::ScanRun::endScansOf(ws.examinationDatabase.get());
     ws.examinationDatabase.reset();
     ws.loggedIn = false;
 }

@@ -41,7 +41,8 @@ bool passwordAccepted(const Workstation& ws, const QString& boxText);
 // the password stays as it was, on file and for the next check.
 bool storePassword(Workstation& ws, const QString& password);
 
-// Closes "超声库" if it is open and clears the logged-in flag.
+// Closes "超声库" if it is open and clears the logged-in flag. A search or
+// export running on it is cancelled and waited for first.
 void closeExaminationDatabase(Workstation& ws);
 
 // "新建" after the dialog: closes the open database, remembers the path

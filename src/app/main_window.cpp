@@ -139,7 +139,8 @@ void MainWindow::buildPages()
 
     // The search and export groups on the right of the record page.
     const RecordPageGeometry& recordGeometry = recordPageGeometry(layout());
-    const auto database = [ws] { return ws->examinationDatabase.get(); };
+    // A scan holds the table it reads until its worker has ended.
+    const auto database = [ws] { return ws->examinationDatabase; };
     m_searchPanel = new search::SearchPanel(
         page(RecordPage), recordGeometry.searchGroup, layout(), database,
         {[this](const QString& title, const QString& text, bool warning) {

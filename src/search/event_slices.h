@@ -1,8 +1,10 @@
 #pragma once
-// Lets pending interface events run during a long scan on the interface
-// thread. Running them after every row costs more than the scan itself on
-// a large table, so they run once per time slice; a slice of 0 runs them
-// after every row.
+// Paces a long scan: lets other work run once per time slice of the scan.
+// On the window's worker (scan_run.h) that is the window's turn at the
+// table; a scan run on the interface thread itself (the benchmarks) runs
+// the pending events. Doing so after every row costs more than the scan
+// itself on a large table, so it happens once per slice; a slice of 0 does
+// it after every row.
 #include <QElapsedTimer>
 #include <functional>
 
@@ -35,7 +37,7 @@ private:
     QElapsedTimer m_clock;
 };
 
-// QCoreApplication::processEvents, for the scans started by the window.
+// QCoreApplication::processEvents, for a scan run on the interface thread.
 void processPendingEvents();
 
 } // namespace wolan::search

@@ -53,24 +53,28 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
     book.setFormatFont(format, font);
 
     // "sheet1", then "sheet2", ... each opening with the headings in row 0.
+    // False when the database went away while events ran meanwhile.
     const QStringList& headings = exportHeadings();
+    ExamTable* const table = m_database();
+    int sheet = -1;
     const auto addSheet = [&] {
         const QString name = QStringLiteral("sheet%1").arg(book.sheetCount() + 1);
         book.addSheet(name);
-        const int added = book.sheetIndex(name);
+        sheet = book.sheetIndex(name);
+        bool stillOpen = true;
         for (int column = 0; column < headings.size(); ++column) {
-            slices.tick();
-            book.writeText(added, 0, column, headings[column], format);
+            if (slices.tick() && m_database() != table)
+                stillOpen = false;
+            book.writeText(sheet, 0, column, headings[column], format);
         }
-        return added;
+        return stillOpen;
     };
-    int sheet = addSheet();
+    const bool firstSheet = addSheet();
     int row = 0; // on the current sheet
 
-    ExamTable* const table = m_database();
     const RowFilter candidates = candidateRows(filter);
     qint64 lastKey = 0;
-    bool more = table != nullptr;
+    bool more = table != nullptr && firstSheet;
     outcome.failed = !more;
     while (more) {
         QList<TableRow> batch;
@@ -85,8 +89,12 @@ ExportOutcome ExcelExport::run(const ExportFilter& filter, const QString& path)
             if (!exportMatches(filter, exam))
                 continue;
             if (row == kRowsPerSheet) {
-                sheet = addSheet();
                 row = 0;
+                if (!addSheet()) {
+                    outcome.failed = true;
+                    more = false;
+                    break;
+                }
             }
             ++row;
             ++outcome.written;

@@ -2,7 +2,8 @@
 // filter; the workbook read back with xlrd and the count said; "导出此人"
 // for the shown person; the department list following the settings page
 // and saves; the message and no file when nothing matches; a cancelled
-// dialog.
+// dialog; a logout or the window closed while the worker exports.
+#include "app/login_session.h"
 #include "gui/save_window.h"
 #include "platform/folders.h"
 #include "preferences/workstation_settings.h"
@@ -138,6 +139,56 @@ TEST(ExportWindow, NothingMatchingAndCancelled)
     w.click(QStringLiteral("导出全员按钮"));
     EXPECT_EQ(w.dialogs.take(), QList<ShownDialog>{w.saveDialog()});
     EXPECT_FALSE(QFile::exists(w.out() + QStringLiteral(".xls")));
+}
+
+// A logout (the database closed) or the window closed while the export
+// runs: it ends at once with no file and no message, and the table is no
+// longer held once the logout returns: the file opens again. Undisturbed,
+// the export paced the same way writes every examination.
+TEST(ExportWindow, LogoutOrClosingTheWindowEndsTheExport)
+{
+    enum class During { Nothing, Logout, Close };
+    for (int height : {kSmallScreen, kLargeScreen}) {
+        for (During during : {During::Nothing, During::Logout, During::Close}) {
+            SCOPED_TRACE(testing::Message() << height << " case " << int(during));
+            ExportWindow w(height);
+            search::ExportPanel* panel = w.window->exportPanel();
+            panel->setEventSlice(0);
+            std::weak_ptr<ExamTable> held = w.ws->examinationDatabase;
+            int turns = 0;
+            bool freed = false;
+            bool reopened = false;
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                if (!panel->exporting() || ++turns != 20)
+                    return;
+                if (during == During::Logout) {
+                    login::closeExaminationDatabase(*w.ws);
+                    freed = held.expired();
+                    reopened = ExamTable::open(w.databasePath) != nullptr;
+                } else if (during == During::Close) {
+                    w.window->close();
+                }
+            });
+            ticker.start(0);
+            w.dialogs.saveAs(w.out());
+            w.click(QStringLiteral("导出全员按钮"));
+            ticker.stop();
+            EXPECT_GE(turns, 20);
+            EXPECT_FALSE(panel->exporting());
+            if (during == During::Nothing) {
+                EXPECT_EQ(w.dialogs.take(), (QList<ShownDialog>{w.saveDialog(), ExportWindow::exported(3)}));
+                EXPECT_EQ(w.exportedNames(), (QStringList{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")}));
+                continue;
+            }
+            EXPECT_EQ(w.dialogs.take(), QList<ShownDialog>{w.saveDialog()});
+            EXPECT_FALSE(QFile::exists(w.out() + QStringLiteral(".xls")));
+            if (during == During::Logout) {
+                EXPECT_TRUE(freed);
+                EXPECT_TRUE(reopened);
+            }
+        }
+    }
 }
 
 } // namespace

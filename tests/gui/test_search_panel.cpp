@@ -1,13 +1,20 @@
 // The search group in the real window: results with their columns, item
 // data and pictures; the refusals; double click empties a box; the scope
 // spinner and the hints; "停止搜索" during a scan; a click on a result
-// shows it through the record tree, also after rows were deleted.
+// shows it through the record tree, also after rows were deleted; the scan
+// on its worker: the list that of the full scan, a logout or the window
+// closed during a scan ends it and frees the table, a new search ends the
+// running one; the same on a department database.
+#include "app/login_session.h"
 #include "gui/record_fixtures.h"
+#include "gui/test_department_rooms.h"
 #include "gui/record_tree_driver.h"
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
 #include "records/widgets/record_page.h"
+#include "records/sample_generator.h"
 #include "records/widgets/record_tree_view.h"
+#include "search/record_search.h"
 #include "search/widgets/search_panel.h"
 
 #include <QAbstractSpinBox>
@@ -224,6 +231,215 @@ TEST(SearchWindow, ResultsFollowTheirRowsThroughADeletion)
             EXPECT_EQ(w.find<QLineEdit>(QStringLiteral("记录姓名编辑框"))->text(), names[i]);
         }
     }
+}
+
+// What the list shows of each match and the row it stands for.
+QList<QStringList> listedWithRows(QTreeWidget* list)
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        rows << QStringList{item->text(0), item->text(1), item->text(2), item->text(3),
+                            item->data(0, search::SearchPanel::kItemIndexRole).toString(),
+                            item->data(0, search::SearchPanel::kKeyRole).toString()};
+    }
+    return rows;
+}
+
+// The same for every row of the table, read and tested one by one.
+QList<QStringList> fullScanRows(ExamTable& table, const search::SearchInput& input)
+{
+    QList<QStringList> rows;
+    search::RecordSearch scan([&table] { return &table; }, {});
+    scan.runFullScan(input, [&](const search::SearchResult& r) {
+        rows << QStringList{r.text, r.sexText, r.path, QString::number(r.number), QString::number(r.itemIndex),
+                            QString::number(r.key)};
+    });
+    return rows;
+}
+
+QList<PatientSpec> numberedPatients(int count)
+{
+    QList<PatientSpec> patients;
+    for (int i = 0; i < count; ++i)
+        patients << PatientSpec{at(2023, 1 + i / 28 % 12, 1 + i % 28), QStringLiteral("病人%1").arg(i),
+                                i % 2 ? QStringLiteral("女") : QStringLiteral("男"), QStringLiteral("岁"),
+                                QStringLiteral("地址"), QStringLiteral("x")};
+    return patients;
+}
+
+// Runs `act` once at the `turn`-th turn the window has while a scan runs.
+struct TurnAction {
+    QTimer ticker;
+    int turns = 0;
+    TurnAction(search::SearchPanel* panel, int turn, std::function<void()> act)
+    {
+        QObject::connect(&ticker, &QTimer::timeout, [this, panel, turn, act = std::move(act)] {
+            if (panel->searching() && ++turns == turn)
+                act();
+        });
+        ticker.start(0);
+    }
+};
+
+// On a generated table the list, with each result's row and key, is what
+// the full scan gives, however often the window has its turn.
+TEST(SearchWorker, ResultsAreThoseOfTheFullScan)
+{
+    RunDir generated;
+    const QString path = generated.root() + QStringLiteral("/样本库.edb");
+    {
+        QString error;
+        std::unique_ptr<ExamTable> table = ExamTable::createAndOpen(path, QStringLiteral("fixture"), &error);
+        ASSERT_TRUE(table) << error.toStdString();
+        ASSERT_TRUE(appendSamples(*table, 1500, 1, &error)) << error.toStdString();
+    }
+    struct Case {
+        QString box;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("搜姓名编辑框"), QStringLiteral("张")},
+        {QStringLiteral("关键字编辑框"), QStringLiteral("肝")},
+        {QStringLiteral("关键字编辑框"), QStringLiteral("2018年")},
+    };
+    for (int height : {kSmallScreen, kLargeScreen}) {
+        for (int slice : {search::EventSlices::kDefaultSliceMs, 0}) {
+            SCOPED_TRACE(testing::Message() << height << " slice " << slice);
+            WindowFixture w(height);
+            w.setSetting(settings::kDatabase, settings::kDatabasePath, path);
+            w.start();
+            w.click(QStringLiteral("登录"));
+            ASSERT_TRUE(w.ws->loggedIn);
+            w.clickTab(MainWindow::RecordPage);
+            w.window->searchPanel()->setEventSlice(slice);
+            auto* list = w.find<QTreeWidget>(QStringLiteral("搜索结果超级列表框"));
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.text.toStdString());
+                w.replaceText(QStringLiteral("搜姓名编辑框"), {});
+                w.replaceText(QStringLiteral("关键字编辑框"), {});
+                w.typeInto(c.box, c.text);
+                w.click(QStringLiteral("搜索按钮"));
+                EXPECT_FALSE(w.window->searchPanel()->searching());
+                search::SearchInput input;
+                (c.box == QStringLiteral("搜姓名编辑框") ? input.name : input.keyword) = c.text;
+                const QList<QStringList> expected = fullScanRows(*w.ws->examinationDatabase, input);
+                EXPECT_GT(expected.size(), 0);
+                EXPECT_EQ(listedWithRows(list), expected);
+            }
+        }
+    }
+}
+
+// A logout (the database closed) or the window closed while a scan runs:
+// the scan ends at once with the matches found so far, and the table is no
+// longer held once the logout returns: the file opens again.
+TEST(SearchWorker, LogoutOrClosingTheWindowEndsTheScan)
+{
+    constexpr int kPatients = 200;
+    for (int height : {kSmallScreen, kLargeScreen}) {
+        for (bool logout : {true, false}) {
+            SCOPED_TRACE(testing::Message() << height << (logout ? " logout" : " close"));
+            SearchWindow w(height, numberedPatients(kPatients));
+            search::SearchPanel* panel = w.window->searchPanel();
+            panel->setEventSlice(0);
+            const QString path = w.ws->examinationDatabase->path();
+            std::weak_ptr<ExamTable> held = w.ws->examinationDatabase;
+            bool freed = false;
+            bool reopened = false;
+            TurnAction action(panel, 20, [&] {
+                if (logout) {
+                    login::closeExaminationDatabase(*w.ws);
+                    freed = held.expired();
+                    reopened = ExamTable::open(path) != nullptr;
+                } else {
+                    w.window->close();
+                }
+            });
+            w.typeInto(QStringLiteral("搜姓名编辑框"), QStringLiteral("病人"));
+            w.click(QStringLiteral("搜索按钮"));
+            EXPECT_GE(action.turns, 20);
+            EXPECT_FALSE(panel->searching());
+            const int listed = w.results()->topLevelItemCount();
+            EXPECT_GT(listed, 0);
+            EXPECT_LT(listed, 30);
+            EXPECT_EQ(w.results()->topLevelItem(listed - 1)->text(3), QString::number(listed));
+            EXPECT_EQ(w.button(QStringLiteral("搜索按钮"))->text(), QStringLiteral("搜索"));
+            EXPECT_EQ(w.button(QStringLiteral("清空搜索按钮"))->text(), QStringLiteral("清空"));
+            if (logout) {
+                EXPECT_TRUE(freed);
+                EXPECT_TRUE(reopened);
+                EXPECT_FALSE(w.ws->examinationDatabase);
+            }
+        }
+    }
+}
+
+// "搜索" with other boxes while a scan runs: the running scan ends and the
+// list is that of the new search alone, numbered from 1.
+TEST(SearchWorker, ANewSearchEndsTheRunningOne)
+{
+    for (int height : {kSmallScreen, kLargeScreen}) {
+        SCOPED_TRACE(height);
+        SearchWindow w(height, numberedPatients(200));
+        search::SearchPanel* panel = w.window->searchPanel();
+        panel->setEventSlice(0);
+        int listedBefore = -1;
+        TurnAction action(panel, 20, [&] {
+            listedBefore = w.results()->topLevelItemCount();
+            w.replaceText(QStringLiteral("搜姓名编辑框"), QStringLiteral("病人7"));
+            w.click(QStringLiteral("搜索按钮"));
+        });
+        w.typeInto(QStringLiteral("搜姓名编辑框"), QStringLiteral("病人"));
+        w.click(QStringLiteral("搜索按钮"));
+        EXPECT_FALSE(panel->searching());
+        EXPECT_GT(listedBefore, 0);
+        EXPECT_LT(listedBefore, 200);
+        search::SearchInput input;
+        input.name = QStringLiteral("病人7");
+        const QList<QStringList> expected = fullScanRows(*w.ws->examinationDatabase, input);
+        ASSERT_EQ(expected.size(), 11); // 病人7, 病人70 to 79
+        EXPECT_EQ(listedWithRows(w.results()), expected);
+        EXPECT_EQ(w.button(QStringLiteral("搜索按钮"))->text(), QStringLiteral("搜索"));
+        EXPECT_EQ(w.button(QStringLiteral("清空搜索按钮"))->text(), QStringLiteral("清空"));
+    }
+}
+
+class DepartmentSearch : public DepartmentTest {};
+
+// On the server the worker reads through the room's own connection: the
+// list is what the full scan gives through another, a logout ends the scan
+// and the connection is closed when it returns.
+TEST_F(DepartmentSearch, TheWorkerGivesTheFullScanAndEndsAtALogout)
+{
+    for (const PatientSpec& patient : numberedPatients(150))
+        ASSERT_TRUE(other->append(examinationOf(patient)).ok);
+    Room a(address);
+    search::SearchPanel* panel = a.window->searchPanel();
+    auto* list = a.find<QTreeWidget>(QStringLiteral("搜索结果超级列表框"));
+    auto* nameBox = a.find<QLineEdit>(QStringLiteral("搜姓名编辑框"));
+    nameBox->setText(QStringLiteral("病人1"));
+    a.click(QStringLiteral("搜索按钮"));
+    search::SearchInput input;
+    input.name = QStringLiteral("病人1");
+    const QList<QStringList> expected = fullScanRows(*other, input);
+    EXPECT_EQ(expected.size(), 61); // 病人1, 10 to 19, 100 to 149
+    EXPECT_EQ(listedWithRows(list), expected);
+
+    panel->setEventSlice(0);
+    std::weak_ptr<ExamTable> held = a.ws->examinationDatabase;
+    bool freed = false;
+    TurnAction action(panel, 20, [&] {
+        login::closeExaminationDatabase(*a.ws);
+        freed = held.expired();
+    });
+    nameBox->setText(QStringLiteral("病人"));
+    a.click(QStringLiteral("搜索按钮"));
+    EXPECT_GE(action.turns, 20);
+    EXPECT_FALSE(panel->searching());
+    EXPECT_TRUE(freed);
+    EXPECT_GT(list->topLevelItemCount(), 0);
+    EXPECT_LT(list->topLevelItemCount(), 30);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/folders.h"
 #include "search/panel_layout.h"
+#include "search/scan_run.h"
 #include "window/widgets/place_control.h"
 
 #include <QApplication>
@@ -13,9 +14,8 @@
 
 namespace wolan::search {
 
-ExportPanel::ExportPanel(QWidget* page, const QRect& rect, Layout layout,
-                         std::function<ExamTable*()> database, Hooks hooks)
-    : QObject(page), m_hooks(std::move(hooks)), m_export(std::move(database), processPendingEvents)
+ExportPanel::ExportPanel(QWidget* page, const QRect& rect, Layout layout, Database database, Hooks hooks)
+    : QObject(page), m_hooks(std::move(hooks)), m_database(std::move(database))
 {
     const ExportGroupGeometry& g = exportGroupGeometry(layout);
 
@@ -47,6 +47,27 @@ ExportPanel::ExportPanel(QWidget* page, const QRect& rect, Layout layout,
 
     connect(m_allButton, &QPushButton::clicked, this, &ExportPanel::exportAll);
     connect(m_personButton, &QPushButton::clicked, this, &ExportPanel::exportPerson);
+    // Closing the window ends an export at once.
+    if (QWidget* window = page->window())
+        window->installEventFilter(this);
+}
+
+ExportPanel::~ExportPanel()
+{
+    cancel();
+}
+
+bool ExportPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close && watched == m_group->window())
+        cancel();
+    return QObject::eventFilter(watched, event);
+}
+
+void ExportPanel::cancel()
+{
+    if (m_active)
+        m_active->cancel();
 }
 
 void ExportPanel::exportAll()
@@ -66,15 +87,25 @@ void ExportPanel::runExport(std::optional<ExportPerson> person)
 {
     // The export runs inside this handler; a click that arrives while it
     // runs finds it busy and is ignored.
-    if (m_export.running() || !m_hooks.saveFileName)
+    if (m_active || !m_hooks.saveFileName)
         return;
     const QString chosen = m_hooks.saveFileName(kDialogTitle, folders::desktop(), kDialogFilter);
     if (chosen.isEmpty())
         return;
     const ExportFilter filter = exportFilter(m_firstDate->date(), m_secondDate->date(),
                                              m_departments->currentText(), std::move(person));
+    const QString path = withXlsExtension(chosen);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExportOutcome outcome = m_export.run(filter, withXlsExtension(chosen));
+    // The run alone holds the table, and lets it go when the export ends.
+    std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
+    const ExamTable* const exported = table.get();
+    ScanRun run(std::move(table));
+    ExcelExport exporter([&run] { return run.table(); }, [&run] { run.letWindowRun(); }, m_sliceMs);
+    ExportOutcome outcome;
+    m_active = &run;
+    run.exec([&] { outcome = exporter.run(filter, path); }, {},
+             [this, exported] { return (m_database ? m_database().get() : nullptr) == exported; });
+    m_active = nullptr;
     QApplication::restoreOverrideCursor();
     // A file that cannot be written gets no message of its own; a saved one
     // says how many examinations it holds, under the same title.

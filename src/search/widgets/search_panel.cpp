@@ -2,6 +2,7 @@
 
 #include "platform/builtin_pictures.h"
 #include "search/panel_layout.h"
+#include "search/scan_run.h"
 #include "window/widgets/place_control.h"
 
 #include <QAbstractSpinBox>
@@ -55,13 +56,22 @@ const QList<QIcon>& resultIcons()
 
 } // namespace
 
-SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout,
-                         std::function<ExamTable*()> database, Hooks hooks)
-    : QObject(page), m_layout(layout), m_hooks(std::move(hooks)), m_database(database),
-      m_search(std::move(database), [this] {
-          flushResults();
-          processPendingEvents();
-      })
+// The scan a search() runs, and the matches its worker found that the
+// window has not taken yet (touched only by whichever thread has the turn).
+struct SearchPanel::ActiveScan {
+    ScanRun run;
+    RecordSearch search;
+    QList<SearchResult> found;
+    std::optional<SearchInput> next; // the search that ended this one, to run in its place
+
+    ActiveScan(std::shared_ptr<ExamTable> table, int sliceMs)
+        : run(std::move(table)), search([this] { return run.table(); }, [this] { run.letWindowRun(); }, sliceMs)
+    {
+    }
+};
+
+SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout, Database database, Hooks hooks)
+    : QObject(page), m_layout(layout), m_hooks(std::move(hooks)), m_database(std::move(database))
 {
     const SearchGroupGeometry& g = searchGroupGeometry(layout);
 
@@ -126,6 +136,15 @@ SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout,
         m_hooks.attachHint(m_results, [] { return QString(); });
         m_hooks.attachHint(m_results->viewport(), [] { return QString(); });
     }
+    // Closing the window ends a scan at once.
+    if (QWidget* window = page->window())
+        window->installEventFilter(this);
+}
+
+SearchPanel::~SearchPanel()
+{
+    cancel();
+    qDeleteAll(m_pending);
 }
 
 QString SearchPanel::keywordHint() const
@@ -156,6 +175,8 @@ void SearchPanel::stepScope(int steps)
 
 bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Close && watched == m_group->window())
+        cancel();
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (QLineEdit* box : {m_name, m_referrer, m_examiner, m_keyword, m_exclusion}) {
             if (watched == box) {
@@ -169,10 +190,6 @@ bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
 
 void SearchPanel::search()
 {
-    // The scan runs inside this handler; a click that arrives while it
-    // runs finds it busy and is ignored.
-    if (m_search.running())
-        return;
     const SearchInput input = searchInputFromBoxes(m_name->text(), m_referrer->text(), m_examiner->text(),
                                                    m_keyword->text(), m_exclusion->text(),
                                                    scopeFromCaption(m_scopeLabel->text()));
@@ -190,22 +207,64 @@ void SearchPanel::search()
     case Refusal::None:
         break;
     }
+    // The scan runs inside this handler. A search accepted while it runs
+    // ends it; the handler below then starts the new one in its place, so
+    // that no scan runs nested inside the handler of another.
+    if (m_active) {
+        m_active->next = input;
+        m_active->run.cancel();
+        return;
+    }
 
     m_searchButton->setText(kSearchingCaption);
     m_clearButton->setText(kStopCaption);
-    m_results->clear();
-    m_search.run(input, [this](const SearchResult& result) { addResult(result); });
-    flushResults();
+    std::optional<SearchInput> next = input;
+    while (next) {
+        const SearchInput current = *next;
+        m_results->clear();
+        qDeleteAll(m_pending);
+        m_pending.clear();
+        // The run alone holds the table, and lets it go when the scan ends.
+        std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
+        const ExamTable* const scanned = table.get();
+        ActiveScan scan(std::move(table), m_sliceMs);
+        m_active = &scan;
+        // At each of the window's turns the matches found join the list,
+        // before the window handles its events and draws again; those of a
+        // scan that a new search ended are dropped.
+        const auto takeFound = [this, &scan] {
+            if (scan.next)
+                return;
+            for (const SearchResult& result : std::as_const(scan.found))
+                addResult(result);
+            scan.found.clear();
+            flushResults();
+        };
+        scan.run.exec(
+            [&scan, &current] { scan.search.run(current, [&scan](const SearchResult& r) { scan.found.append(r); }); },
+            takeFound, [this, scanned] { return (m_database ? m_database().get() : nullptr) == scanned; });
+        takeFound();
+        m_active = nullptr;
+        next = scan.next;
+    }
     m_searchButton->setText(kSearchCaption);
     m_clearButton->setText(kClearCaption);
 }
 
 void SearchPanel::clearOrStop()
 {
-    if (m_clearButton->text() == kStopCaption)
-        m_search.stop();
-    else
+    if (m_clearButton->text() == kStopCaption) {
+        if (m_active)
+            m_active->search.stop();
+    } else {
         m_results->clear();
+    }
+}
+
+void SearchPanel::cancel()
+{
+    if (m_active)
+        m_active->run.cancel();
 }
 
 void SearchPanel::rowsDeleted(int first, int last)
@@ -263,7 +322,7 @@ void SearchPanel::onResultClicked()
     // On a department database other rooms' deletions move rows without
     // this list hearing of them: the result's row is found by its key, and
     // one that went shows nothing rather than whichever row took its place.
-    const ExamTable* table = m_database ? m_database() : nullptr;
+    const std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
     const qint64 key = selected.first()->data(0, kKeyRole).toLongLong();
     if (table && table->shared() && key > 0)
         itemIndex = table->placeOfRow(key).itemIndex;

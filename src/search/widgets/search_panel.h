@@ -1,14 +1,17 @@
 #pragma once
 // The search group "搜索" of the record page: the five boxes (a double
 // click empties one), the scope label with its spinner, "搜索" and the
-// clear/stop button, and the results list. The scan runs on the interface
-// thread and lists each match at once; the window stays responsive, and a
-// second "搜索" during a scan is ignored.
+// clear/stop button, and the results list. The scan runs on a worker (see
+// scan_run.h) while the click's handler lets the window's events run, so
+// the list is whole when the click returns; the matches join the list at
+// each of the window's turns. A second "搜索" during a scan ends it and
+// starts the new one; closing the window or the database ends it too.
 #include "search/record_search.h"
 #include "window/window_layout.h"
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 class QAbstractSpinBox;
 class QGroupBox;
@@ -34,18 +37,26 @@ public:
         std::function<void(QWidget* control, std::function<QString()> hint)> attachHint;
     };
 
+    // The open examination database, null when none; a scan holds it for
+    // its length.
+    using Database = std::function<std::shared_ptr<ExamTable>()>;
+
     // Builds the group on `page` at `rect` in the window's layout.
-    SearchPanel(QWidget* page, const QRect& rect, Layout layout, std::function<ExamTable*()> database,
-                Hooks hooks);
+    SearchPanel(QWidget* page, const QRect& rect, Layout layout, Database database, Hooks hooks);
+    ~SearchPanel() override;
 
     QGroupBox* group() const { return m_group; }
     QTreeWidget* results() const { return m_results; }
     Scope scope() const { return m_scope; }
-    bool searching() const { return m_search.running(); }
-    void setEventSlice(int ms) { m_search.setEventSlice(ms); }
+    bool searching() const { return m_active != nullptr; }
+    // How long the worker scans between two turns of the window (0: the
+    // window has a turn after every row).
+    void setEventSlice(int ms) { m_sliceMs = ms; }
 
     void search();
     void clearOrStop();
+    // Ends a running scan and waits for its worker (the matches so far stay).
+    void cancel();
     // The rows first..last (项目索引) were deleted and the later ones moved
     // up: their results go and the later results follow their rows, so
     // that a pick never shows another examination.
@@ -70,6 +81,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct ActiveScan;
+
     void stepScope(int steps);
     void addResult(const SearchResult& result);
     void flushResults();
@@ -77,8 +90,9 @@ private:
 
     Layout m_layout;
     Hooks m_hooks;
-    std::function<ExamTable*()> m_database;
-    RecordSearch m_search;
+    Database m_database;
+    int m_sliceMs = EventSlices::kDefaultSliceMs;
+    ActiveScan* m_active = nullptr; // the scan running, on the stack of its search()
     Scope m_scope = Scope::AllItems;
     QGroupBox* m_group = nullptr;
     QLineEdit* m_name = nullptr;

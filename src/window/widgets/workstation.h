@@ -25,8 +25,9 @@ struct Workstation {
     QImage logo;                              // null: no logo on reports
     std::unique_ptr<ExamTable> tempDatabase; // "临时库", current until login
     // "超声库": open from the login to the exit (or the next "新建"); also
-    // open but not logged in after a declined upgrade.
-    std::unique_ptr<ExamTable> examinationDatabase;
+    // open but not logged in after a declined upgrade. Shared with a search
+    // or export running on a worker, which holds it for the scan's length.
+    std::shared_ptr<ExamTable> examinationDatabase;
     bool loggedIn = false;   // an open has succeeded; stays true while the program runs
     QString databasePath;    // the path last opened or created
     ShownRecord shownRecord; // the patient row last shown on the record page
