@@ -307,8 +307,8 @@ TEST_F(BadInput, OddPatientNamesAreStoredAndReadBackExactly)
                   schema::patientNodeText(QDate(2023, 6, 9), row.name));
     }
     expectChecked(path);
-    EXPECT_EQ(tool({QStringLiteral("db-check"), path}).out.trimmed(), QStringLiteral("rows %1 patients %2\nschema 5")
-                  .arg(2 + 2 + std::size(kTypedNames) + 1).arg(2 + std::size(kTypedNames)));
+    EXPECT_EQ(tool({QStringLiteral("db-check"), path}).out.trimmed(), QStringLiteral("rows %1 patients %2\nschema %3")
+                  .arg(2 + 2 + std::size(kTypedNames) + 1).arg(2 + std::size(kTypedNames)).arg(migrations::kCurrentVersion));
 }
 
 // ---------------------------------------------------------------------------

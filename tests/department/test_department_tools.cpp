@@ -2,6 +2,7 @@
 // ".edb" file holding the same examinations; copy moves every examination
 // between the two either way.
 #include "department_fixture.h"
+#include "records/migrations.h"
 #include "platform/server_store.h"
 #include "records/search_index_server.h"
 #include "records/schema.h"
@@ -160,10 +161,10 @@ TEST_F(DepartmentToolsTest, AnAddressThatCannotBeReachedIsRefusedWithOneLine)
     const QString empty = freshDatabase();
     EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).exitCode, 1);
     EXPECT_EQ(tool({QStringLiteral("db-gen"), empty, QStringLiteral("--exams"), QStringLiteral("0")}).exitCode, 0);
-    EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\nschema 5\n"));
+    EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\nschema %1\n").arg(migrations::kCurrentVersion));
     // Made once: a second db-gen leaves the tables alone.
     EXPECT_NE(tool({QStringLiteral("db-gen"), empty, QStringLiteral("--exams"), QStringLiteral("3")}).exitCode, 0);
-    EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\nschema 5\n"));
+    EXPECT_EQ(tool({QStringLiteral("db-check"), empty}).out, QStringLiteral("rows 0 patients 0\nschema %1\n").arg(migrations::kCurrentVersion));
 }
 
 TEST_F(DepartmentToolsTest, ADatabaseBeforeTheIdentifiersIsRefusedUntilTheToolUpgradesIt)

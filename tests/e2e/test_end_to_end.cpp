@@ -3,6 +3,7 @@
 // mouse and keyboard only; then the files it left are read back with the
 // tool and the record store.
 #include "control_map.h"
+#include "records/migrations.h"
 #include "screen_checks.h"
 #include "x_input.h"
 
@@ -242,7 +243,7 @@ TEST_F(EndToEnd, OneExaminationFromNewDatabaseToPrintAndExport)
     // The database passes its check: one year, one month, one patient.
     const ToolRun check = runTool({QStringLiteral("db-check"), databasePath});
     EXPECT_EQ(check.exitCode, 0) << qPrintable(check.err);
-    EXPECT_EQ(check.out.trimmed(), QStringLiteral("rows 3 patients 1\nschema 5"));
+    EXPECT_EQ(check.out.trimmed(), QStringLiteral("rows 3 patients 1\nschema %1").arg(migrations::kCurrentVersion));
 
     const ToolRun found = runTool({QStringLiteral("search"), databasePath, QStringLiteral("--name"), kPatient});
     EXPECT_EQ(found.exitCode, 0) << qPrintable(found.err);

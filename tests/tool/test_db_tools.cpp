@@ -1,5 +1,6 @@
 // db-gen and db-check through the real wolanws-tool program.
 #include "platform/record_store.h"
+#include "records/migrations.h"
 #include "records/schema.h"
 #include "support/files.h"
 #include "support/tool_run.h"
@@ -55,7 +56,7 @@ TEST_F(DbToolsTest, GeneratedDatabasesPassTheCheck)
 
     const ToolRun check = tool({QStringLiteral("db-check"), file});
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
-    EXPECT_EQ(check.out, QStringLiteral("rows %1 patients 2000\nschema 5\n").arg(rows));
+    EXPECT_EQ(check.out, QStringLiteral("rows %1 patients 2000\nschema %2\n").arg(rows).arg(migrations::kCurrentVersion));
     EXPECT_TRUE(check.err.isEmpty()) << check.err.toStdString();
     // Nothing is left beside the file.
     EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
@@ -84,7 +85,7 @@ TEST_F(DbToolsTest, GenReplacesAnExistingFile)
     const ToolRun gen = tool({QStringLiteral("db-gen"), file, QStringLiteral("--exams"), QStringLiteral("0")});
     ASSERT_EQ(gen.exitCode, 0) << gen.err.toStdString();
     EXPECT_EQ(gen.out, QStringLiteral("rows 0 patients 0\n"));
-    EXPECT_EQ(tool({QStringLiteral("db-check"), file}).out, QStringLiteral("rows 0 patients 0\nschema 5\n"));
+    EXPECT_EQ(tool({QStringLiteral("db-check"), file}).out, QStringLiteral("rows 0 patients 0\nschema %1\n").arg(migrations::kCurrentVersion));
 }
 
 TEST_F(DbToolsTest, CheckNamesTheFirstBrokenRowOnOneLine)

@@ -2,6 +2,7 @@
 // code; the fields, the picture, the year and month decision and the
 // refusals that leave the file untouched.
 #include "crash_run.h"
+#include "records/migrations.h"
 #include "platform/jpeg.h"
 #include "records/schema.h"
 #include "records/exam_table.h"
@@ -108,7 +109,7 @@ TEST_F(SaveToolTest, EveryStoredFieldIsTakenAsTheFieldTableTypesIt)
     const ToolRun check = runTool({QStringLiteral("db-check"), file()},
                                   toolEnvironment(m_runtime.path()));
     EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
-    EXPECT_EQ(check.out, QStringLiteral("rows 3 patients 1\nschema 5\n"));
+    EXPECT_EQ(check.out, QStringLiteral("rows 3 patients 1\nschema %1\n").arg(migrations::kCurrentVersion));
 }
 
 TEST_F(SaveToolTest, YearAndMonthRowsByTheLastYearAndMonth)

@@ -1,6 +1,7 @@
 // tree, count, delete and upgrade through the real wolanws-tool program,
 // checked against the record layer called directly.
 #include "records/database_open.h"
+#include "records/migrations.h"
 #include "records/exam_table.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
@@ -242,7 +243,7 @@ TEST_F(TreeToolsTest, UpgradeBringsAnOlderDatabaseUpAndDeleteWaitsForIt)
     const ToolRun upgrade = tool({QStringLiteral("upgrade"), old});
     ASSERT_EQ(upgrade.exitCode, 0) << upgrade.err.toStdString();
     EXPECT_EQ(upgrade.out, QStringLiteral("upgrading %1\nupgraded, rows 12\n").arg(old));
-    EXPECT_EQ(tool({QStringLiteral("db-check"), old}).out, QStringLiteral("rows 12 patients 6\nschema 5\n"));
+    EXPECT_EQ(tool({QStringLiteral("db-check"), old}).out, QStringLiteral("rows 12 patients 6\nschema %1\n").arg(migrations::kCurrentVersion));
     EXPECT_EQ(tool({QStringLiteral("tree"), old}).out, tool({QStringLiteral("tree"), file()}).out);
     EXPECT_EQ(tool({QStringLiteral("upgrade"), old}).out, QStringLiteral("already current, rows 12\n"));
     EXPECT_EQ(tool({QStringLiteral("delete"), old, QStringLiteral("4")}).exitCode, 0);
