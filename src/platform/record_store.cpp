@@ -194,10 +194,11 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         return nullptr;
     };
 
-    // Exclusive locking must be chosen before the first read. In WAL mode it
-    // also keeps the log index in private memory: no "-shm" file is made.
-    if (sharing == Sharing::Exclusive && !store->run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")))
-        return refuse(store->m_error);
+    // SQLite's locking stays NORMAL even for an exclusive holder: the log
+    // index then lives in the "-shm" file, so a backup reader in another
+    // process (which takes no advisory lock) can read a consistent snapshot
+    // while this connection goes on writing. One writer is still all there
+    // is: every writing opener takes the advisory lock above first.
 
     // Look before changing anything: a foreign database is left as it was.
     QStringList tables, views;
@@ -235,7 +236,8 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         || !store->run(QStringLiteral("PRAGMA cache_size=-2048"))
         || !store->run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS doomed(id INTEGER PRIMARY KEY)")))
         return refuse(store->m_error);
-    // Take the write lock now rather than at the first save.
+    // A program writing through SQLite's own exclusive lock without the
+    // advisory one is found now rather than at the first save.
     if (sharing == Sharing::Exclusive
         && (!store->run(QStringLiteral("BEGIN EXCLUSIVE")) || !store->run(QStringLiteral("COMMIT"))))
         return refuse(store->m_error);
