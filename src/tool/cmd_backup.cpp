@@ -17,6 +17,8 @@ int runBackup(const QStringList& args)
         return fail(QStringLiteral("usage: wolanws-tool backup FILE.edb DEST.edb"), 2);
     if (serveraddress::isServerAddress(args[0]))
         return fail(QStringLiteral("a department database is backed up with scripts/department-backup.sh"), 2);
+    // Said before the copy starts, for scripts and the crash tests.
+    print(QStringLiteral("backing up\n"));
     QString error;
     if (!backupDatabaseFile(args[0], args[1], &error))
         return fail(QStringLiteral("cannot back up %1 into %2: %3").arg(args[0], args[1], error));
