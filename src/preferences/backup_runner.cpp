@@ -46,9 +46,19 @@ bool BackupRunner::saveSettings(const BackupSettings& settings)
     return settings.write(m_settings);
 }
 
+QDateTime BackupRunner::lastOrWatched() const
+{
+    const QDateTime last = lastOutcome().time;
+    if (last.isValid())
+        return last;
+    if (!m_watchedSince.isValid())
+        m_watchedSince = now();
+    return m_watchedSince;
+}
+
 QDateTime BackupRunner::nextDue() const
 {
-    return nextBackupDue(settings(), lastOutcome().time, now());
+    return nextBackupDue(settings(), lastOrWatched(), now());
 }
 
 bool BackupRunner::checkSchedule()
@@ -56,7 +66,7 @@ bool BackupRunner::checkSchedule()
     if (running())
         return false;
     const BackupSettings s = settings();
-    const QDateTime due = nextBackupDue(s, lastOutcome().time, now());
+    const QDateTime due = nextBackupDue(s, lastOrWatched(), now());
     if (!due.isValid() || due > now())
         return false;
     const QString source = m_source();

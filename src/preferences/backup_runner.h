@@ -30,6 +30,8 @@ public:
     ~BackupRunner() override;
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // How often the schedule is looked at (tests shorten it).
+    void setCheckInterval(int milliseconds) { m_timer.setInterval(milliseconds); }
     QDateTime now() const { return m_clock(); }
 
     BackupSettings settings() const { return BackupSettings::read(m_settings); }
@@ -53,12 +55,16 @@ signals:
     void finished(const wolan::BackupOutcome& outcome);
 
 private:
+    QDateTime lastOrWatched() const;
     void start(const QString& source, const QString& folder);
     void copyEnded();
 
     IniFile& m_settings;
     Source m_source;
     Clock m_clock;
+    // When this runner first looked at a schedule never run: the first
+    // backup is the first daily time after it.
+    mutable QDateTime m_watchedSince;
     QTimer m_timer;
     QThread* m_thread = nullptr;
     // Written by the copy's thread, read after it ended.
