@@ -110,11 +110,14 @@ bool copyDatabaseInto(const QString& source, const QString& temporary, QString* 
         *why = sqliteReason(from.db, rc);
         return false;
     }
+    // Pages read through a memory map rather than one read each.
+    from.exec("PRAGMA mmap_size=1073741824");
     Connection to;
     rc = to.open(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    // The temporary file needs no journal: it is thrown away whole on failure.
+    // The temporary file needs no journal (it is thrown away whole on
+    // failure) and no lock but its own.
     if (rc == SQLITE_OK)
-        rc = to.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
+        rc = to.exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA locking_mode=EXCLUSIVE");
     if (rc != SQLITE_OK) {
         *why = sqliteReason(to.db, rc);
         removeTemporaryDatabase(temporary);
