@@ -113,6 +113,15 @@ QStringList pruneBackups(const QString& folder, const QString& databasePath, int
 {
     QStringList files = backupFiles(folder, databasePath);
     QStringList removed;
+    // The temporary file of a backup killed half-way, once no backup can
+    // still be writing it.
+    const QRegularExpression leftover(QStringLiteral("^\\.%1-\\d{8}-\\d{6}\\.edb\\.\\d+-\\d+\\.tmp$")
+                                          .arg(QRegularExpression::escape(baseName(databasePath))));
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (leftover.match(info.fileName()).hasMatch() && info.lastModified() < stale && QFile::remove(info.filePath()))
+            removed << info.fileName();
+    }
     while (files.size() > qMax(1, keep)) {
         const QString name = files.takeFirst();
         if (QFile::remove(QDir(folder).filePath(name)))

@@ -64,8 +64,9 @@ QString backupFileName(const QString& databasePath, const QDateTime& time);
 // The backup files of `databasePath` in `folder`, oldest first (by the
 // date and time in their names); other files are never listed.
 QStringList backupFiles(const QString& folder, const QString& databasePath);
-// Removes the oldest backups of `databasePath` beyond the newest `keep`;
-// the names removed.
+// Removes the oldest backups of `databasePath` beyond the newest `keep`,
+// and the temporary files of its backups killed half-way (untouched for an
+// hour); the names removed.
 QStringList pruneBackups(const QString& folder, const QString& databasePath, int keep);
 
 } // namespace wolan

@@ -77,8 +77,22 @@ TEST(BackupPolicy, NamesCarryTheDateAndTimeAndPruningKeepsTheNewest)
     EXPECT_EQ(backupFiles(dir.path(), db).size(), 4);
     EXPECT_EQ(backupFiles(dir.path(), db).first(), QStringLiteral("超声库-20261231-235959.edb"));
 
+    // What a backup killed half-way left: removed once old, kept while one
+    // may still be writing it.
+    const QString killed = dir.filePath(QStringLiteral(".超声库-20270101-020000.edb.4242-0.tmp"));
+    const QString writing = dir.filePath(QStringLiteral(".超声库-20270104-020000.edb.4343-0.tmp"));
+    ASSERT_TRUE(test::writeFile(killed, "partial"));
+    ASSERT_TRUE(test::writeFile(writing, "partial"));
+    {
+        QFile old(killed);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
     EXPECT_EQ(pruneBackups(dir.path(), db, 2),
-              (QStringList {QStringLiteral("超声库-20261231-235959.edb"), QStringLiteral("超声库-20270101-020000.edb")}));
+              (QStringList {QStringLiteral(".超声库-20270101-020000.edb.4242-0.tmp"),
+                            QStringLiteral("超声库-20261231-235959.edb"), QStringLiteral("超声库-20270101-020000.edb")}));
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(writing));
     EXPECT_EQ(backupFiles(dir.path(), db),
               (QStringList {QStringLiteral("超声库-20270102-020000.edb"), QStringLiteral("超声库-20270103-020000.edb")}));
     EXPECT_TRUE(pruneBackups(dir.path(), db, 5).isEmpty());
