@@ -12,7 +12,7 @@
 #include "bench_database.h"
 #include "bench_table.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
@@ -83,7 +83,10 @@ Examination examination(int serial)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The sample generator draws its pictures with fonts.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     int exams = 100000;
     int saves = 21;
     QString path;
