@@ -82,6 +82,16 @@ TEST(BackupGroupTest, TheWindowBacksUpAtItsTimeKeepsNCopiesAndTellsAFailure)
                   (QStringList {QStringLiteral("超声库-20270106-020000.edb"), QStringLiteral("超声库-20270107-020000.edb")}));
         EXPECT_TRUE(group->statusText().contains(QStringLiteral("备份成功"))) << group->statusText().toStdString();
         {
+            // The time and the outcome fit the row, on two lines in the small layout.
+            auto* status = f.find<QLabel>(QStringLiteral("备份状态标签"));
+            const QStringList lines = status->text().split(QLatin1Char('\n'));
+            for (const QString& line : lines)
+                EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width()) << line.toStdString();
+            EXPECT_LE(status->fontMetrics().lineSpacing() * (lines.size() - 1) + status->fontMetrics().height(),
+                      status->height());
+            EXPECT_TRUE(status->text().contains(QStringLiteral("01-07 02:00"))) << status->text().toStdString();
+        }
+        {
             QString error;
             auto copy = ExamTable::open(QDir(folder).filePath(QStringLiteral("超声库-20270107-020000.edb")), &error);
             ASSERT_TRUE(copy) << error.toStdString();

@@ -31,8 +31,8 @@ struct BackupGroupGeometry {
 // one corner left free; large: beside the capture mode group.
 const BackupGroupGeometry& backupGroupGeometry(Layout layout)
 {
-    static const BackupGroupGeometry small {QRect(784, 632, 200, 48), QRect(8, 14, 78, 32), QRect(88, 16, 40, 26),
-                                            QRect(132, 16, 62, 26), true};
+    static const BackupGroupGeometry small {QRect(784, 632, 200, 48), QRect(8, 16, 78, 30), QRect(88, 18, 40, 26),
+                                            QRect(132, 18, 62, 26), true};
     static const BackupGroupGeometry large {QRect(520, 388, 556, 54), QRect(16, 20, 360, 26), QRect(384, 18, 76, 30),
                                             QRect(468, 18, 80, 30), false};
     return layout == Layout::Small ? small : large;
