@@ -39,8 +39,12 @@ QString sqliteReason(sqlite3* db, int rc)
     default:
         break;
     }
-    if ((rc & 0xff) == SQLITE_IOERR && errno == ENOSPC)
-        return QStringLiteral("the disk is full");
+    // No room left for the file: the disk, a quota or the file size limit.
+    if ((rc & 0xff) == SQLITE_IOERR && db) {
+        const int system = sqlite3_system_errno(db);
+        if (system == ENOSPC || system == EDQUOT || system == EFBIG)
+            return QStringLiteral("the disk is full");
+    }
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace wolan;
 
 namespace {
@@ -131,7 +134,8 @@ TEST_F(BackupToolTest, AHeldFileIsBackedUpAndStillAdmitsNoSecondWriter)
 TEST_F(BackupToolTest, RefusalsLeaveNothingBehind)
 {
     const QString file = path(QStringLiteral("超声库.edb"));
-    generate(file, 20);
+    generate(file, 200);
+    ASSERT_GT(QFileInfo(file).size(), 200 * 1024);
     ASSERT_TRUE(test::writeFile(path(QStringLiteral("garbage.edb")), QByteArray(8192, 'g')));
     struct Case {
         QString source, destination, says;
@@ -148,6 +152,21 @@ TEST_F(BackupToolTest, RefusalsLeaveNothingBehind)
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
         if (c.destination != file)
             EXPECT_FALSE(QFile::exists(c.destination)) << c.destination.toStdString();
+    }
+    {
+        // A full disk, as a file size limit on the tool: the copy fails
+        // half-way and is thrown away.
+        const QString copy = path(QStringLiteral("满.edb"));
+        const test::ToolRun run = test::runTool({QStringLiteral("backup"), file, copy}, environment(), [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small {};
+            getrlimit(RLIMIT_FSIZE, &small);
+            small.rlim_cur = 100 * 1024 + 100;
+            setrlimit(RLIMIT_FSIZE, &small);
+        });
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("disk is full"))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(copy));
     }
     EXPECT_EQ(fileBytesDigest(file), before);
     // Only the files put there: no temporary copy was left.
