@@ -55,6 +55,18 @@ TEST(BackupGroupTest, TheWindowBacksUpAtItsTimeKeepsNCopiesAndTellsAFailure)
         f.click(QStringLiteral("备份设置按钮"));
         QDialog* form = group->form();
         ASSERT_TRUE(form);
+        {
+            // Its controls stand apart and inside it.
+            const QList<QWidget*> controls = form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (int i = 0; i < controls.size(); ++i) {
+                EXPECT_TRUE(form->rect().contains(controls[i]->geometry())) << controls[i]->objectName().toStdString();
+                for (int j = i + 1; j < controls.size(); ++j)
+                    EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                        << controls[i]->objectName().toStdString() << " overlaps " << controls[j]->objectName().toStdString();
+            }
+            if (!qEnvironmentVariable("WOLAN_SCREENSHOT_DIR").isEmpty())
+                form->grab().save(qEnvironmentVariable("WOLAN_SCREENSHOT_DIR") + QStringLiteral("/backup-form-%1.png").arg(screen));
+        }
         form->findChild<QLineEdit*>(QStringLiteral("备份文件夹编辑框"))->setText(folder);
         form->findChild<QTimeEdit*>(QStringLiteral("每日备份时间编辑框"))->setTime(QTime(2, 0));
         form->findChild<QSpinBox*>(QStringLiteral("保留份数编辑框"))->setValue(2);
