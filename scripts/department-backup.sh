@@ -27,8 +27,10 @@ die() {
   exit 1
 }
 
+# The whole text above, how to restore included, for --help and for a
+# wrong call.
 usage() {
-  sed -n '6,7p' "$0" | sed 's/^#//' >&2
+  sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 }
 
@@ -42,6 +44,7 @@ while [ $# -gt 0 ]; do
     --folder) [ $# -ge 2 ] || usage; folder=$2; shift 2 ;;
     --keep) [ $# -ge 2 ] || usage; keep=$2; shift 2 ;;
     --pg-bin) [ $# -ge 2 ] || usage; pg_bin=$2; shift 2 ;;
+    -h|--help) usage ;;
     *) usage ;;
   esac
 done

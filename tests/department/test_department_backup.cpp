@@ -119,6 +119,11 @@ TEST_F(DepartmentBackupTest, RefusalsMakeNoDump)
         EXPECT_FALSE(run.err.contains(QStringLiteral("secret")));
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    // Its help says how to restore.
+    const Run help = script({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 2);
+    EXPECT_TRUE(help.err.contains(QStringLiteral("pg_restore")) && help.err.contains(QStringLiteral("db-check")))
+        << help.err.toStdString();
 }
 
 } // namespace
