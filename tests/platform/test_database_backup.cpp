@@ -119,4 +119,31 @@ TEST_F(DatabaseBackupTest, AFileAnEarlierVersionLeftWithItsChangesInTheLogOpensA
     EXPECT_EQ(numbers(file), (QList<qlonglong> {7, 8}));
 }
 
+TEST_F(DatabaseBackupTest, AProgramThatLetsNoReaderInMakesTheBackupFailCleanly)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        GTEST_SKIP() << "sqlite3 command not available";
+    const QString file = path(QStringLiteral("库.edb"));
+    ASSERT_TRUE(RecordStore::create(file, kFields));
+    // An earlier version holding the file: SQLite's exclusive locking.
+    QProcess holder;
+    holder.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("sqlite3"), file});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("PRAGMA locking_mode=EXCLUSIVE;\nBEGIN EXCLUSIVE;\n.print locked\n");
+    QByteArray out;
+    for (int waited = 0; !out.contains("locked") && waited < 10000; waited += 50) {
+        holder.waitForReadyRead(50);
+        out += holder.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains("locked"));
+    QString error;
+    EXPECT_FALSE(backupDatabaseFile(file, path(QStringLiteral("copy.edb")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("lets no reader in"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("copy.edb"))));
+    holder.kill();
+    holder.waitForFinished();
+    // Let go, it copies.
+    EXPECT_TRUE(backupDatabaseFile(file, path(QStringLiteral("copy.edb")), &error)) << error.toStdString();
+}
+
 } // namespace
