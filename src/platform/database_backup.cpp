@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -80,9 +81,14 @@ bool looksLikeOurs(sqlite3* db)
 
 } // namespace
 
+// ".<name>.<process>-<n>.tmp": hidden, never taken for a finished backup,
+// and the process number tells a dead copier's leftover (see pruning).
 QString temporaryDatabaseNameBeside(const QString& path)
 {
-    return detail::temporaryNameBeside(path);
+    static std::atomic<int> counter {0};
+    const QFileInfo info(path);
+    return info.absolutePath() + QStringLiteral("/.%1.%2-%3.tmp")
+        .arg(info.fileName()).arg(::getpid()).arg(counter.fetch_add(1));
 }
 
 void removeTemporaryDatabase(const QString& temporary)

@@ -4,7 +4,6 @@
 // clock reaches its time and keeps only N copies, each a database that
 // passes the check; a backup into a missing folder says so in the group
 // and on the hint line and leaves the database as it was.
-#include "app/hint_line.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "preferences/backup_policy.h"
@@ -120,8 +119,8 @@ TEST(BackupGroupTest, TheWindowBacksUpAtItsTimeKeepsNCopiesAndTellsAFailure)
         QTRY_VERIFY_WITH_TIMEOUT(!runner.running() && runner.lastOutcome().time == now, 60000);
         EXPECT_FALSE(runner.lastOutcome().ok);
         EXPECT_TRUE(group->statusText().contains(QStringLiteral("备份失败"))) << group->statusText().toStdString();
-        EXPECT_TRUE(f.window->hintLine().text().contains(QStringLiteral("备份文件夹不存在")))
-            << f.window->hintLine().text().toStdString();
+        const QString hint = f.find<QLabel>(QStringLiteral("提示透明标签"))->text();
+        EXPECT_TRUE(hint.contains(QStringLiteral("备份文件夹不存在"))) << hint.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder));
         EXPECT_EQ(f.ws->examinationDatabase->rowCount(), rows);
         EXPECT_TRUE(f.ws->examinationDatabase->check().ok);
