@@ -181,7 +181,14 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         return nullptr;
     }
     sqlite3_extended_result_codes(store->m_db, 1);
-    sqlite3_busy_timeout(store->m_db, 0);
+    // While it opens, a backup reader may hold SQLite's locks for a moment
+    // (building the log index as the first opener, folding the log as the
+    // last one to close): wait that out. A program that holds the file
+    // for good is still refused, after the wait. Once open, no wait: the
+    // advisory lock leaves no one to wait for, and a fold of the log that
+    // meets a reader gives up rather than hold the window.
+    constexpr int kOpenBusyMilliseconds = 2000;
+    sqlite3_busy_timeout(store->m_db, kOpenBusyMilliseconds);
 
     auto refuse = [&](const QString& message) {
         const int code = sqlite3_errcode(store->m_db) & 0xff;
@@ -246,6 +253,7 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         *why = store->m_error;
         return nullptr;
     }
+    sqlite3_busy_timeout(store->m_db, 0);
     store->m_cursorSettled = false;
     store->m_error.clear();
     return store;
