@@ -34,6 +34,8 @@
 #include "search/widgets/export_panel.h"
 #include "search/widgets/search_panel.h"
 #include "help/widgets/help_pages.h"
+#include "platform/server_address.h"
+#include "preferences/widgets/backup_group.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -209,6 +211,15 @@ void MainWindow::buildPages()
         if (item >= 0)
             m_pacs->sendStored(item);
     });
+    // "数据备份": the scheduled and the doctor's backups of the open ".edb".
+    m_backup = new BackupGroup(
+        layout(), settingsCanvas, m_workstation.settings->file(),
+        [ws] {
+            return ws->examinationDatabase && !serveraddress::isServerAddress(ws->examinationDatabase->path())
+                ? ws->examinationDatabase->path() : QString();
+        },
+        {[this](QWidget* control, std::function<QString()> hint) { m_hintLine->attach(control, std::move(hint)); },
+         [this](const QString& text) { m_hintLine->setHint(text); }});
     buildPrintButtons(*m_printing, m_workstation, m_diagnosisPage->canvas(), *m_examSave, *pictures,
                       page(RecordPage));
 

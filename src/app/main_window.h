@@ -15,6 +15,7 @@ namespace wolan {
 
 class DiagnosisPage;
 class DicomSettingsGroup;
+class BackupGroup;
 class PacsSending;
 class WorklistPanel;
 class ReportPrinting;
@@ -80,6 +81,7 @@ public:
     help::HelpPages* helpPages() const { return m_helpPages; }
     ExamSave* examSave() const { return m_examSave; }
     DicomSettingsGroup* dicomSettings() const { return m_dicomSettings; }
+    BackupGroup* backupGroup() const { return m_backup; }
     WorklistPanel* worklist() const { return m_worklist; }
     PacsSending* pacsSending() const { return m_pacs; }
     // The reference lists and the combo boxes that show them; a page with a
@@ -119,6 +121,7 @@ private:
     ReferenceListGroups* m_referenceListGroups = nullptr;
     ExamSave* m_examSave = nullptr;
     DicomSettingsGroup* m_dicomSettings = nullptr;
+    BackupGroup* m_backup = nullptr;
     WorklistPanel* m_worklist = nullptr;
     PacsSending* m_pacs = nullptr;
     TemplatePanes* m_templatePanes = nullptr;

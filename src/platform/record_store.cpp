@@ -181,7 +181,14 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         return nullptr;
     }
     sqlite3_extended_result_codes(store->m_db, 1);
-    sqlite3_busy_timeout(store->m_db, 0);
+    // While it opens, a backup reader may hold SQLite's locks for a moment
+    // (building the log index as the first opener, folding the log as the
+    // last one to close): wait that out. A program that holds the file
+    // for good is still refused, after the wait. Once open, no wait: the
+    // advisory lock leaves no one to wait for, and a fold of the log that
+    // meets a reader gives up rather than hold the window.
+    constexpr int kOpenBusyMilliseconds = 2000;
+    sqlite3_busy_timeout(store->m_db, kOpenBusyMilliseconds);
 
     auto refuse = [&](const QString& message) {
         const int code = sqlite3_errcode(store->m_db) & 0xff;
@@ -194,10 +201,11 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         return nullptr;
     };
 
-    // Exclusive locking must be chosen before the first read. In WAL mode it
-    // also keeps the log index in private memory: no "-shm" file is made.
-    if (sharing == Sharing::Exclusive && !store->run(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")))
-        return refuse(store->m_error);
+    // SQLite's locking stays NORMAL even for an exclusive holder: the log
+    // index then lives in the "-shm" file, so a backup reader in another
+    // process (which takes no advisory lock) can read a consistent snapshot
+    // while this connection goes on writing. One writer is still all there
+    // is: every writing opener takes the advisory lock above first.
 
     // Look before changing anything: a foreign database is left as it was.
     QStringList tables, views;
@@ -234,7 +242,8 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         // one-pass scans at login touch more fresh memory.
         || !store->run(QStringLiteral("PRAGMA cache_size=-2048")))
         return refuse(store->m_error);
-    // Take the write lock now rather than at the first save.
+    // A program writing through SQLite's own exclusive lock without the
+    // advisory one is found now rather than at the first save.
     if (sharing == Sharing::Exclusive
         && (!store->run(QStringLiteral("BEGIN EXCLUSIVE")) || !store->run(QStringLiteral("COMMIT"))))
         return refuse(store->m_error);
@@ -243,6 +252,7 @@ std::unique_ptr<RecordStore> RecordStore::open(const QString& path, const QStrin
         *why = store->m_error;
         return nullptr;
     }
+    sqlite3_busy_timeout(store->m_db, 0);
     store->m_cursorSettled = false;
     store->m_error.clear();
     return store;

@@ -156,12 +156,15 @@ TEST_F(RecordStoreTest, CloseReleasesTheFileForTheNextOpen)
     EXPECT_EQ(store->read(QStringLiteral("Number")).toInt(), 7);
 }
 
-TEST_F(RecordStoreTest, ExclusiveOpenUsesNoSharedMemoryFileAndShrinksTheLogOnClose)
+// The log index is shared through "-shm" so that a backup can read while
+// the file is held; both companions go when the holder closes.
+TEST_F(RecordStoreTest, ExclusiveOpenSharesTheLogIndexAndLeavesNoCompanionOnClose)
 {
     addNumbers({1, 2, 3});
-    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-shm")));
+    EXPECT_TRUE(QFile::exists(path() + QStringLiteral("-shm")));
     store.reset();
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-shm")));
 }
 
 TEST_F(RecordStoreTest, CreateReplacesTheFileAndItsLeftovers)
