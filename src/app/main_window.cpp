@@ -324,7 +324,14 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The close is never refused; the capture device is released.
+    // An examination not yet stored is not lost without a word; otherwise
+    // the close goes ahead, and the capture device is released.
+    if (m_workstation.loggedIn && m_examSave->unsavedChanges()
+        && !UserDialogs::current().ask(this, QStringLiteral("提示"), kUnsavedOnClose, QStringLiteral("退出"),
+                                       QStringLiteral("取消"))) {
+        event->ignore();
+        return;
+    }
     m_diagnosisPage->video().shutdown();
     event->accept();
 }

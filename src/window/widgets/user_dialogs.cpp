@@ -26,11 +26,17 @@ public:
 
     bool ask(QWidget* parent, const QString& title, const QString& text) override
     {
+        // The interface is Chinese whatever translations are installed.
+        return ask(parent, title, text, QStringLiteral("是"), QStringLiteral("否"));
+    }
+
+    bool ask(QWidget* parent, const QString& title, const QString& text, const QString& yesCaption,
+             const QString& noCaption) override
+    {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
         box.setDefaultButton(QMessageBox::Yes);
-        // The interface is Chinese whatever translations are installed.
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        box.button(QMessageBox::Yes)->setText(yesCaption);
+        box.button(QMessageBox::No)->setText(noCaption);
         return box.exec() == QMessageBox::Yes;
     }
 

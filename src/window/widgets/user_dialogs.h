@@ -18,6 +18,15 @@ public:
                          Icon icon = Icon::Information) = 0;
     // Yes/No question; true for Yes.
     virtual bool ask(QWidget* parent, const QString& title, const QString& text) = 0;
+    // The same question with its own captions for the two buttons ("退出",
+    // "取消"); true for the first. Answered as `ask` unless overridden.
+    virtual bool ask(QWidget* parent, const QString& title, const QString& text, const QString& yesCaption,
+                     const QString& noCaption)
+    {
+        (void)yesCaption;
+        (void)noCaption;
+        return ask(parent, title, text);
+    }
     // `filter` in the "description|pattern" form ("数据库文件（*.edb）|*.edb").
     // Empty when cancelled.
     virtual QString saveFileName(QWidget* parent, const QString& title,

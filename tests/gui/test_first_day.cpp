@@ -1,0 +1,231 @@
+// What a new doctor meets on the first day, in the real window in both
+// layouts: the password typed with the keyboard in the new-database dialog,
+// an answer on the hint line for every print and export, the question before
+// the window closes over an examination not yet stored, and each organ's
+// disease list opening at its top. With WOLAN_SCREENSHOT_DIR set, what the
+// doctor sees is saved there.
+#include "app/password.h"
+#include "compose/catalogue.h"
+#include "compose/widgets/diagnosis_page.h"
+#include "compose/widgets/exam_save.h"
+#include "compose/widgets/organ_geometry.h"
+#include "compose/widgets/organ_panel.h"
+#include "compose/widgets/report_boxes.h"
+#include "gui/save_window.h"
+#include "report/widgets/print_menu.h"
+#include "report/widgets/report_printer.h"
+#include "report/widgets/report_printing.h"
+#include "window/widgets/hint_line.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QListWidget>
+#include <QMenu>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace wolan;
+using namespace wolan::test;
+
+namespace {
+
+void saveShot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("WOLAN_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QString layoutName(int screenHeight)
+{
+    return screenHeight == kSmallScreen ? QStringLiteral("小") : QStringLiteral("大");
+}
+
+class FirstDay : public ::testing::TestWithParam<int> {};
+
+// The password dialog reached with Tab and Shift+Tab alone: typing in the
+// boxes chooses "我要设置密码", a differing confirmation is said, and the
+// password typed twice is the one stored.
+TEST_P(FirstDay, APasswordTypedWithTheKeyboardIsStored)
+{
+    WindowFixture f(GetParam());
+    f.start();
+    f.dialogs.saveAs(f.dir.root() + QStringLiteral("/键盘库.edb"));
+    auto script = f.onNextModal([&](QDialog* d) {
+        auto* option = d->findChild<QRadioButton*>(QStringLiteral("我要设置密码选项"));
+        auto* first = d->findChild<QLineEdit*>(QStringLiteral("输入密码编辑框"));
+        auto* second = d->findChild<QLineEdit*>(QStringLiteral("再次确认编辑框"));
+        auto* mismatch = d->findChild<QLabel*>(QStringLiteral("密码不一致标签"));
+        ASSERT_TRUE(option && first && second);
+        // From "确定" back to the confirmation box, then the first box.
+        QTest::keyClick(d->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(d->focusWidget(), second);
+        EXPECT_TRUE(option->isChecked()) << "the focus in a box chooses to set a password";
+        QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(d->focusWidget(), first);
+        typeText(first, QStringLiteral("31"));
+        QTest::keyClick(first, Qt::Key_Tab);
+        ASSERT_EQ(d->focusWidget(), second);
+        typeText(second, QStringLiteral("32"));
+        QTest::keyClick(second, Qt::Key_Return);
+        // The confirmation differs: the dialog stays and says so.
+        ASSERT_TRUE(d->isVisible());
+        ASSERT_TRUE(mismatch) << "no note for a differing confirmation";
+        EXPECT_TRUE(mismatch->isVisible());
+        EXPECT_EQ(mismatch->text(), QStringLiteral("两次输入的密码不一致"));
+        EXPECT_LE(mismatch->fontMetrics().horizontalAdvance(mismatch->text()), mismatch->width());
+        saveShot(d, QStringLiteral("password-mismatch-") + layoutName(GetParam()));
+        ASSERT_EQ(d->focusWidget(), first);
+        typeText(first, QStringLiteral("31"));
+        QTest::keyClick(first, Qt::Key_Tab);
+        typeText(second, QStringLiteral("31"));
+        saveShot(d, QStringLiteral("password-dialog-") + layoutName(GetParam()));
+        QTest::keyClick(second, Qt::Key_Return);
+    });
+    f.click(QStringLiteral("新建"));
+    ASSERT_TRUE(script->ran());
+    EXPECT_EQ(f.dialogs.take().size(), 1);
+    const QString stored = f.setting(settings::kDoctors, settings::kPassword);
+    EXPECT_TRUE(password::matches(stored, QStringLiteral("31"))) << "the typed password was not stored";
+
+    // And the doctor's password is what logs in.
+    f.restart();
+    f.typeInto(QStringLiteral("登陆码编辑框"), QStringLiteral("31"));
+    f.click(QStringLiteral("登录"));
+    EXPECT_TRUE(f.dialogs.take().isEmpty());
+    EXPECT_TRUE(f.ws->loggedIn);
+}
+
+// A print or export gets its answer on the hint line.
+TEST_P(FirstDay, PrintingAndExportSayTheirOutcome)
+{
+    DiagnosisWindow w(GetParam());
+    w.replaceText(QStringLiteral("姓名编辑框"), QStringLiteral("王五"));
+    ReportPrinting* printing = w.window->printing();
+    auto* button = w.find<QPushButton>(QStringLiteral("打印诊断报告按钮"));
+    ASSERT_TRUE(button);
+    QSignalSpy finished(&printing->printer(), &report::ReportPrinter::jobFinished);
+
+    // No printer at all.
+    printing->printer().setSource([](report::PaperFormat) { return std::unique_ptr<QPrinter>(); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 5000));
+    EXPECT_TRUE(w.window->hintLine().text().startsWith(QStringLiteral("没有可用的打印机")))
+        << w.window->hintLine().text().toStdString();
+
+    // A printer that takes the job.
+    const QString pdf = w.dir.root() + QStringLiteral("/报告.pdf");
+    printing->printer().setSource([pdf](report::PaperFormat) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return printer;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 30000));
+    EXPECT_TRUE(w.window->hintLine().text().startsWith(QStringLiteral("报告已送往打印机")))
+        << w.window->hintLine().text().toStdString();
+    saveShot(w.window.get(), QStringLiteral("printed-") + layoutName(GetParam()));
+
+    // The report image to the desktop, then to a desktop that cannot be written.
+    const auto exportImage = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), button->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(button, &event);
+        printing->menu().exportAction()->trigger();
+        printing->menu().menu()->hide();
+    };
+    exportImage();
+    EXPECT_EQ(w.window->hintLine().text(), QStringLiteral("报告图片已存到桌面：王五1.jpg"));
+    saveShot(w.window.get(), QStringLiteral("exported-") + layoutName(GetParam()));
+    w.ws->desktopDir = w.dir.root() + QStringLiteral("/不存在/桌面");
+    QFile(w.dir.root() + QStringLiteral("/不存在")).open(QIODevice::WriteOnly); // a file, not a folder
+    exportImage();
+    EXPECT_TRUE(w.window->hintLine().text().startsWith(QStringLiteral("导出失败：")))
+        << w.window->hintLine().text().toStdString();
+    EXPECT_TRUE(w.dialogs.take().isEmpty());
+}
+
+// Closing over an examination not yet stored asks first; a stored one,
+// an empty page or "退出" closes.
+TEST_P(FirstDay, ClosingOverAnUnsavedExaminationAsksFirst)
+{
+    DiagnosisWindow w(GetParam());
+    const QString asked = QStringLiteral("当前检查尚未记录备案，确定退出吗？");
+    const auto closeWindow = [&] {
+        QCloseEvent event;
+        QApplication::sendEvent(w.window.get(), &event);
+        return event.isAccepted();
+    };
+    // Nothing on the page: closes without a word.
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(w.dialogs.take().isEmpty());
+
+    // A name typed, never saved: asked, and 取消 keeps the window.
+    w.replaceText(QStringLiteral("姓名编辑框"), QStringLiteral("李四"));
+    w.dialogs.answer(false);
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(w.dialogs.take(), QList<ShownDialog>{question(QStringLiteral("提示"), asked)});
+
+    // Saved: closes; changed after the save: asked again, and 退出 closes.
+    w.click(QStringLiteral("记录备案按钮"));
+    ASSERT_EQ(w.saveCaption(), ExamSave::kSaved);
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(w.dialogs.take().isEmpty());
+    w.window->diagnosisPage()->reportBoxes().setText(ReportBoxes::Conclusion, QStringLiteral("肝囊肿"));
+    w.dialogs.answer(true);
+    EXPECT_TRUE(closeWindow());
+    EXPECT_EQ(w.dialogs.take(), QList<ShownDialog>{question(QStringLiteral("提示"), asked)});
+
+    // Only report text, never saved, is asked about too; "新建" empties
+    // the page at once and nothing is left to ask about.
+    w.click(QStringLiteral("新建按钮"));
+    EXPECT_TRUE(w.dialogs.take().isEmpty());
+    w.window->diagnosisPage()->reportBoxes().setText(ReportBoxes::Findings, QStringLiteral("所见"));
+    w.dialogs.answer(false);
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(w.dialogs.take().size(), 1);
+    w.click(QStringLiteral("新建按钮"));
+    EXPECT_TRUE(closeWindow());
+    EXPECT_TRUE(w.dialogs.take().isEmpty());
+}
+
+// After one organ's list was scrolled, the next organ's opens at its top.
+TEST_P(FirstDay, EachDiseaseListOpensAtItsTop)
+{
+    DiagnosisWindow w(GetParam());
+    OrganPanel& organs = w.window->diagnosisPage()->organPanel();
+    QListWidget* list = organs.diseaseList();
+    const auto open = [&](compose::Box b) {
+        QCheckBox* box = organs.box(b);
+        ASSERT_TRUE(box);
+        emit box->customContextMenuRequested(QPoint(2, 2));
+        ASSERT_TRUE(organs.diseaseFrame()->isVisible());
+    };
+    const auto confirm = [&] {
+        auto* button = w.window->findChild<QPushButton*>(w.prefix() + organs::diseaseBoxNames().confirmButton);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_FALSE(organs.diseaseFrame()->isVisible());
+    };
+    open(compose::Liver);
+    QTest::qWait(1);
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the liver's list does not scroll";
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    confirm();
+    open(compose::Gallbladder);
+    QTest::qWait(1);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(list->indexAt(QPoint(4, 4)).row(), 0) << "the first disease is hidden";
+    saveShot(w.window.get(), QStringLiteral("disease-list-") + layoutName(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FirstDay, ::testing::Values(kSmallScreen, kLargeScreen),
+                         [](const auto& info) { return info.param == kSmallScreen ? "Small" : "Large"; });
+
+} // namespace
