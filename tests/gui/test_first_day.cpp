@@ -2,7 +2,7 @@
 // layouts: the password typed with the keyboard in the new-database dialog,
 // an answer on the hint line for every print and export, the question before
 // the window closes over an examination not yet stored, and each organ's
-// disease list opening at its top. With WOLAN_SCREENSHOT_DIR set, what the
+// disease list opening at its top, the standard dialogs in Chinese. With WOLAN_SCREENSHOT_DIR set, what the
 // doctor sees is saved there.
 #include "app/password.h"
 #include "compose/catalogue.h"
@@ -12,6 +12,8 @@
 #include "compose/widgets/organ_panel.h"
 #include "compose/widgets/report_boxes.h"
 #include "gui/save_window.h"
+#include "search/widgets/export_panel.h"
+#include "window/widgets/user_dialogs.h"
 #include "report/widgets/print_menu.h"
 #include "report/widgets/report_printer.h"
 #include "report/widgets/report_printing.h"
@@ -20,6 +22,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QComboBox>
 #include <QFrame>
 #include <QListWidget>
 #include <QMenu>
@@ -223,6 +228,63 @@ TEST_P(FirstDay, EachDiseaseListOpensAtItsTop)
     EXPECT_EQ(list->verticalScrollBar()->value(), 0);
     EXPECT_EQ(list->indexAt(QPoint(4, 4)).row(), 0) << "the first disease is hidden";
     saveShot(w.window.get(), QStringLiteral("disease-list-") + layoutName(GetParam()));
+}
+
+// The file dialogs the window opens (through the same function the real
+// dialogs use) and a text box's menu speak Chinese, and the database filter
+// names its pattern once.
+TEST_P(FirstDay, StandardDialogsSpeakChinese)
+{
+    WindowFixture f(GetParam());
+    f.start();
+    f.dialogs.saveAs(QString());
+    f.click(QStringLiteral("新建"));
+    f.dialogs.open(QString());
+    f.click(QStringLiteral("浏览"));
+    QList<ShownDialog> asked = f.dialogs.take();
+    ASSERT_EQ(asked.size(), 2);
+    asked << fileDialog(ShownDialog::SaveFile, search::ExportPanel::kDialogTitle, QDir::homePath(),
+                        search::ExportPanel::kDialogFilter);
+    const QStringList english = {QStringLiteral("Look in"), QStringLiteral("File name"), QStringLiteral("Files of type"),
+                                 QStringLiteral("Save"),    QStringLiteral("Cancel"),    QStringLiteral("Open"),
+                                 QStringLiteral("Detail"),  QStringLiteral("List")};
+    const QStringList shownFilters = {QStringLiteral("数据库文件 (*.edb)"), QStringLiteral("数据库文件 (*.edb)"),
+                                      QStringLiteral("EXCEL (*.xls)")};
+    for (qsizetype i = 0; i < asked.size(); ++i) {
+        const ShownDialog& d = asked[i];
+        SCOPED_TRACE(d.title.toStdString());
+        auto dialog = makeFileDialog(f.window.get(), d.kind == ShownDialog::SaveFile, d.title, d.text, d.filter);
+        ASSERT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        dialog->show();
+        QTest::qWait(20);
+        QStringList captions;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible())
+                captions << label->text();
+        for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->isVisible())
+                captions << button->text() << button->toolTip();
+        ASSERT_FALSE(captions.isEmpty());
+        for (const QString& caption : captions)
+            for (const QString& word : english)
+                EXPECT_FALSE(caption.contains(word, Qt::CaseInsensitive)) << caption.toStdString();
+        EXPECT_TRUE(captions.contains(QStringLiteral("取消")));
+        const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_TRUE(types);
+        EXPECT_EQ(types->currentText(), shownFilters[i]);
+        saveShot(dialog.get(), QStringLiteral("file-dialog-%1-").arg(i + 1) + layoutName(GetParam()));
+        dialog->reject();
+    }
+
+    // A text box's own menu.
+    auto* box = f.find<QLineEdit>(QStringLiteral("数据库编辑框"));
+    ASSERT_TRUE(box);
+    std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+    for (const QAction* action : menu->actions()) {
+        for (const QString& word : {QStringLiteral("Undo"), QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                    QStringLiteral("Select All"), QStringLiteral("Delete")})
+            EXPECT_FALSE(action->text().contains(word)) << action->text().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FirstDay, ::testing::Values(kSmallScreen, kLargeScreen),

@@ -4,6 +4,9 @@
 // The installed instance is the real one unless a test installs its own.
 #include <QString>
 
+#include <memory>
+
+class QFileDialog;
 class QWidget;
 
 namespace wolan {
@@ -40,6 +43,14 @@ public:
 };
 
 // "description|pattern|description|pattern" into Qt's "description (pattern);;...".
+// A description that already ends in its pattern ("数据库文件（*.edb）") is
+// given it once: "数据库文件 (*.edb)".
 QString qtFileFilter(const QString& filter);
+
+// The file dialog the real dialogs open: Qt's own (never the desktop's
+// native one), so that it is the same everywhere and speaks the program's
+// language. Opening it is the caller's.
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save, const QString& title, const QString& folder,
+                                            const QString& filter);
 
 } // namespace wolan
