@@ -126,6 +126,10 @@ void MainWindow::buildPages()
     Workstation* ws = &m_workstation;
     m_recordPage = new wolan::RecordPage(page(RecordPage), layout(),
                                          [ws] { return ws->examinationDatabase.get(); }, ws->shownRecord);
+    // The record page's report texts follow the diagnosis page's input size.
+    m_recordPage->setReportFontSize(m_diagnosisPage->reportBoxes().inputFontSize());
+    connect(&m_diagnosisPage->reportBoxes(), &ReportBoxes::fontSizeApplied, m_recordPage,
+            &wolan::RecordPage::setReportFontSize);
     m_recordPage->tree()->setDialogs({
         [this](const QString& title, const QString& text) { return UserDialogs::current().ask(this, title, text); },
         [this](const QString& title, const QString& text) {

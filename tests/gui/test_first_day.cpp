@@ -12,6 +12,7 @@
 #include "compose/widgets/organ_panel.h"
 #include "compose/widgets/report_boxes.h"
 #include "gui/save_window.h"
+#include "records/widgets/record_page.h"
 #include "search/widgets/export_panel.h"
 #include "window/widgets/user_dialogs.h"
 #include "report/widgets/print_menu.h"
@@ -28,7 +29,10 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTextBlock>
+#include <QAbstractTextDocumentLayout>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -285,6 +289,32 @@ TEST_P(FirstDay, StandardDialogsSpeakChinese)
                                     QStringLiteral("Select All"), QStringLiteral("Delete")})
             EXPECT_FALSE(action->text().contains(word)) << action->text().toStdString();
     }
+}
+
+// The record page shows the report texts with the diagnosis page's line
+// spacing: its lines do not touch.
+TEST_P(FirstDay, TheRecordPageSpacesReportLinesAsTheDiagnosisPage)
+{
+    DiagnosisWindow w(GetParam(), true);
+    const auto lineStep = [](QPlainTextEdit* box) {
+        box->setPlainText(QStringLiteral("肝脏形态大小正常\n胆囊壁光滑"));
+        // Each line a block of one line: its height is the step to the next.
+        return box->document()->documentLayout()->blockBoundingRect(box->document()->firstBlock()).height();
+    };
+    auto* diagnosis = w.find<QPlainTextEdit>(QStringLiteral("超声所见编辑框"));
+    ASSERT_TRUE(diagnosis);
+    const qreal wanted = lineStep(diagnosis);
+    for (const QString& name : {QStringLiteral("记录描述编辑框"), QStringLiteral("记录结论编辑框"),
+                                QStringLiteral("记录备注编辑框")}) {
+        auto* box = w.find<QPlainTextEdit>(name);
+        ASSERT_TRUE(box);
+        EXPECT_GE(lineStep(box), wanted) << name.toStdString() << " against the diagnosis page's " << wanted;
+        EXPECT_GT(lineStep(box), box->fontMetrics().height()) << name.toStdString() << ": lines touch";
+    }
+    w.window->setCurrentPage(MainWindow::RecordPage);
+    w.window->recordPage()->showRecord(2);
+    QTest::qWait(20);
+    saveShot(w.window.get(), QStringLiteral("record-page-") + layoutName(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FirstDay, ::testing::Values(kSmallScreen, kLargeScreen),
