@@ -176,7 +176,7 @@ void MainWindow::buildPages()
     // The report picture and the diagnosis pictures for "记录备案" and "新建".
     PicturePanel* pictures = &m_diagnosisPage->pictures();
     m_diagnosisPage->video().attachSettingsPage(settingsCanvas);
-    m_examSave->setPictureSource([pictures] { return pictures->reportPicture(); });
+    m_examSave->setPictureSource([pictures] { return pictures->storedPicture(); });
     m_examSave->setPictureClearing([pictures](bool firstOnly) { pictures->clearPictures(firstOnly); });
     m_examSave->setPictureGrab([pictures] { pictures->grabIntoDiagnosis(); });
     connect(pictures, &PicturePanel::pictureDropped, m_examSave, &ExamSave::resetCaption);

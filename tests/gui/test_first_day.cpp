@@ -11,8 +11,11 @@
 #include "compose/widgets/organ_geometry.h"
 #include "compose/widgets/organ_panel.h"
 #include "compose/widgets/report_boxes.h"
+#include "gui/capture_fixture.h"
 #include "gui/save_window.h"
 #include "records/widgets/record_page.h"
+#include "records/schema.h"
+#include "capture/widgets/capture_picture_panel.h"
 #include "search/widgets/export_panel.h"
 #include "window/widgets/user_dialogs.h"
 #include "report/widgets/print_menu.h"
@@ -315,6 +318,40 @@ TEST_P(FirstDay, TheRecordPageSpacesReportLinesAsTheDiagnosisPage)
     w.window->recordPage()->showRecord(2);
     QTest::qWait(20);
     saveShot(w.window.get(), QStringLiteral("record-page-") + layoutName(GetParam()));
+}
+
+// Saved with nothing grabbed while the video runs (the canvases then have
+// their size, white), or after "新建" emptied a grabbed picture, the
+// examination has no picture: the white canvas is not stored in its place.
+TEST_P(FirstDay, NothingGrabbedStoresNoPicture)
+{
+    CaptureWindow w(GetParam());
+    const QString database = w.dir.root() + QStringLiteral("/图片库.edb");
+    ASSERT_TRUE(makeDatabase(database, {}));
+    w.setSetting(settings::kDatabase, settings::kDatabasePath, database);
+    w.open();
+    ASSERT_EQ(w.caption(), QStringLiteral("视频"));
+    w.window->setCurrentPage(MainWindow::LoginPage);
+    w.click(QStringLiteral("登录"));
+    ASSERT_TRUE(w.ws->loggedIn);
+    RecordStore& store = *w.ws->examinationDatabase->fileStore();
+    const auto saveAs = [&](const QString& name) {
+        w.replaceText(QStringLiteral("姓名编辑框"), name);
+        w.click(QStringLiteral("记录备案按钮"));
+        EXPECT_EQ(w.find<QPushButton>(QStringLiteral("记录备案按钮"))->text(), ExamSave::kSaved);
+        EXPECT_TRUE(store.goTo(store.recordCount()));
+        EXPECT_EQ(store.read(schema::kName).toString(), name);
+        return store.read(schema::kPicture).toByteArray();
+    };
+    EXPECT_TRUE(saveAs(QStringLiteral("赵六")).isEmpty()) << "a blank picture was stored";
+
+    // A grabbed picture is stored; after "新建" the white canvas is not.
+    w.pictures().grabIntoDiagnosis();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.pictures().pictures().holdsPicture(); }, 5000));
+    EXPECT_FALSE(saveAs(QStringLiteral("钱七")).isEmpty());
+    w.click(QStringLiteral("新建按钮"));
+    EXPECT_TRUE(saveAs(QStringLiteral("孙八")).isEmpty()) << "a blank picture was stored";
+    EXPECT_TRUE(w.dialogs.take().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FirstDay, ::testing::Values(kSmallScreen, kLargeScreen),
