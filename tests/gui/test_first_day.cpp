@@ -13,6 +13,10 @@
 #include "compose/widgets/report_boxes.h"
 #include "gui/capture_fixture.h"
 #include "gui/save_window.h"
+#include "capture/widgets/source_dialogs.h"
+#include "help/chm_reader.h"
+#include "help/help_file.h"
+#include "help/help_topics.h"
 #include "records/widgets/record_page.h"
 #include "records/schema.h"
 #include "capture/widgets/capture_picture_panel.h"
@@ -26,6 +30,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QFileDialog>
 #include <QLabel>
 #include <QComboBox>
@@ -352,6 +359,94 @@ TEST_P(FirstDay, NothingGrabbedStoresNoPicture)
     w.click(QStringLiteral("新建按钮"));
     EXPECT_TRUE(saveAs(QStringLiteral("孙八")).isEmpty()) << "a blank picture was stored";
     EXPECT_TRUE(w.dialogs.take().isEmpty());
+}
+
+// Every control the help names (bold, or in quotation marks) is on the
+// window of one layout or the other, its menus or its video dialogs under
+// that very name, and every part the help lists for the settings page is
+// there.
+TEST(FirstDayHelp, TheHelpNamesOnlyControlsThatExist)
+{
+    // What the doctor reads as a name on the screen, in either layout.
+    QSet<QString> captions;
+    const auto add = [&](QString text) {
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        while (text.endsWith(QStringLiteral("：")) || text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        if (!text.isEmpty())
+            captions.insert(text);
+    };
+    const auto collect = [&](QWidget* top) {
+        add(top->windowTitle());
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all << top;
+        for (QWidget* c : all) {
+            if (auto* b = qobject_cast<QAbstractButton*>(c))
+                add(b->text());
+            else if (auto* l = qobject_cast<QLabel*>(c))
+                add(l->text());
+            else if (auto* g = qobject_cast<QGroupBox*>(c))
+                add(g->title());
+            else if (auto* t = qobject_cast<QTabBar*>(c))
+                for (int i = 0; i < t->count(); ++i)
+                    add(t->tabText(i));
+            else if (auto* box = qobject_cast<QComboBox*>(c))
+                for (int i = 0; i < box->count(); ++i)
+                    add(box->itemText(i));
+            for (QAction* a : c->actions())
+                add(a->text());
+        }
+        for (QAction* a : top->findChildren<QAction*>())
+            add(a->text());
+    };
+    for (int screen : {kSmallScreen, kLargeScreen}) {
+        DiagnosisWindow w(screen, true);
+        collect(w.window.get());
+    }
+    capture::SourceDialog source(capture::SourceChoice{}, QString());
+    collect(&source);
+    capture::FormatDialog format(capture::SourceChoice{}, QString());
+    collect(&format);
+    RunDir dir;
+    QDir().mkpath(dir.run());
+    // Names the help gives that are no control: keys, units left blank in
+    // the composed text, files and folders.
+    const QStringList notControls = {QStringLiteral("F4"), QStringLiteral("mm"), QStringLiteral("次/分"),
+                                     QStringLiteral("个人模板.txt"), QStringLiteral("工作站附属文件"),
+                                     QStringLiteral("超声检查图片"), help::kHelpFileName};
+
+    ASSERT_NE(help::ensureHelpFile(dir.run()), help::EnsureResult::WriteFailed);
+    help::ChmReader chm(help::helpFilePath(dir.run()));
+    ASSERT_TRUE(chm.isOpen());
+    const QRegularExpression named(QStringLiteral("<b>([^<]+)</b>|“([^”]+)”"));
+    const QRegularExpression settingsRow(QStringLiteral("<tr><td>设置</td><td>([^<]+)</td></tr>"));
+    int names = 0;
+    bool settingsListed = false;
+    for (const help::Topic& topic : help::topics(help::Group::Help)) {
+        const std::optional<QByteArray> bytes = chm.read(topic.page);
+        ASSERT_TRUE(bytes) << topic.page.toStdString();
+        const QString page = QString::fromUtf8(*bytes);
+        for (auto it = named.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QString name = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            ++names;
+            if (!notControls.contains(name))
+                EXPECT_TRUE(captions.contains(name)) << topic.page.toStdString() << " names \"" << name.toStdString()
+                                                     << "\", which no control shows";
+        }
+        const QRegularExpressionMatch row = settingsRow.match(page);
+        if (!row.hasMatch())
+            continue;
+        settingsListed = true;
+        for (QString part : row.captured(1).split(QRegularExpression(QStringLiteral("[、，；]")), Qt::SkipEmptyParts)) {
+            part.remove(QStringLiteral("“")).remove(QStringLiteral("”"));
+            EXPECT_TRUE(captions.contains(part.trimmed()))
+                << "the settings page has no \"" << part.toStdString() << "\"";
+        }
+    }
+    EXPECT_GT(names, 20);
+    EXPECT_TRUE(settingsListed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FirstDay, ::testing::Values(kSmallScreen, kLargeScreen),
