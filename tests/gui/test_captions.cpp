@@ -10,6 +10,9 @@
 #include "records/widgets/record_page.h"
 #include "records/widgets/record_tree_view.h"
 
+#include <QComboBox>
+#include <QTreeWidget>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -87,6 +90,22 @@ private:
             if (ownControl(child) && !exempt(child))
                 own << child;
         }
+        // A control placed over a group box (beside it in the page, not in
+        // it) stands inside the box's frame, as if it were in the box.
+        for (QWidget* box : own) {
+            auto* group = qobject_cast<QGroupBox*>(box);
+            if (!group || group->isFlat())
+                continue;
+            const QRect frame = groupFrameRect(group).translated(group->pos());
+            for (QWidget* other : own) {
+                if (other == box || !other->geometry().intersects(group->geometry()) || frameless(other))
+                    continue;
+                EXPECT_TRUE(frame.contains(other->geometry()))
+                    << other->objectName().toStdString() << " stands outside the frame of "
+                    << group->objectName().toStdString() << ": " << other->geometry().y() << ".."
+                    << other->geometry().bottom() << " against " << frame.y() << ".." << frame.bottom();
+            }
+        }
         for (int i = 0; i < own.size(); ++i) {
             for (int j = i + 1; j < own.size(); ++j) {
                 const QRect both = own[i]->geometry().intersected(own[j]->geometry());
@@ -96,6 +115,15 @@ private:
             }
         }
         if (auto* group = qobject_cast<QGroupBox*>(parent)) {
+            // What a framed box holds stands inside its frame.
+            const QRect frame = groupFrameRect(group);
+            for (QWidget* child : own) {
+                if (!group->isFlat() && !frameless(child))
+                    EXPECT_TRUE(frame.contains(child->geometry()))
+                        << child->objectName().toStdString() << " stands outside the frame of "
+                        << group->objectName().toStdString() << ": " << child->geometry().y() << ".."
+                        << child->geometry().bottom() << " against " << frame.y() << ".." << frame.bottom();
+            }
             const QRect title = groupTitleRect(group);
             for (QWidget* child : own) {
                 const QRect both = title.intersected(child->geometry());
@@ -104,6 +132,14 @@ private:
                                             << both.height();
             }
         }
+    }
+
+    // A tab control without its tab bar draws nothing of its own: only
+    // what its pages hold is seen.
+    static bool frameless(const QWidget* w)
+    {
+        const auto* tabs = qobject_cast<const QTabWidget*>(w);
+        return tabs && tabs->tabBar()->isHidden() && tabs->documentMode();
     }
 
     // By design the hint line stands over the right of the tab bar (and
@@ -152,6 +188,10 @@ TEST(Captions, EveryCaptionIsWholeAndNoControlsOverlapOnEveryPage)
         ASSERT_TRUE(f.ws->loggedIn);
 
         f.clickTab(MainWindow::DiagnosisPage);
+        // A department as long as they come, as the doctor types it.
+        auto* department = f.find<QComboBox>(QStringLiteral("送检科室组合框"));
+        ASSERT_TRUE(department && department->lineEdit());
+        typeText(department->lineEdit(), QStringLiteral("心血管内科"));
         showTemplatePages(f, walk);
 
         f.clickTab(MainWindow::RecordPage);
@@ -159,6 +199,12 @@ TEST(Captions, EveryCaptionIsWholeAndNoControlsOverlapOnEveryPage)
         records->tree()->expandAll();
         records->tree()->setCurrentItem(2);
         records->showRecord(2);
+        // The search results with the sample patients' names.
+        f.typeInto(QStringLiteral("搜姓名编辑框"), QStringLiteral("张"));
+        f.click(QStringLiteral("搜索按钮"));
+        auto* results = f.find<QTreeWidget>(QStringLiteral("搜索结果超级列表框"));
+        ASSERT_TRUE(results);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, 10000));
         walk.look(QStringLiteral("records"));
 
         const std::pair<MainWindow::Page, QString> laterPages[] = {
