@@ -3,14 +3,22 @@
 // is measured in its own font against the room its style gives the text
 // (beside a check indicator, inside a button frame, beside a combo arrow,
 // in a tab or a header section), and a group box's title must stay clear of
-// the controls inside the box.
+// the controls inside the box. An editable combo box's current text, the
+// cells of a results list, what stands in a group box against its frame
+// and the help flowchart's labels are measured too.
 #include "gui/caption_room.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
+#include "help/help_topics.h"
 #include "records/widgets/record_page.h"
 #include "records/widgets/record_tree_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -215,6 +223,29 @@ TEST(Captions, EveryCaptionIsWholeAndNoControlsOverlapOnEveryPage)
         for (const auto& [page, name] : laterPages) {
             f.clickTab(page);
             walk.look(name);
+        }
+
+        // The help's flowchart: each step's label on one line, no word
+        // broken inside its box.
+        f.clickTab(MainWindow::HelpPage);
+        auto* browser = f.find<QTextBrowser>(help::groupNames(help::Group::Help).browser);
+        ASSERT_TRUE(browser);
+        QTextDocument* doc = browser->document();
+        doc->documentLayout()->documentSize();
+        QTextTable* flow = nullptr;
+        for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(frame);
+            if (table && table->rows() == 1 && table->cellAt(0, 0).firstCursorPosition().block().text() == QStringLiteral("登录"))
+                flow = table;
+        }
+        ASSERT_TRUE(flow) << "the help's flowchart has no labels to read";
+        for (int column = 0; column < flow->columns(); ++column) {
+            const QTextTableCell cell = flow->cellAt(0, column);
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b.position() <= cell.lastPosition();
+                 b = b.next()) {
+                if (!b.text().isEmpty())
+                    EXPECT_EQ(b.layout()->lineCount(), 1) << "the flowchart breaks \"" << b.text().toStdString() << "\"";
+            }
         }
 
         for (const CaptionFit& fit : walk.tightest(8))

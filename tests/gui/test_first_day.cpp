@@ -13,6 +13,8 @@
 #include "compose/widgets/report_boxes.h"
 #include "gui/capture_fixture.h"
 #include "gui/save_window.h"
+#include "templates/widgets/template_panes.h"
+#include "templates/widgets/template_window.h"
 #include "capture/widgets/source_dialogs.h"
 #include "help/chm_reader.h"
 #include "help/help_file.h"
@@ -30,6 +32,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QMouseEvent>
+#include <QTreeView>
+#include <cmath>
+#include <cstdio>
 #include <QGroupBox>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -359,6 +365,72 @@ TEST_P(FirstDay, NothingGrabbedStoresNoPicture)
     w.click(QStringLiteral("新建按钮"));
     EXPECT_TRUE(saveAs(QStringLiteral("孙八")).isEmpty()) << "a blank picture was stored";
     EXPECT_TRUE(w.dialogs.take().isEmpty());
+}
+
+// The diagnosis page's report boxes show whole lines: no line of the
+// doctor's text is cut through the middle at a box's bottom.
+TEST_P(FirstDay, TheReportBoxesShowWholeLines)
+{
+    DiagnosisWindow w(GetParam());
+    for (const QString& name :
+         {QStringLiteral("超声所见编辑框"), QStringLiteral("超声提示编辑框"), QStringLiteral("备注编辑框")}) {
+        auto* box = w.find<QPlainTextEdit>(name);
+        ASSERT_TRUE(box);
+        box->setPlainText(QStringLiteral("一\n二\n三\n四\n五\n六\n七\n八\n九\n十\n十一\n十二\n十三\n十四"));
+        const qreal line =
+            box->document()->documentLayout()->blockBoundingRect(box->document()->firstBlock()).height();
+        const qreal room = box->viewport()->height() - 2 * box->document()->documentMargin();
+        const qreal lines = room / line;
+        std::printf("  %s: %.2f lines of %.0f px\n", qPrintable(name), lines, line);
+        EXPECT_GE(lines, 1.0) << name.toStdString();
+        EXPECT_LE(lines - std::floor(lines), 0.3) << name.toStdString() << " shows " << lines << " lines: the last one cut";
+    }
+}
+
+// The personal templates' hint line says the tree's hint whole, clear of
+// the 还原 button beside it: in the template window (both layouts) and in
+// the large layout's template folder.
+TEST_P(FirstDay, TheTemplateHintIsWholeBesideTheRestoreButton)
+{
+    DiagnosisWindow w(GetParam());
+    TemplatePanes* panes = w.window->templatePanes();
+    panes->openWindow();
+    ASSERT_TRUE(panes->window());
+    struct Pane {
+        QWidget* top;
+        const char* hint;
+        const char* restore;
+    };
+    QList<Pane> shown = {{panes->window(), "提示标签", "模板窗复原按钮"}};
+    if (panes->folder())
+        shown << Pane{w.window.get(), "模板夹提示透明标签", "模板夹还原按钮"};
+    w.window->findChild<QTabWidget*>(w.prefix() + QStringLiteral("模板高级选择夹"))->setCurrentIndex(1);
+    for (const Pane& p : shown) {
+        SCOPED_TRACE(p.hint);
+        auto* label = p.top->findChild<QLabel*>(QString::fromUtf8(p.hint));
+        auto* restore = p.top->findChild<QPushButton*>(QString::fromUtf8(p.restore));
+        ASSERT_TRUE(label && restore);
+        // The pointer over the tree.
+        QWidget* tree = label->parentWidget()->parentWidget()->findChild<QTreeView*>();
+        if (!tree)
+            tree = p.top->findChild<QTreeView*>();
+        ASSERT_TRUE(tree);
+        for (QWidget* target : {static_cast<QWidget*>(tree), static_cast<QTreeView*>(tree)->viewport()}) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+        }
+        ASSERT_TRUE(label->text().startsWith(QStringLiteral("单击个人模板树某项"))) << label->text().toStdString();
+        const QRect room = label->contentsRect();
+        const QRect text = label->fontMetrics().boundingRect(room, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0),
+                                                             label->text());
+        EXPECT_LE(text.width(), room.width()) << "the hint is cut: " << text.width() << " of " << room.width();
+        EXPECT_LE(text.height(), room.height()) << "the hint is cut: " << text.height() << " of " << room.height();
+        const QRect labelArea(label->mapTo(p.top, QPoint(0, 0)), label->size());
+        const QRect buttonArea(restore->mapTo(p.top, QPoint(0, 0)), restore->size());
+        EXPECT_FALSE(labelArea.intersects(buttonArea)) << "the hint runs under 还原";
+        saveShot(p.top, QStringLiteral("template-hint-%1-").arg(p.restore) + layoutName(GetParam()));
+    }
 }
 
 // Every control the help names (bold, or in quotation marks) is on the
