@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev libsodium-dev
   libpq-dev postgresql-15 postgresql-client-15
   libdcmtk-dev dcmtk

@@ -129,6 +129,10 @@ void MainWindow::buildPages()
     Workstation* ws = &m_workstation;
     m_recordPage = new wolan::RecordPage(page(RecordPage), layout(),
                                          [ws] { return ws->examinationDatabase.get(); }, ws->shownRecord);
+    // The record page's report texts follow the diagnosis page's input size.
+    m_recordPage->setReportFontSize(m_diagnosisPage->reportBoxes().inputFontSize());
+    connect(&m_diagnosisPage->reportBoxes(), &ReportBoxes::fontSizeApplied, m_recordPage,
+            &wolan::RecordPage::setReportFontSize);
     m_recordPage->tree()->setDialogs({
         [this](const QString& title, const QString& text) { return UserDialogs::current().ask(this, title, text); },
         [this](const QString& title, const QString& text) {
@@ -176,7 +180,7 @@ void MainWindow::buildPages()
     // The report picture and the diagnosis pictures for "记录备案" and "新建".
     PicturePanel* pictures = &m_diagnosisPage->pictures();
     m_diagnosisPage->video().attachSettingsPage(settingsCanvas);
-    m_examSave->setPictureSource([pictures] { return pictures->reportPicture(); });
+    m_examSave->setPictureSource([pictures] { return pictures->storedPicture(); });
     m_examSave->setPictureClearing([pictures](bool firstOnly) { pictures->clearPictures(firstOnly); });
     m_examSave->setPictureGrab([pictures] { pictures->grabIntoDiagnosis(); });
     connect(pictures, &PicturePanel::pictureDropped, m_examSave, &ExamSave::resetCaption);
@@ -334,7 +338,14 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // The close is never refused; the capture device is released.
+    // An examination not yet stored is not lost without a word; otherwise
+    // the close goes ahead, and the capture device is released.
+    if (m_workstation.loggedIn && m_examSave->unsavedChanges()
+        && !UserDialogs::current().ask(this, QStringLiteral("提示"), kUnsavedOnClose, QStringLiteral("退出"),
+                                       QStringLiteral("取消"))) {
+        event->ignore();
+        return;
+    }
     m_diagnosisPage->video().shutdown();
     event->accept();
 }

@@ -44,6 +44,8 @@ public:
     enum Page { LoginPage = 0, DiagnosisPage, RecordPage, SettingsPage, KnowledgePage, HelpPage, PageCount };
 
     static inline const QString kCaption = QStringLiteral("沃岚超声工作站 V3.7");
+    // Asked before the window closes over an examination not yet stored.
+    static inline const QString kUnsavedOnClose = QStringLiteral("当前检查尚未记录备案，确定退出吗？");
 
     MainWindow(Workstation& workstation, QWidget* parent = nullptr);
     ~MainWindow() override;

@@ -36,7 +36,11 @@ PasswordDialog::PasswordDialog(QWidget* parent) : QDialog(parent)
         box->installEventFilter(this);
     }
 
-    m_ok = placeNamed<QPushButton>(this, QStringLiteral("确定按钮"), QRect(110, 104, 80, 24), QStringLiteral("确定"));
+    // The mismatch note stands left of "确定", which keeps to the boxes' right edge.
+    m_mismatch = placeNamed<QLabel>(this, QStringLiteral("密码不一致标签"), QRect(24, 104, 166, 24), kMismatch);
+    m_mismatch->setStyleSheet(QStringLiteral("color: #c00000;"));
+    m_mismatch->hide();
+    m_ok = placeNamed<QPushButton>(this, QStringLiteral("确定按钮"), QRect(196, 104, 80, 24), QStringLiteral("确定"));
     m_ok->setDefault(true);
 
     connect(m_setPassword, &QRadioButton::clicked, this, [this] { m_first->setFocus(Qt::MouseFocusReason); });
@@ -51,10 +55,24 @@ void PasswordDialog::showEvent(QShowEvent* event)
 
 bool PasswordDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click in either box means the user wants a password.
-    if ((watched == m_first || watched == m_second) && event->type() == QEvent::MouseButtonPress)
+    // A click, the focus (Tab, Shift+Tab) or a key in either box means the
+    // user wants a password.
+    const QEvent::Type type = event->type();
+    if ((watched == m_first || watched == m_second)
+        && (type == QEvent::MouseButtonPress || type == QEvent::FocusIn || type == QEvent::KeyPress
+            || type == QEvent::InputMethod))
         m_setPassword->setChecked(true);
     return QDialog::eventFilter(watched, event);
+}
+
+bool PasswordDialog::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab into a box choose to set a password, as a click does
+    // (also where the window system sends no focus event).
+    const bool moved = QDialog::focusNextPrevChild(next);
+    if (focusWidget() == m_first || focusWidget() == m_second)
+        m_setPassword->setChecked(true);
+    return moved;
 }
 
 void PasswordDialog::confirm()
@@ -67,11 +85,13 @@ void PasswordDialog::confirm()
     const QString first = password::normalise(m_first->text());
     const QString second = password::normalise(m_second->text());
     if (first != second) {
+        m_mismatch->show();
         m_first->clear();
         m_second->clear();
         m_first->setFocus(Qt::OtherFocusReason);
         return;
     }
+    m_mismatch->hide();
     m_chosen = first;
     accept();
 }

@@ -3,6 +3,7 @@
 // password is stored. It only collects the choice; the caller stores it.
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -13,6 +14,8 @@ class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
     static inline const QString kTitle = QStringLiteral("是否设置软件登录密码");
+    // Shown in the dialog when the confirmation differs from the password.
+    static inline const QString kMismatch = QStringLiteral("两次输入的密码不一致");
 
     explicit PasswordDialog(QWidget* parent = nullptr);
 
@@ -22,6 +25,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void confirm();
@@ -30,6 +34,7 @@ private:
     QRadioButton* m_setPassword = nullptr;
     QLineEdit* m_first = nullptr;
     QLineEdit* m_second = nullptr;
+    QLabel* m_mismatch = nullptr;
     QPushButton* m_ok = nullptr;
     QString m_chosen;
 };

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include "app/qt_translations.h"
+
 #include "platform/desktop_launcher.h"
 #include "platform/folders.h"
 #include "records/schema.h"
@@ -53,6 +55,8 @@ Layout chooseLayout(bool smallOnly, int screenHeight)
 
 std::unique_ptr<Workstation> startWorkstation(const StartupEnvironment& env)
 {
+    // The standard dialogs and menus speak Chinese as the rest does.
+    installQtChineseTranslations();
     auto ws = std::make_unique<Workstation>();
     ws->paths = WorkingPaths::forProgram(env.runDir, env.dataHome);
     ws->desktopDir = env.desktopDir;

@@ -50,6 +50,8 @@ public:
     const QImage& merge() const { return m_merge; }
     // What the diagnosis canvas shows; null when it is empty.
     const QImage& shown() const { return m_shown; }
+    // A picture was put and not removed: the canvases are more than white.
+    bool holdsPicture() const { return !pictures().isEmpty(); }
 
 private:
     void drawPair();

@@ -3,7 +3,8 @@
 // control's own style lays it out: the text part of a check box or radio
 // button beside its indicator, a button's contents inside its frame, a
 // group box's title, a tab's text room, a combo box's field beside its
-// arrow, a header section's label. Used by the window tests that walk every
+// arrow (an editable box's current text in its field), a header section's
+// label, a table cell's text, a group box's frame around what it holds. Used by the window tests that walk every
 // page for cut captions and overlapping controls.
 #include "window/widgets/wrapping_check_box.h"
 
@@ -19,6 +20,8 @@
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTableView>
+#include <QTreeView>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -198,10 +201,23 @@ inline void tabFits(QTabBar* bar, const std::function<void(const CaptionFit&)>& 
 
 inline void comboFits(QComboBox* combo, const std::function<void(const CaptionFit&)>& take)
 {
-    // An editable box scrolls what is typed; a list box shows its items as
-    // they are, so each of them must fit.
-    if (combo->isEditable())
+    // An editable box shows its current text in its field, scrolled to the
+    // end when it is too long (the first characters go); a list box shows
+    // its items as they are, so each of them must fit.
+    if (combo->isEditable()) {
+        QLineEdit* edit = combo->lineEdit();
+        if (!edit || combo->currentText().isEmpty())
+            return;
+        constexpr int kLineEditMargin = 2;
+        const QMargins margins = edit->textMargins();
+        const QRect inEdit = edit->contentsRect().adjusted(kLineEditMargin + margins.left(), margins.top(),
+                                                           -kLineEditMargin - margins.right(), -margins.bottom());
+        const QRect room(edit->mapTo(combo, inEdit.topLeft()), inEdit.size());
+        take({combo->objectName(), combo->currentText(), room,
+              QSize(edit->fontMetrics().horizontalAdvance(combo->currentText()), edit->fontMetrics().height()),
+              Qt::AlignLeft | Qt::AlignVCenter, shownPart(combo)});
         return;
+    }
     QStyleOptionComboBox opt;
     opt.initFrom(combo);
     opt.editable = false;
@@ -257,6 +273,45 @@ inline void headerFits(QHeaderView* header, const std::function<void(const Capti
     }
 }
 
+// The cells of a table (or of a list-like tree, its rows without branches)
+// in sight: each text within its cell less the margin the style keeps on
+// either side and its icon, or the view cuts it ("张…").
+inline void tableCellFits(QAbstractItemView* table, const std::function<void(const CaptionFit&)>& take)
+{
+    QAbstractItemModel* model = table->model();
+    if (!model)
+        return;
+    auto* tree = qobject_cast<QTreeView*>(table);
+    auto* grid = qobject_cast<QTableView*>(table);
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const QRect sight = table->viewport()->rect();
+    for (int row = 0; row < model->rowCount(table->rootIndex()); ++row) {
+        if ((grid && grid->isRowHidden(row)) || (tree && tree->isRowHidden(row, table->rootIndex())))
+            continue;
+        for (int column = 0; column < model->columnCount(table->rootIndex()); ++column) {
+            if ((grid && grid->isColumnHidden(column)) || (tree && tree->isColumnHidden(column)))
+                continue;
+            const QModelIndex index = model->index(row, column, table->rootIndex());
+            const QRect cell = table->visualRect(index);
+            if (!sight.intersects(cell))
+                continue;
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty())
+                continue;
+            QFont font = table->font();
+            if (const QVariant f = index.data(Qt::FontRole); f.isValid())
+                font = f.value<QFont>();
+            const QFontMetrics metrics(font);
+            QRect room = cell.adjusted(margin, 0, -margin, 0);
+            if (index.data(Qt::DecorationRole).isValid())
+                room.setLeft(room.left() + table->iconSize().width() + margin);
+            take({table->objectName() + QStringLiteral(" cell %1,%2").arg(row).arg(column), text, room,
+                  QSize(metrics.horizontalAdvance(text), metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                  sight});
+        }
+    }
+}
+
 } // namespace caption_detail
 
 // Every caption of `w` itself (not of its children).
@@ -277,6 +332,18 @@ inline void captionFits(QWidget* w, const std::function<void(const CaptionFit&)>
         spinFit(spin, take);
     else if (auto* header = qobject_cast<QHeaderView*>(w))
         headerFits(header, take);
+    if (auto* table = qobject_cast<QTableView*>(w))
+        tableCellFits(table, take);
+    else if (auto* tree = qobject_cast<QTreeView*>(w); tree && !tree->rootIsDecorated())
+        tableCellFits(tree, take);
+}
+
+// The inside of the frame a group box draws (below its title's line), in
+// the box's coordinates: what the box holds must stand there.
+inline QRect groupFrameRect(QGroupBox* group)
+{
+    const QStyleOptionGroupBox opt = caption_detail::groupOption(group);
+    return group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, group);
 }
 
 // The part of a group box its title takes, in the box's coordinates (empty

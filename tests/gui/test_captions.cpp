@@ -3,12 +3,23 @@
 // is measured in its own font against the room its style gives the text
 // (beside a check indicator, inside a button frame, beside a combo arrow,
 // in a tab or a header section), and a group box's title must stay clear of
-// the controls inside the box.
+// the controls inside the box. An editable combo box's current text, the
+// cells of a results list, what stands in a group box against its frame
+// and the help flowchart's labels are measured too.
 #include "gui/caption_room.h"
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
+#include "help/help_topics.h"
 #include "records/widgets/record_page.h"
 #include "records/widgets/record_tree_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextLayout>
+#include <QTextTable>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -87,6 +98,22 @@ private:
             if (ownControl(child) && !exempt(child))
                 own << child;
         }
+        // A control placed over a group box (beside it in the page, not in
+        // it) stands inside the box's frame, as if it were in the box.
+        for (QWidget* box : own) {
+            auto* group = qobject_cast<QGroupBox*>(box);
+            if (!group || group->isFlat())
+                continue;
+            const QRect frame = groupFrameRect(group).translated(group->pos());
+            for (QWidget* other : own) {
+                if (other == box || !other->geometry().intersects(group->geometry()) || frameless(other))
+                    continue;
+                EXPECT_TRUE(frame.contains(other->geometry()))
+                    << other->objectName().toStdString() << " stands outside the frame of "
+                    << group->objectName().toStdString() << ": " << other->geometry().y() << ".."
+                    << other->geometry().bottom() << " against " << frame.y() << ".." << frame.bottom();
+            }
+        }
         for (int i = 0; i < own.size(); ++i) {
             for (int j = i + 1; j < own.size(); ++j) {
                 const QRect both = own[i]->geometry().intersected(own[j]->geometry());
@@ -96,6 +123,15 @@ private:
             }
         }
         if (auto* group = qobject_cast<QGroupBox*>(parent)) {
+            // What a framed box holds stands inside its frame.
+            const QRect frame = groupFrameRect(group);
+            for (QWidget* child : own) {
+                if (!group->isFlat() && !frameless(child))
+                    EXPECT_TRUE(frame.contains(child->geometry()))
+                        << child->objectName().toStdString() << " stands outside the frame of "
+                        << group->objectName().toStdString() << ": " << child->geometry().y() << ".."
+                        << child->geometry().bottom() << " against " << frame.y() << ".." << frame.bottom();
+            }
             const QRect title = groupTitleRect(group);
             for (QWidget* child : own) {
                 const QRect both = title.intersected(child->geometry());
@@ -104,6 +140,14 @@ private:
                                             << both.height();
             }
         }
+    }
+
+    // A tab control without its tab bar draws nothing of its own: only
+    // what its pages hold is seen.
+    static bool frameless(const QWidget* w)
+    {
+        const auto* tabs = qobject_cast<const QTabWidget*>(w);
+        return tabs && tabs->tabBar()->isHidden() && tabs->documentMode();
     }
 
     // By design the hint line stands over the right of the tab bar (and
@@ -152,6 +196,10 @@ TEST(Captions, EveryCaptionIsWholeAndNoControlsOverlapOnEveryPage)
         ASSERT_TRUE(f.ws->loggedIn);
 
         f.clickTab(MainWindow::DiagnosisPage);
+        // A department as long as they come, as the doctor types it.
+        auto* department = f.find<QComboBox>(QStringLiteral("送检科室组合框"));
+        ASSERT_TRUE(department && department->lineEdit());
+        typeText(department->lineEdit(), QStringLiteral("心血管内科"));
         showTemplatePages(f, walk);
 
         f.clickTab(MainWindow::RecordPage);
@@ -159,6 +207,12 @@ TEST(Captions, EveryCaptionIsWholeAndNoControlsOverlapOnEveryPage)
         records->tree()->expandAll();
         records->tree()->setCurrentItem(2);
         records->showRecord(2);
+        // The search results with the sample patients' names.
+        f.typeInto(QStringLiteral("搜姓名编辑框"), QStringLiteral("张"));
+        f.click(QStringLiteral("搜索按钮"));
+        auto* results = f.find<QTreeWidget>(QStringLiteral("搜索结果超级列表框"));
+        ASSERT_TRUE(results);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return results->topLevelItemCount() > 0; }, 10000));
         walk.look(QStringLiteral("records"));
 
         const std::pair<MainWindow::Page, QString> laterPages[] = {
@@ -169,6 +223,29 @@ TEST(Captions, EveryCaptionIsWholeAndNoControlsOverlapOnEveryPage)
         for (const auto& [page, name] : laterPages) {
             f.clickTab(page);
             walk.look(name);
+        }
+
+        // The help's flowchart: each step's label on one line, no word
+        // broken inside its box.
+        f.clickTab(MainWindow::HelpPage);
+        auto* browser = f.find<QTextBrowser>(help::groupNames(help::Group::Help).browser);
+        ASSERT_TRUE(browser);
+        QTextDocument* doc = browser->document();
+        doc->documentLayout()->documentSize();
+        QTextTable* flow = nullptr;
+        for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+            auto* table = qobject_cast<QTextTable*>(frame);
+            if (table && table->rows() == 1 && table->cellAt(0, 0).firstCursorPosition().block().text() == QStringLiteral("登录"))
+                flow = table;
+        }
+        ASSERT_TRUE(flow) << "the help's flowchart has no labels to read";
+        for (int column = 0; column < flow->columns(); ++column) {
+            const QTextTableCell cell = flow->cellAt(0, column);
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b.position() <= cell.lastPosition();
+                 b = b.next()) {
+                if (!b.text().isEmpty())
+                    EXPECT_EQ(b.layout()->lineCount(), 1) << "the flowchart breaks \"" << b.text().toStdString() << "\"";
+            }
         }
 
         for (const CaptionFit& fit : walk.tightest(8))

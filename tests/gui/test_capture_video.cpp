@@ -7,6 +7,7 @@
 #include "preferences/workstation_settings.h"
 #include "support/gui_window.h"
 
+#include <QComboBox>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -20,10 +21,12 @@ namespace {
 const QStringList kRunningButtons = {QStringLiteral("视频设备按钮"), QStringLiteral("视频格式按钮"),
                                      QStringLiteral("采集图像按钮"), QStringLiteral("采集区域按钮")};
 
-void expectButtons(const CaptureWindow& w, bool shown)
+// "视频设备" also shows after a failed connect (`deviceShown`).
+void expectButtons(const CaptureWindow& w, bool shown, bool deviceShown = false)
 {
     for (const QString& name : kRunningButtons)
-        EXPECT_EQ(w.find(name)->isVisible(), shown) << name.toStdString();
+        EXPECT_EQ(w.find(name)->isVisible(), shown || (deviceShown && name == QStringLiteral("视频设备按钮")))
+            << name.toStdString();
     EXPECT_TRUE(w.find(QStringLiteral("启动视频按钮"))->isVisible());
 }
 
@@ -36,7 +39,7 @@ TEST(CaptureVideo, WithoutADeviceTheReasonsShow)
         CaptureWindow w(screen, false);
         w.open();
         EXPECT_EQ(w.caption(), QStringLiteral("视频未启动"));
-        expectButtons(w, false);
+        expectButtons(w, false, true);
         EXPECT_FALSE(w.find(QStringLiteral("视频标签"))->isVisible());
         auto* hint = w.find<QLabel>(QStringLiteral("无法连接提示标签"));
         auto* reasons = w.find<QLabel>(QStringLiteral("无法连接原因标签"));
@@ -61,7 +64,7 @@ TEST(CaptureVideo, WithoutADeviceTheReasonsShow)
         ASSERT_TRUE(finished.wait(10000));
         EXPECT_EQ(finished.first().at(0).toBool(), false);
         EXPECT_EQ(w.caption(), QStringLiteral("视频未启动"));
-        expectButtons(w, false);
+        expectButtons(w, false, true);
         EXPECT_FALSE(w.find(QStringLiteral("视频标签"))->isVisible());
         EXPECT_TRUE(hint->isVisible());
         EXPECT_TRUE(reasons->isVisible());
@@ -76,6 +79,33 @@ TEST(CaptureVideo, WithoutADeviceTheReasonsShow)
                                                                 QStringLiteral("显示视频后才能设置采集区域"),
                                                                 UserDialogs::Icon::Information)});
         EXPECT_FALSE(w.find(QStringLiteral("左标签"))->isVisible());
+    }
+}
+
+// Without a capture device the source is still chosen: "视频设备" offers
+// the test pattern, which runs at once.
+TEST(CaptureVideo, WithoutADeviceTheTestPatternCanBeChosen)
+{
+    for (int screen : {kSmallScreen, kLargeScreen}) {
+        SCOPED_TRACE(screen);
+        CaptureWindow w(screen, false);
+        w.open();
+        ASSERT_EQ(w.caption(), QStringLiteral("视频未启动"));
+        ASSERT_TRUE(w.find(QStringLiteral("视频设备按钮"))->isVisible()) << "no way to choose the source";
+        auto script = w.onNextModal([](QDialog* d) {
+            auto* devices = d->findChild<QComboBox*>(QStringLiteral("视频设备选择框"));
+            ASSERT_TRUE(devices);
+            const int pattern = devices->findText(capture::kTestPatternName);
+            ASSERT_GE(pattern, 0);
+            devices->setCurrentIndex(pattern);
+            d->reject();
+        });
+        w.click(QStringLiteral("视频设备按钮"));
+        EXPECT_TRUE(script->ran());
+        EXPECT_TRUE(w.waitForVideo());
+        EXPECT_EQ(w.caption(), QStringLiteral("视频"));
+        expectButtons(w, true);
+        EXPECT_EQ(w.setting(QStringLiteral("set"), capture::kSourceDeviceKey), capture::kTestPatternName);
     }
 }
 

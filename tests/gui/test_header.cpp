@@ -127,11 +127,11 @@ TEST(HeaderAddress, TheAddressLabelIsPlacedByItsStoredKind)
         int labelWidth, addressLeft, addressWidth, departmentLabelLeft, departmentLeft, departmentWidth;
     };
     const Case cases[] = {
-        {kSmallScreen, QStringLiteral("0"), QStringLiteral("地址"), 26, 282, 94, 378, 404, 82},
-        {kSmallScreen, QStringLiteral("1"), QStringLiteral("住院号"), 36, 292, 94, 388, 414, 72},
-        {kSmallScreen, QStringLiteral("2"), QStringLiteral("门诊号"), 36, 292, 94, 388, 414, 72},
-        {kSmallScreen, QStringLiteral("3"), QStringLiteral("床号"), 26, 282, 94, 378, 404, 82},
-        {kSmallScreen, QStringLiteral("9"), QString(), 36, 292, 94, 388, 414, 72},
+        {kSmallScreen, QStringLiteral("0"), QStringLiteral("地址"), 26, 282, 94, 378, 404, 92},
+        {kSmallScreen, QStringLiteral("1"), QStringLiteral("住院号"), 36, 292, 94, 388, 414, 82},
+        {kSmallScreen, QStringLiteral("2"), QStringLiteral("门诊号"), 36, 292, 94, 388, 414, 82},
+        {kSmallScreen, QStringLiteral("3"), QStringLiteral("床号"), 26, 282, 94, 378, 404, 92},
+        {kSmallScreen, QStringLiteral("9"), QString(), 36, 292, 94, 388, 414, 82},
         {kLargeScreen, QStringLiteral("4"), QStringLiteral("部位"), 26, 351, 100, 455, 483, 137},
         {kLargeScreen, QStringLiteral("1"), QStringLiteral("住院号"), 36, 361, 90, 455, 483, 137},
     };

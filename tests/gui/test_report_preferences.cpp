@@ -311,11 +311,11 @@ TEST_P(ReportPreferences, AddressKindsMoveTheBoxes)
     ASSERT_EQ(menu->objectName(), QStringLiteral("地址标识右键"));
 
     const QList<AddressCase> cases = {
-        {1, QStringLiteral("住院号"), 36, 292, 388, 414, 72, 361, 90},
-        {3, QStringLiteral("床号"), 26, 282, 378, 404, 82, 351, 100},
-        {2, QStringLiteral("门诊号"), 36, 292, 388, 414, 72, 361, 90},
-        {4, QStringLiteral("部位"), 26, 282, 378, 404, 82, 351, 100},
-        {0, QStringLiteral("地址"), 26, 282, 378, 404, 82, 351, 100},
+        {1, QStringLiteral("住院号"), 36, 292, 388, 414, 82, 361, 90},
+        {3, QStringLiteral("床号"), 26, 282, 378, 404, 92, 351, 100},
+        {2, QStringLiteral("门诊号"), 36, 292, 388, 414, 82, 361, 90},
+        {4, QStringLiteral("部位"), 26, 282, 378, 404, 92, 351, 100},
+        {0, QStringLiteral("地址"), 26, 282, 378, 404, 92, 351, 100},
     };
     for (const AddressCase& c : cases) {
         QTest::mousePress(label, Qt::RightButton, {}, QPoint(3, 3));

@@ -5,7 +5,8 @@ namespace wolan {
 const CaptureGeometry& captureGeometry(Layout layout)
 {
     // Small: the buttons in a row above the box, below the group's caption
-    // (at 16, clear of the title's 16 pixels) and above the top bar. Large:
+    // (at 18, inside the frame that the style draws below the title) and
+    // above the top bar. Large:
     // the buttons in a column right of the box. The picture source group of
     // the small settings page starts at 631, below the font size group
     // (358 + 3 * 71 + 60).
@@ -13,8 +14,8 @@ const CaptureGeometry& captureGeometry(Layout layout)
         capture::smallBarLayout(),
         capture::smallBarLayout().videoBox(),
         QRect(),
-        {QRect(11, 16, 86, 22), QRect(104, 16, 86, 22), QRect(197, 16, 86, 22), QRect(290, 16, 86, 22),
-         QRect(383, 16, 86, 22)},
+        {QRect(11, 18, 86, 22), QRect(104, 18, 86, 22), QRect(197, 18, 86, 22), QRect(290, 18, 86, 22),
+         QRect(383, 18, 86, 22)},
         QRect(40, 120, 400, 30),
         QRect(40, 150, 420, 150),
         QRect(48, 631, 300, 44),

@@ -37,6 +37,9 @@ public:
 
     // The report picture: the composition canvas's whole content.
     QImage reportPicture() const { return m_pictures.composition(); }
+    // The picture an examination stores: the report picture, or none while
+    // no picture was grabbed or dropped (the white canvas is no picture).
+    QImage storedPicture() const { return m_pictures.holdsPicture() ? reportPicture() : QImage(); }
     // "新建": both pictures, or only the first when a grab follows.
     void clearPictures(bool firstOnly);
 

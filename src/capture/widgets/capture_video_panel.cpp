@@ -179,8 +179,11 @@ void VideoPanel::showState()
     m_box->setVisible(!failed);
     if (m_backdrop)
         m_backdrop->setVisible(!failed);
-    for (QPushButton* b : {m_device, m_format, m_grab, m_area})
+    for (QPushButton* b : {m_format, m_grab, m_area})
         b->setVisible(running);
+    // Without a device that answers, the source can still be chosen (the
+    // built-in test pattern among others).
+    m_device->setVisible(running || failed);
     m_failedHint->setVisible(failed);
     m_failedReasons->setVisible(failed);
     if (!running && settingArea()) {
@@ -348,8 +351,11 @@ QImage VideoPanel::grabBox() const
 void VideoPanel::applyChoice(const capture::SourceChoice& choice)
 {
     capture::writeSourceChoice(m_ws.settings->file(), choice);
+    const bool failed = !m_session->running() && !m_session->connecting() && !m_stopped;
     m_stopped = false;
-    m_session->setChoice(choice);
+    // A source chosen after a failed connect is tried at once.
+    if (!m_session->setChoice(choice) && failed)
+        m_session->connectVideo();
     // The new source runs at once (when the video ran); the card mode's
     // raw size follows its frames.
     showState();

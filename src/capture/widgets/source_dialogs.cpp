@@ -43,7 +43,9 @@ SourceDialog::SourceDialog(const SourceChoice& choice, const QString& running, Q
     m_device->addItem(kTestPatternName);
     if (choice.testPattern)
         current = m_devices.size();
-    m_device->setCurrentIndex(current < 0 ? 0 : current);
+    // With no device at all and the test pattern not chosen, nothing is
+    // shown as chosen, so that picking the test pattern chooses it.
+    m_device->setCurrentIndex(current >= 0 ? current : m_devices.isEmpty() ? -1 : 0);
     m_filling = false;
     fillInputs();
     fillControls();

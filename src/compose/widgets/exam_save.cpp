@@ -88,6 +88,7 @@ bool ExamSave::save()
     if (learned.examiner)
         m_lists.examinerAdded(stored.examiner);
 
+    m_savedTexts = pageTexts();
     setCaption(kSaved);
     emit saved(patientItem);
     return true;
@@ -155,11 +156,34 @@ void ExamSave::newExamination(bool withPicture)
     m_header.clearPatient();
     for (ReportBoxes::Box box : {ReportBoxes::Findings, ReportBoxes::Conclusion, ReportBoxes::Remark})
         m_reports.setText(box, QString());
+    m_savedTexts.clear();
     setCaption(kReady);
     emit cleared();
     m_header.nameBox()->setFocus(Qt::OtherFocusReason);
     if (withPicture && m_grab)
         m_grab();
+}
+
+QStringList ExamSave::pageTexts() const
+{
+    return {m_header.nameBox()->text(), m_header.sexBox()->text(), m_header.ageBox()->text(),
+            m_header.unitLabel()->text(), m_header.addressLabel()->text(), m_header.addressBox()->text(),
+            m_header.departmentBox()->currentText(), m_header.referrerBox()->currentText(),
+            m_header.examinerBox()->currentText(), m_reports.text(ReportBoxes::Findings),
+            m_reports.text(ReportBoxes::Conclusion), m_reports.text(ReportBoxes::Remark)};
+}
+
+bool ExamSave::unsavedChanges() const
+{
+    if (!m_savedTexts.isEmpty())
+        return pageTexts() != m_savedTexts;
+    if (!m_header.nameBox()->text().trimmed().isEmpty())
+        return true;
+    for (ReportBoxes::Box box : {ReportBoxes::Findings, ReportBoxes::Conclusion, ReportBoxes::Remark}) {
+        if (!m_reports.text(box).trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 void ExamSave::resetCaption()

@@ -58,6 +58,9 @@ public:
     // a picture dropped on the diagnosis picture).
     void resetCaption();
     QString caption() const;
+    // The page holds an examination that would be lost: changed since its
+    // last save, or never saved and holding a name or any report text.
+    bool unsavedChanges() const;
 
 signals:
     // An examination was stored; its patient row is at `itemIndex`.
@@ -67,6 +70,8 @@ signals:
 
 private:
     void setCaption(const QString& caption);
+    // What the doctor typed on the page, compared to tell unsaved changes.
+    QStringList pageTexts() const;
     // Hangs the appended rows into the record tree and makes the patient
     // current; returns the patient's 项目索引 there.
     int showInTree(const AppendedRows& rows);
@@ -85,6 +90,8 @@ private:
     std::function<void(bool)> m_clearPictures;
     std::function<void()> m_grab;
     std::function<void(Examination&)> m_identify;
+    // The page's texts at the last save; empty while none since "新建".
+    QStringList m_savedTexts;
 };
 
 } // namespace wolan

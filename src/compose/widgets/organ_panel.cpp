@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -180,6 +181,10 @@ void OrganPanel::openDiseaseBox(Box b)
         item->setCheckState(Qt::Unchecked);
     }
     m_filling = false;
+    // Each organ's list opens at its first disease, whatever the list
+    // before it was scrolled to.
+    m_list->scrollToTop();
+    m_list->verticalScrollBar()->setValue(m_list->verticalScrollBar()->minimum());
     m_frame->move(diseaseFramePosition(m_layout, b));
     refresh();
 }

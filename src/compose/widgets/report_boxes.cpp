@@ -139,6 +139,7 @@ void ReportBoxes::setInputFontSize(int size, bool save, bool syncCombo)
             font.setPointSize(size);
             edit->setFont(font);
         }
+        emit fontSizeApplied(size);
     }
     if (save)
         m_workstation.settings->setReportFontSize(size);

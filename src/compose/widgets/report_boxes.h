@@ -55,6 +55,7 @@ public:
 
 signals:
     void fontSizeChosen(int size);   // for the settings page's combo box
+    void fontSizeApplied(int size);  // each time the boxes take a size
     void templateButtonClicked();
 
 protected:

@@ -33,7 +33,7 @@ QString peerText(const QString& ae, const QString& host, int port)
 // Above the password group, the one strip of the page left free.
 const DicomGroupGeometry& dicomGroupGeometry(Layout layout)
 {
-    static const DicomGroupGeometry small {QRect(48, 28, 892, 44), 16, 24};
+    static const DicomGroupGeometry small {QRect(48, 28, 892, 44), 18, 22};
     static const DicomGroupGeometry large {QRect(184, 34, 892, 60), 24, 28};
     return layout == Layout::Small ? small : large;
 }

@@ -264,6 +264,17 @@ QString RecordPage::sendStatus() const
     return m_sendStatus->text();
 }
 
+void RecordPage::setReportFontSize(int pointSize)
+{
+    if (pointSize <= 0)
+        return;
+    for (QPlainTextEdit* box : {m_findings, m_conclusion, m_remark}) {
+        QFont font = box->font();
+        font.setPointSize(pointSize);
+        box->setFont(font);
+    }
+}
+
 void RecordPage::showEmpty()
 {
     // The department and the labels keep what they show.

@@ -44,6 +44,9 @@ public:
     // workstation's deletion moved it (the tree then catches up); a node
     // whose row went shows an empty page.
     void showRecord(int itemIndex);
+    // The report texts in the diagnosis page's input size (points), so that
+    // their lines are spaced as there.
+    void setReportFontSize(int pointSize);
     // The same for the last row of the table (after a save).
     void showLastRecord();
     // Selects the row's item in the tree (its folders opened to show it),

@@ -37,11 +37,12 @@ void ReportPrinter::print(ReportValues values, PaperFormat paper)
 {
     std::unique_ptr<QPrinter> printer = m_source ? m_source(paper) : nullptr;
     if (!printer) {
-        announce(false);
+        announce(false, QString());
         return;
     }
+    const QString name = printer->printerName().isEmpty() ? printer->outputFileName() : printer->printerName();
     std::lock_guard lock(m_mutex);
-    m_jobs.push_back({std::move(values), paper, std::move(printer)});
+    m_jobs.push_back({std::move(values), paper, std::move(printer), name});
     if (m_running)
         return; // the running thread takes it after the jobs before it
     // A thread that emptied the queue has left its loop; collect it.
@@ -67,13 +68,14 @@ void ReportPrinter::drain()
         }
         const bool printed = paintReport(*job.printer, job.values, job.paper);
         job.printer.reset();
-        announce(printed);
+        announce(printed, job.printerName);
     }
 }
 
-void ReportPrinter::announce(bool printed)
+void ReportPrinter::announce(bool printed, const QString& printer)
 {
-    QMetaObject::invokeMethod(this, [this, printed] { emit jobFinished(printed); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, printed, printer] { emit jobFinished(printed, printer); },
+                              Qt::QueuedConnection);
 }
 
 bool ReportPrinter::busy() const

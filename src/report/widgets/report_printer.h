@@ -4,7 +4,7 @@
 // behind it, so no job runs beside another and none is lost. The printer
 // is chosen when the job is queued, on the interface thread: the default
 // printer, no dialog, portrait, on the paper it holds. Without a printer
-// nothing is printed and nothing is said.
+// nothing is printed; the job's end tells which printer it went to.
 #include "report/report_layout.h"
 #include "report/report_values.h"
 
@@ -48,17 +48,20 @@ public:
 
 signals:
     // After each job, on the interface thread; false when nothing printed.
-    void jobFinished(bool printed);
+    // `printer` names where the job went (the printer, or the file of a
+    // printer that writes one), empty when there was no printer at all.
+    void jobFinished(bool printed, const QString& printer);
 
 private:
     struct Job {
         ReportValues values;
         PaperFormat paper = PaperFormat::K16;
         std::unique_ptr<QPrinter> printer;
+        QString printerName;
     };
 
     void drain();
-    void announce(bool printed);
+    void announce(bool printed, const QString& printer);
 
     PrinterSource m_source;
     mutable std::mutex m_mutex;

@@ -6,6 +6,7 @@
 #include "report/widgets/report_printer.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 
 namespace wolan {
 
@@ -23,8 +24,32 @@ ReportPrinting::ReportPrinting(QWidget* window, Workstation& workstation, HintLi
         const QString written = report::exportReportImage(
             m_collectForImage(),
             {m_workstation.desktopDir, m_workstation.paths.tempBitmap, m_workstation.paths.tempJpeg});
+        m_hints.setHint(written.isEmpty() ? exportFailedHint(m_workstation.desktopDir) : exportedHint(written));
         emit imageExported(written);
     });
+    // Each job's outcome is said on the hint line: the doctor sees the click answered.
+    connect(m_printer, &report::ReportPrinter::jobFinished, this, [this](bool printed, const QString& printer) {
+        m_hints.setHint(printOutcomeHint(printed, printer));
+    });
+}
+
+QString ReportPrinting::printOutcomeHint(bool printed, const QString& printer)
+{
+    if (printed)
+        return QStringLiteral("报告已送往打印机 %1").arg(printer);
+    if (printer.isEmpty())
+        return QStringLiteral("没有可用的打印机，报告未打印。");
+    return QStringLiteral("打印失败：打印机 %1 未能打印报告。").arg(printer);
+}
+
+QString ReportPrinting::exportedHint(const QString& path)
+{
+    return QStringLiteral("报告图片已存到桌面：%1").arg(QFileInfo(path).fileName());
+}
+
+QString ReportPrinting::exportFailedHint(const QString& desktop)
+{
+    return QStringLiteral("导出失败：报告图片未能写到桌面文件夹 %1").arg(desktop);
 }
 
 report::ReportPreferences ReportPrinting::preferences() const

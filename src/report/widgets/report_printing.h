@@ -38,6 +38,12 @@ public:
     void attachRecordButton(QAbstractButton* button, std::function<std::optional<report::ReportValues>()> collect);
 
     report::ReportPrinter& printer() const { return *m_printer; }
+
+    // What the hint line says after a print job (`printer` empty: there was
+    // none) and after the report image's export.
+    static QString printOutcomeHint(bool printed, const QString& printer);
+    static QString exportedHint(const QString& path);
+    static QString exportFailedHint(const QString& desktop);
     report::PrintMenu& menu() const { return *m_menu; }
 
 signals:

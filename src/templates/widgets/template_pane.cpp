@@ -116,6 +116,9 @@ void TemplatePane::build(QWidget* host)
     m_confirm = placeNamed<QPushButton>(fields, l.confirmButton, l.confirmRect);
     m_hintLabel = placeNamed<QLabel>(fields, l.hintLabel, l.hintRect);
     m_hintLabel->setStyleSheet(QStringLiteral("color: #0000c0;"));
+    // A long hint wraps where its place has room for a second line.
+    m_hintLabel->setWordWrap(true);
+    m_hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_hints = new HintLine(m_hintLabel, this);
 
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TemplatePane::selectionChanged);

@@ -87,9 +87,11 @@ TemplatePaneLayout folderLayout()
     l.editModeRect = QRect(2, 28, 130, 22);
     l.restoreRect = QRect(304, 27, 56, 24);
     l.confirmRect = QRect(364, 27, 56, 24);
-    l.hintRect = QRect(136, 28, 164, 22);
+    // The hint has two lines of its own beside the description's label: the
+    // row of the buttons leaves it too little room for the tree's hint.
+    l.hintRect = QRect(46, 52, 374, 28);
     l.descriptionLabelRect = QRect(2, 54, 40, 16);
-    l.descriptionRect = QRect(2, 70, 418, 88);
+    l.descriptionRect = QRect(2, 82, 418, 76);
     l.conclusionLabelRect = QRect(2, 160, 40, 16);
     l.conclusionRect = QRect(2, 176, 418, 76);
 

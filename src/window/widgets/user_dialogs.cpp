@@ -8,6 +8,13 @@ namespace wolan {
 
 namespace {
 
+QString chosenFile(const std::unique_ptr<QFileDialog>& dialog)
+{
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
+}
+
 class WidgetDialogs final : public UserDialogs {
 public:
     void message(QWidget* parent, const QString& title, const QString& text, Icon icon) override
@@ -26,24 +33,30 @@ public:
 
     bool ask(QWidget* parent, const QString& title, const QString& text) override
     {
+        // The interface is Chinese whatever translations are installed.
+        return ask(parent, title, text, QStringLiteral("是"), QStringLiteral("否"));
+    }
+
+    bool ask(QWidget* parent, const QString& title, const QString& text, const QString& yesCaption,
+             const QString& noCaption) override
+    {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
         box.setDefaultButton(QMessageBox::Yes);
-        // The interface is Chinese whatever translations are installed.
-        box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-        box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+        box.button(QMessageBox::Yes)->setText(yesCaption);
+        box.button(QMessageBox::No)->setText(noCaption);
         return box.exec() == QMessageBox::Yes;
     }
 
     QString saveFileName(QWidget* parent, const QString& title, const QString& folder,
                          const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(parent, title, folder, qtFileFilter(filter));
+        return chosenFile(makeFileDialog(parent, true, title, folder, filter));
     }
 
     QString openFileName(QWidget* parent, const QString& title, const QString& folder,
                          const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parent, title, folder, qtFileFilter(filter));
+        return chosenFile(makeFileDialog(parent, false, title, folder, filter));
     }
 };
 
@@ -66,10 +79,32 @@ QString qtFileFilter(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
-    for (int i = 0; i + 1 < parts.size(); i += 2)
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
         // Several patterns are separated by ";" in the stored form, by blanks in Qt's.
-        entries << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        QString description = parts[i].trimmed();
+        // Qt shows the patterns after the description: drop the description's own copy.
+        for (const QString& own : {QStringLiteral("（%1）").arg(parts[i + 1]), QStringLiteral("(%1)").arg(parts[i + 1]),
+                                   QStringLiteral("（%1）").arg(patterns), QStringLiteral("(%1)").arg(patterns)}) {
+            if (description.endsWith(own)) {
+                description.chop(own.size());
+                description = description.trimmed();
+                break;
+            }
+        }
+        entries << QStringLiteral("%1 (%2)").arg(description, patterns);
+    }
     return entries.join(QStringLiteral(";;"));
+}
+
+std::unique_ptr<QFileDialog> makeFileDialog(QWidget* parent, bool save, const QString& title, const QString& folder,
+                                            const QString& filter)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, title, folder, qtFileFilter(filter));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    return dialog;
 }
 
 } // namespace wolan
