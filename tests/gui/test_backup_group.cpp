@@ -91,16 +91,16 @@ TEST(BackupGroupTest, TheWindowBacksUpAtItsTimeKeepsNCopiesAndTellsAFailure)
         }
         EXPECT_EQ(backupFiles(folder, database),
                   (QStringList {QStringLiteral("超声库-20270106-020000.edb"), QStringLiteral("超声库-20270107-020000.edb")}));
-        EXPECT_TRUE(group->statusText().contains(QStringLiteral("备份成功"))) << group->statusText().toStdString();
+        EXPECT_TRUE(group->statusText().contains(QStringLiteral("成功"))) << group->statusText().toStdString();
         {
-            // The time and the outcome fit the row, on two lines in the small layout.
+            // The outcome fits the row (in the small layout the day and the outcome alone).
             auto* status = f.find<QLabel>(QStringLiteral("备份状态标签"));
             const QStringList lines = status->text().split(QLatin1Char('\n'));
             for (const QString& line : lines)
                 EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width()) << line.toStdString();
             EXPECT_LE(status->fontMetrics().lineSpacing() * (lines.size() - 1) + status->fontMetrics().height(),
                       status->height());
-            EXPECT_TRUE(status->text().contains(QStringLiteral("01-07 02:00"))) << status->text().toStdString();
+            EXPECT_TRUE(status->text().contains(QStringLiteral("01-07"))) << status->text().toStdString();
         }
         {
             QString error;
@@ -118,7 +118,7 @@ TEST(BackupGroupTest, TheWindowBacksUpAtItsTimeKeepsNCopiesAndTellsAFailure)
         f.click(QStringLiteral("立即备份按钮"));
         QTRY_VERIFY_WITH_TIMEOUT(!runner.running() && runner.lastOutcome().time == now, 60000);
         EXPECT_FALSE(runner.lastOutcome().ok);
-        EXPECT_TRUE(group->statusText().contains(QStringLiteral("备份失败"))) << group->statusText().toStdString();
+        EXPECT_TRUE(group->statusText().contains(QStringLiteral("失败"))) << group->statusText().toStdString();
         const QString hint = f.find<QLabel>(QStringLiteral("提示透明标签"))->text();
         EXPECT_TRUE(hint.contains(QStringLiteral("备份文件夹不存在"))) << hint.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder));

@@ -21,6 +21,7 @@
 #include "help/help_topics.h"
 #include "records/widgets/record_page.h"
 #include "records/schema.h"
+#include "support/record_fields.h"
 #include "capture/widgets/capture_picture_panel.h"
 #include "search/widgets/export_panel.h"
 #include "window/widgets/user_dialogs.h"
@@ -352,9 +353,8 @@ TEST_P(FirstDay, NothingGrabbedStoresNoPicture)
         w.replaceText(QStringLiteral("姓名编辑框"), name);
         w.click(QStringLiteral("记录备案按钮"));
         EXPECT_EQ(w.find<QPushButton>(QStringLiteral("记录备案按钮"))->text(), ExamSave::kSaved);
-        EXPECT_TRUE(store.goTo(store.recordCount()));
-        EXPECT_EQ(store.read(schema::kName).toString(), name);
-        return store.read(schema::kPicture).toByteArray();
+        EXPECT_EQ(test::fieldAt(store, store.recordCount(), schema::kName).toString(), name);
+        return test::fieldAt(store, store.recordCount(), schema::kPicture).toByteArray();
     };
     EXPECT_TRUE(saveAs(QStringLiteral("赵六")).isEmpty()) << "a blank picture was stored";
 

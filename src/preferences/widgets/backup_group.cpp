@@ -24,14 +24,14 @@ struct BackupGroupGeometry {
     QRect status;
     QRect edit;
     QRect now;
-    bool twoLines; // the small row has room for the status only on two short lines
+    bool brief; // the small row has room for the day and the outcome only
 };
 
 // Small: beside the two check boxes under the page's last groups, the
 // one corner left free; large: beside the capture mode group.
 const BackupGroupGeometry& backupGroupGeometry(Layout layout)
 {
-    static const BackupGroupGeometry small {QRect(784, 632, 200, 48), QRect(8, 16, 78, 30), QRect(88, 18, 40, 26),
+    static const BackupGroupGeometry small {QRect(780, 632, 200, 48), QRect(8, 18, 78, 26), QRect(88, 18, 40, 26),
                                             QRect(132, 18, 62, 26), true};
     static const BackupGroupGeometry large {QRect(520, 388, 556, 54), QRect(16, 20, 360, 26), QRect(384, 18, 76, 30),
                                             QRect(468, 18, 80, 30), false};
@@ -49,7 +49,6 @@ BackupGroup::BackupGroup(Layout layout, QWidget* settingsPage, IniFile& settings
     m_group = place<QGroupBox>(layout, settingsPage, QStringLiteral("数据备份分组框"), g.group, QStringLiteral("数据备份"));
     m_status = place<QLabel>(layout, m_group, QStringLiteral("备份状态标签"), g.status);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_status->setWordWrap(g.twoLines);
     m_edit = place<QPushButton>(layout, m_group, QStringLiteral("备份设置按钮"), g.edit, QStringLiteral("设置"));
     m_now = place<QPushButton>(layout, m_group, QStringLiteral("立即备份按钮"), g.now, QStringLiteral("立即备份"));
     if (m_hooks.attachHint) {
@@ -92,9 +91,10 @@ void BackupGroup::showStatus()
         m_formStatus->setText(QStringLiteral("上次备份：") + full);
     if (!last.time.isValid()) {
         m_status->setText(full);
-    } else if (backupGroupGeometry(m_layout).twoLines) {
-        m_status->setText(last.time.toString(QStringLiteral("MM-dd HH:mm")) + QLatin1Char('\n')
-                          + (last.ok ? QStringLiteral("备份成功") : QStringLiteral("备份失败")));
+    } else if (backupGroupGeometry(m_layout).brief) {
+        // The whole outcome is in the hint of the label and in the form.
+        m_status->setText(last.time.toString(QStringLiteral("MM-dd")) + QLatin1Char(' ')
+                          + (last.ok ? QStringLiteral("成功") : QStringLiteral("失败")));
     } else {
         m_status->setText(m_status->fontMetrics().elidedText(full, Qt::ElideRight, m_status->width()));
     }

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace wolan::search {
@@ -109,8 +111,7 @@ SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout, Databa
     m_results->setColumnCount(4);
     m_results->setHeaderLabels({QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("路径"),
                                 QStringLiteral("序号")});
-    for (int c = 0; c < 4; ++c)
-        m_results->setColumnWidth(c, g.columnWidths[c]);
+    resetColumnWidths();
     m_results->setRootIsDecorated(false);
     m_results->setUniformRowHeights(true);
     m_results->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -222,6 +223,7 @@ void SearchPanel::search()
     while (next) {
         const SearchInput current = *next;
         m_results->clear();
+        resetColumnWidths();
         qDeleteAll(m_pending);
         m_pending.clear();
         // The run alone holds the table, and lets it go when the scan ends.
@@ -258,6 +260,7 @@ void SearchPanel::clearOrStop()
             m_active->search.stop();
     } else {
         m_results->clear();
+        resetColumnWidths();
     }
 }
 
@@ -309,8 +312,37 @@ void SearchPanel::flushResults()
     // before the window draws again.
     if (m_pending.isEmpty())
         return;
+    widenColumnsFor(m_pending);
     m_results->addTopLevelItems(m_pending);
     m_pending.clear();
+}
+
+void SearchPanel::resetColumnWidths()
+{
+    const SearchGroupGeometry& g = searchGroupGeometry(m_layout);
+    for (int c = 0; c < 4; ++c)
+        m_results->setColumnWidth(c, g.columnWidths[c]);
+}
+
+void SearchPanel::widenColumnsFor(const QList<QTreeWidgetItem*>& items)
+{
+    // A name or tree path wider than its column widens the column and the
+    // list scrolls sideways: a result is never shown cut. The cell's text
+    // sits inside the focus frame's margins, and the name beside its icon.
+    const QFontMetrics metrics(m_results->font());
+    const QStyle* style = m_results->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_results) + 1) + 2;
+    const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_results) + 4;
+    int name = m_results->columnWidth(0);
+    int path = m_results->columnWidth(2);
+    for (const QTreeWidgetItem* item : items) {
+        name = qMax(name, metrics.horizontalAdvance(item->text(0)) + margins + (item->icon(0).isNull() ? 0 : icon));
+        path = qMax(path, metrics.horizontalAdvance(item->text(2)) + margins);
+    }
+    if (name > m_results->columnWidth(0))
+        m_results->setColumnWidth(0, name);
+    if (path > m_results->columnWidth(2))
+        m_results->setColumnWidth(2, path);
 }
 
 void SearchPanel::onResultClicked()

@@ -86,6 +86,9 @@ private:
     void stepScope(int steps);
     void addResult(const SearchResult& result);
     void flushResults();
+    // The columns at their widths of the layout, and widened to what is shown.
+    void resetColumnWidths();
+    void widenColumnsFor(const QList<QTreeWidgetItem*>& items);
     void onResultClicked();
 
     Layout m_layout;
