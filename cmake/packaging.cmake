@@ -90,10 +90,11 @@ set(CPACK_STRIP_FILES ON)
 # The libraries the programs link, from dpkg-shlibdeps, and what they load
 # or look up by name at run time: the interface's and the report's faces,
 # the GStreamer elements of the video (videotestsrc, videoconvert and appsink
-# from -base; v4l2src and jpegdec from -good).
+# from -base; v4l2src and jpegdec from -good), and Qt's own Chinese
+# translations of the standard dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "fonts-wqy-zenhei, fonts-arphic-uming, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+  "fonts-wqy-zenhei, fonts-arphic-uming, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n")
 # Directories in the package are 0755 whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

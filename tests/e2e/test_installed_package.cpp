@@ -185,7 +185,7 @@ TEST_F(InstalledPackage, HoldsTheProgramsAndTheDesktopFilesAndPassesLintian)
     for (const QString& item : depends.out.split(QLatin1Char(','), Qt::SkipEmptyParts))
         names << item.trimmed().section(QLatin1Char(' '), 0, 0);
     for (const char* needed : {"libqt6widgets6", "libqt6printsupport6", "libdcmtk17", "libsqlite3-0", "libpq5",
-                               "libchm1", "libgstreamer1.0-0", "fonts-wqy-zenhei", "fonts-arphic-uming",
+                               "libchm1", "libgstreamer1.0-0", "fonts-wqy-zenhei", "fonts-arphic-uming", "qt6-translations-l10n",
                                "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(needed))) << needed << " missing from " << qPrintable(depends.out);
     for (const QString& name : names)
