@@ -38,8 +38,12 @@ constexpr int kAddressKindVersion = 2; // 地址标识 (the older names may rema
 constexpr int kNamesVersion = 3;       // 送检科室 and 地址 by those names
 constexpr int kCompanionsVersion = 4;  // the gaps of deletions, the search index, the view over them
 constexpr int kIdentifiersVersion = 5; // 患者编号, 检查单号, 检查实例号
+// A department database: the tables the owner's, the rooms' group given
+// only what a workstation does, the deletion through the database's own
+// function. Nothing changes in a file.
+constexpr int kRoomRightsVersion = 6;
 // The version this program writes; it opens no newer one.
-constexpr int kCurrentVersion = kIdentifiersVersion;
+constexpr int kCurrentVersion = kRoomRightsVersion;
 
 using Progress = std::function<void(int done, int total)>;
 
