@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -198,7 +199,59 @@ PGresult* execBound(PGconn* conn, const QByteArray& text, const QVariantList& va
 // not an error; it goes nowhere rather than to stderr.
 void ignoreNotice(void*, const PGresult*) {}
 
+// libpq's and the server's words for each kind of failure (the server's
+// SQLSTATE does not reach a client whose connection failed).
+struct FailureKind {
+    const char* reason;
+    QStringList phrases;
+};
+
+const QList<FailureKind>& failureKinds()
+{
+    static const QList<FailureKind> kinds {
+        {"密码错误", {QStringLiteral("password authentication failed")}},
+        {"数据库不存在", {QStringLiteral("database \""), QStringLiteral("\" does not exist")}},
+        {"没有访问权限",
+         {QStringLiteral("permission denied"), QStringLiteral("not permitted to log in"),
+          QStringLiteral("no pg_hba.conf entry"), QStringLiteral("pg_hba.conf rejects"),
+          QStringLiteral("role \"")}},
+        {"服务器未响应",
+         {QStringLiteral("Connection refused"), QStringLiteral("timeout expired"), QStringLiteral("timed out"),
+          QStringLiteral("could not translate host name"), QStringLiteral("Network is unreachable"),
+          QStringLiteral("No route to host"), QStringLiteral("server closed the connection unexpectedly"),
+          QStringLiteral("the database system is starting up"), QStringLiteral("the database system is shutting down"),
+          QStringLiteral("could not connect to server"), QStringLiteral("Connection reset")}},
+    };
+    return kinds;
+}
+
+bool matches(const QString& text, const FailureKind& kind)
+{
+    // "数据库不存在" needs both of its parts; the others any one.
+    if (QLatin1String(kind.reason) == QLatin1String("数据库不存在"))
+        return std::all_of(kind.phrases.begin(), kind.phrases.end(), [&](const QString& p) { return text.contains(p); });
+    return std::any_of(kind.phrases.begin(), kind.phrases.end(), [&](const QString& p) { return text.contains(p); });
+}
+
 } // namespace
+
+QString connectionFailureReason(const QString& message, bool needsPassword)
+{
+    if (needsPassword || message.contains(QLatin1String("no password supplied")))
+        return QStringLiteral("需要密码：请点“服务器”输入密码");
+    // libpq's text spans lines (the server tried, a hint under it).
+    QStringList parts;
+    for (const QString& line : message.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            parts << line.simplified();
+    }
+    const QString text = parts.join(QLatin1Char(' '));
+    for (const FailureKind& kind : failureKinds()) {
+        if (matches(text, kind))
+            return QString::fromUtf8(kind.reason) + QStringLiteral("：") + text;
+    }
+    return text;
+}
 
 pg_conn* connectToServer(const QString& address, QString* error)
 {
@@ -227,7 +280,7 @@ pg_conn* connectToServer(const QString& address, QString* error)
     }
     if (PQstatus(conn) != CONNECTION_OK) {
         if (error)
-            *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+            *error = connectionFailureReason(QString::fromUtf8(PQerrorMessage(conn)), PQconnectionNeedsPassword(conn));
         PQfinish(conn);
         return nullptr;
     }
@@ -344,7 +397,18 @@ bool ServerStore::loadFieldList()
               [&](const QVariantList& row) { has = row.value(0).toLongLong() != 0; }))
         return false;
     if (!has)
-        return fail(QStringLiteral("the database holds no record table"));
+        return fail(kNotWorkstationDatabase + QStringLiteral("：it holds no table field_list"));
+    // A field list of other columns is another application's table.
+    QStringList listColumns;
+    if (!exec(QStringLiteral("SELECT column_name FROM information_schema.columns "
+                             "WHERE table_schema = current_schema() AND table_name = 'field_list'"),
+              {}, [&](const QVariantList& row) { listColumns << row[0].toString(); }))
+        return false;
+    for (const char* column : {"pos", "name", "kind", "width"}) {
+        if (!listColumns.contains(QLatin1String(column)))
+            return fail(kNotWorkstationDatabase + QStringLiteral("：its table field_list has no column %1")
+                                                      .arg(QLatin1String(column)));
+    }
     if (!exec(QStringLiteral("SELECT name, kind, width FROM field_list ORDER BY pos"), {},
               [&](const QVariantList& row) {
                   FieldDef field;
@@ -368,6 +432,13 @@ bool ServerStore::loadFieldList()
                                  "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"),
                   {QLatin1String(table)}, [&](const QVariantList& row) { actual << row[0].toString(); }))
             return false;
+        // A table of that name with none of the fields is another
+        // application's; one with some of them is this one's, damaged.
+        const bool ours = std::any_of(actual.begin(), actual.end(), [&](const QString& column) {
+            return column != expected.first() && expected.contains(column);
+        });
+        if (actual != expected && (!ours || actual.isEmpty()))
+            return fail(kNotWorkstationDatabase + QStringLiteral("：its table %1 has other columns").arg(QLatin1String(table)));
         if (actual != expected)
             return fail(QStringLiteral("damaged database: the field list does not match table %1").arg(QLatin1String(table)));
     }

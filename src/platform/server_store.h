@@ -112,6 +112,16 @@ private:
     mutable pg_conn* m_conn = nullptr;
 };
 
+// What the window calls a database of another application.
+inline const QString kNotWorkstationDatabase = QStringLiteral("这不是超声工作站的数据库");
+
+// A failed connection's reason on one line, as the window shows it after
+// "无法连接部门数据库：": what went wrong in Chinese (服务器未响应, 密码错误,
+// 没有访问权限, 数据库不存在), then libpq's or the server's own text; a
+// connection that wanted a password it was not given, the way to give one.
+// `message` is libpq's error text.
+QString connectionFailureReason(const QString& message, bool needsPassword);
+
 // Opens a libpq connection to `address` with this program's settings
 // (connect and keep-alive timeouts, UTF-8, the password kept for this run
 // when there is one). Null with the reason in `error`.
