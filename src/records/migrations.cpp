@@ -69,7 +69,7 @@ const QList<Migration>& all()
         {kCompanionsVersion, QStringLiteral("患者编号, 检查单号 and 检查实例号 added"), false, true, false,
          [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kIdentifiersVersion); }},
         {kIdentifiersVersion, QStringLiteral("the rooms' rights and the deletion through the database's function"),
-         false, true, false, giveRoomRights},
+         false, true, false, giveRoomRights, true},
     };
     return list;
 }
@@ -83,9 +83,25 @@ const Migration* from(int version)
     return nullptr;
 }
 
+namespace {
+
+// A file's version past the steps that change nothing in a file.
+int fileVersion(int version)
+{
+    for (const Migration* step = from(version); step && step->serverOnly; step = from(version))
+        ++version;
+    return version;
+}
+
+} // namespace
+
 bool storedVersion(const SqlStore& store, int* version)
 {
-    return store.storedSchemaVersion(version);
+    if (!store.storedSchemaVersion(version))
+        return false;
+    if (*version > 0 && !store.sharedByWorkstations())
+        *version = fileVersion(*version);
+    return true;
 }
 
 int probedVersion(const SqlStore& store)
@@ -99,7 +115,9 @@ int probedVersion(const SqlStore& store)
         return kNamesVersion;
     if (!age.hasIdentifiers)
         return kCompanionsVersion;
-    return kIdentifiersVersion;
+    // A department database without its version table is from before the
+    // rooms' rights; a file needs nothing of them.
+    return store.sharedByWorkstations() ? kIdentifiersVersion : fileVersion(kIdentifiersVersion);
 }
 
 int version(const SqlStore& store)

@@ -62,6 +62,9 @@ struct Migration {
     // Whether the step is most of the work and reports progress.
     bool reportsProgress = false;
     std::function<bool(SqlStore& store, const Progress& progress)> run;
+    // The step changes nothing in a file: a file of the version before
+    // reads as of the version after (no question, nothing rewritten).
+    bool serverOnly = false;
 };
 
 // Every step, in order: the first brings version 1 to 2, the last
@@ -71,7 +74,8 @@ const QList<Migration>& all();
 const Migration* from(int version);
 
 // The version stored in the database; 0 when none is (a database from
-// before versions were kept). False when it cannot be read.
+// before versions were kept). A file's is read past the steps that change
+// nothing in a file. False when it cannot be read.
 bool storedVersion(const SqlStore& store, int* version);
 // The version of an unversioned database, by what it holds.
 int probedVersion(const SqlStore& store);
