@@ -400,8 +400,9 @@ bool ServerStore::loadFieldList()
         return fail(kNotWorkstationDatabase + QStringLiteral("：it holds no table field_list"));
     // A field list of other columns is another application's table.
     QStringList listColumns;
-    if (!exec(QStringLiteral("SELECT column_name FROM information_schema.columns "
-                             "WHERE table_schema = current_schema() AND table_name = 'field_list'"),
+    // From the catalogue, which shows every column whatever the rights.
+    if (!exec(QStringLiteral("SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = to_regclass('field_list') "
+                             "AND attnum > 0 AND NOT attisdropped"),
               {}, [&](const QVariantList& row) { listColumns << row[0].toString(); }))
         return false;
     for (const char* column : {"pos", "name", "kind", "width"}) {
@@ -417,7 +418,9 @@ bool ServerStore::loadFieldList()
                   kindsKnown = kindFromName(row[1].toString(), &field.kind) && kindsKnown;
                   fields << field;
               }))
-        return fail(QStringLiteral("damaged field list: %1").arg(m_error));
+        return fail(m_error.contains(QLatin1String("permission denied"))
+                        ? QStringLiteral("没有访问权限：") + m_error
+                        : QStringLiteral("damaged field list: %1").arg(m_error));
     if (!kindsKnown)
         return fail(QStringLiteral("damaged field list: unknown field kind"));
     for (const char* table : {kMainTable, kLargeTable}) {

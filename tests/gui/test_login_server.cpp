@@ -471,8 +471,12 @@ TEST(LoginServer, EveryConnectionFailureIsOneLineNamingItsKind)
     // tables, and one of another application.
     ASSERT_TRUE(server.superuserSql(QStringLiteral("CREATE DATABASE closed; REVOKE ALL ON DATABASE closed FROM PUBLIC;")))
         << server.error().toStdString();
-    ASSERT_TRUE(server.createDatabase(QStringLiteral("bare")) && server.createDatabase(QStringLiteral("other")))
+    ASSERT_TRUE(server.createDatabase(QStringLiteral("bare")) && server.createDatabase(QStringLiteral("other"))
+                && server.createDatabase(QStringLiteral("norights")))
         << server.error().toStdString();
+    // The tables there, of the right columns, but nothing given to the rooms.
+    ASSERT_TRUE(server.superuserSql(QStringLiteral("CREATE TABLE field_list(pos integer, name text, kind text, width integer);"),
+                                    QStringLiteral("norights")));
     ASSERT_TRUE(server.superuserSql(QStringLiteral("CREATE TABLE records(id integer, title text);"
                                                    "CREATE TABLE field_list(id integer, label text);"
                                                    "GRANT SELECT ON records, field_list TO other_rooms;"),
@@ -491,6 +495,7 @@ TEST(LoginServer, EveryConnectionFailureIsOneLineNamingItsKind)
         {"no password", QStringLiteral("department"), QString(), server.port(), QStringLiteral("需要密码：请点“服务器”输入密码")},
         {"no such database", QStringLiteral("nowhere"), right, server.port(), QStringLiteral("数据库不存在：")},
         {"no right to connect", QStringLiteral("closed"), right, server.port(), QStringLiteral("没有访问权限：")},
+        {"no right to read", QStringLiteral("norights"), right, server.port(), QStringLiteral("没有访问权限：")},
         {"no tables", QStringLiteral("bare"), right, server.port(), QStringLiteral("这不是超声工作站的数据库")},
         {"another application's", QStringLiteral("other"), right, server.port(), QStringLiteral("这不是超声工作站的数据库")},
         {"nothing listening", QStringLiteral("department"), right, 1, QStringLiteral("服务器未响应：")},
