@@ -1,29 +1,37 @@
 #!/usr/bin/env bash
 # Prepares a department database on this machine's PostgreSQL server (15 or
-# later): a login role without special rights, a UTF8 database owned by it
-# that nobody else may connect to, and the workstation's tables, made by
-# wolanws-tool connecting as that role. Prints the address the workstations
-# type in.
+# later) so that no room can destroy it: an owner role that owns the
+# database and its tables and logs in only for set-up, wolanws-tool upgrade
+# and wolanws-tool copy; the rooms' group role DATABASE_rooms (no login),
+# given by the tables' creation only what a workstation does; the rooms'
+# login role, a member of that group; a UTF8 database that nobody else may
+# connect to, and the workstation's tables, made by wolanws-tool connecting
+# as the owner. A database set up before, owned by the rooms' login, is
+# handed over to the owner and upgraded. Prints both addresses.
 #
-#   bash scripts/department-server.sh --role NAME --database NAME
-#        [--host H] [--port P] [--tool PATH] [--no-schema] [--new-password]
+#   bash scripts/department-server.sh --role NAME --database NAME [--owner NAME]
+#        [--host H] [--port P] [--tool PATH] [--no-schema] [--new-password] [--new-owner-password]
 #
+#   --role NAME     the rooms' login role (what the rooms type in their address)
+#   --owner NAME    the owner role (default: the database's name and _owner)
 #   --host H        name or address the workstations reach this server at
 #                   (default 127.0.0.1, only for a workstation on this machine);
 #                   the tables are made through it, which also proves that
-#                   the server accepts the role's password there
+#                   the server accepts the owner's password there
 #   --port P        the server's port (default 5432)
 #   --tool PATH     wolanws-tool (default: build/wolanws-tool beside this
 #                   script's folder, then wolanws-tool on PATH)
 #   --no-schema     leave out the tables (make them later with
-#                   wolanws-tool db-gen ADDRESS --exams 0)
-#   --new-password  give an existing role a new password
+#                   wolanws-tool db-gen OWNER-ADDRESS --exams 0)
+#   --new-password  give the existing rooms' login role a new password
+#   --new-owner-password  give the existing owner role a new password
 #
 # Run as root or as the postgres user; the superuser connects through the
-# server's local socket (PGHOST may name its folder). The role's password is
-# asked twice on the terminal, or taken from WOLAN_ROLE_PASSWORD for runs
-# without one; it never goes on a command line. Running it again changes
-# nothing that is already as asked.
+# server's local socket (PGHOST may name its folder). Each role's password
+# is asked twice on the terminal, or taken from WOLAN_ROLE_PASSWORD (the
+# rooms' role) and WOLAN_OWNER_PASSWORD (the owner) for runs without one;
+# neither ever goes on a command line. Running it again changes nothing that
+# is already as asked.
 set -euo pipefail
 
 die() {
@@ -32,27 +40,31 @@ die() {
 }
 
 usage() {
-  sed -n '8,9p' "$0" | sed 's/^#//' >&2
+  sed -n '12,13p' "$0" | sed 's/^#//' >&2
   exit 2
 }
 
 script_dir=$(cd "$(dirname "$0")" && pwd)
 role=""
+owner=""
 database=""
 host="127.0.0.1"
 port="5432"
 tool=""
 schema=1
 new_password=0
+new_owner_password=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --role) [ $# -ge 2 ] || usage; role=$2; shift 2 ;;
+    --owner) [ $# -ge 2 ] || usage; owner=$2; shift 2 ;;
     --database) [ $# -ge 2 ] || usage; database=$2; shift 2 ;;
     --host) [ $# -ge 2 ] || usage; host=$2; shift 2 ;;
     --port) [ $# -ge 2 ] || usage; port=$2; shift 2 ;;
     --tool) [ $# -ge 2 ] || usage; tool=$2; shift 2 ;;
     --no-schema) schema=0; shift ;;
     --new-password) new_password=1; shift ;;
+    --new-owner-password) new_owner_password=1; shift ;;
     *) usage ;;
   esac
 done
@@ -61,9 +73,18 @@ done
 # plain lower-case names are taken.
 name_pattern='^[a-z_][a-z0-9_]{0,62}$'
 [ -n "$role" ] && [ -n "$database" ] || usage
+# The group's name is the database's with _rooms after it, and must fit
+# in 63 characters too.
+[[ $database =~ ^[a-z_][a-z0-9_]{0,56}$ ]] || die "database name '$database': use a-z, 0-9 and _, not starting with a digit, at most 57 characters"
+[ -n "$owner" ] || owner="${database}_owner"
+group="${database}_rooms"
 [[ $role =~ $name_pattern ]] || die "role name '$role': use a-z, 0-9 and _, not starting with a digit, at most 63 characters"
-[[ $database =~ $name_pattern ]] || die "database name '$database': use a-z, 0-9 and _, not starting with a digit, at most 63 characters"
-case "$role" in postgres | pg_*) die "role name '$role' is reserved" ;; esac
+[[ $owner =~ $name_pattern ]] || die "owner name '$owner': use a-z, 0-9 and _, not starting with a digit, at most 63 characters"
+for name in "$role" "$owner"; do
+  case "$name" in postgres | pg_*) die "role name '$name' is reserved" ;; esac
+done
+[ "$role" != "$owner" ] || die "the rooms' role and the owner must be two roles: a room must not own the tables"
+[ "$role" != "$group" ] && [ "$owner" != "$group" ] || die "the name $group is the rooms' group role's"
 case "$database" in postgres | template0 | template1) die "database name '$database' is reserved" ;; esac
 [[ $port =~ ^[0-9]{1,5}$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] || die "port '$port' is not a port number"
 # A host name, an IPv4 address, or an IPv6 address in brackets as an
@@ -72,6 +93,7 @@ case "$database" in postgres | template0 | template1) die "database name '$datab
   die "host '$host' is not a host name or address (IPv6 in brackets: [::1])"
 
 address="postgresql://$role@$host:$port/$database"
+owner_address="postgresql://$owner@$host:$port/$database"
 
 # --- the superuser's psql -------------------------------------------------
 command -v psql >/dev/null || die "psql is missing: install the package postgresql-client-15"
@@ -105,32 +127,54 @@ superuser_psql postgres <<<'SELECT 1' >/dev/null ||
 # --- what is there already -----------------------------------------------
 # Everything is looked at before anything is changed, so that a refusal
 # leaves the server as it was.
-role_state=$(superuser_psql postgres -v role="$role" <<'SQL'
+# plain, special (rights a workstation's role must not have), or empty
+# when the role does not exist.
+role_kind() {
+  superuser_psql postgres -v role="$1" <<'SQL'
 SELECT CASE WHEN rolsuper OR rolcreaterole OR rolreplication OR rolbypassrls THEN 'special' ELSE 'plain' END
 FROM pg_roles WHERE rolname = :'role';
 SQL
-) || die "cannot look up the role $role"
+}
+role_state=$(role_kind "$role") || die "cannot look up the role $role"
 [ "$role_state" != special ] ||
   die "the role $role exists with superuser, createrole, replication or bypassrls rights; a workstation's role must not have them"
+owner_state=$(role_kind "$owner") || die "cannot look up the role $owner"
+[ "$owner_state" != special ] ||
+  die "the role $owner exists with superuser, createrole, replication or bypassrls rights; the owner must not have them"
+group_state=$(superuser_psql postgres -v role="$group" <<'SQL'
+SELECT CASE WHEN rolcanlogin OR rolsuper OR rolcreaterole OR rolreplication OR rolbypassrls THEN 'special' ELSE 'plain' END
+FROM pg_roles WHERE rolname = :'role';
+SQL
+) || die "cannot look up the role $group"
+[ "$group_state" != special ] || die "the role $group exists and may log in or has special rights; it must be the rooms' group role"
 
 database_state=$(superuser_psql postgres -v db="$database" <<'SQL'
 SELECT pg_get_userbyid(datdba) || ' ' || pg_encoding_to_char(encoding) FROM pg_database WHERE datname = :'db';
 SQL
 ) || die "cannot look up the database $database"
-[ -z "$database_state" ] || [ "$database_state" = "$role UTF8" ] ||
-  die "the database $database exists already (owner and encoding: $database_state); it must belong to $role and be UTF8"
+# One set up before the rooms had a role of their own is owned by the
+# rooms' login: it is handed over to the owner.
+handover=0
+case "$database_state" in
+  "") ;;
+  "$owner UTF8") ;;
+  "$role UTF8") handover=1 ;;
+  *) die "the database $database exists already (owner and encoding: $database_state); it must belong to $owner (or $role, to be handed over) and be UTF8" ;;
+esac
 
 make_tables=$schema
-if [ "$schema" -eq 1 ] && [ -n "$database_state" ]; then
+upgrade_tables=0
+if [ -n "$database_state" ]; then
   tables=$(superuser_psql "$database" <<<"SELECT count(*) FROM pg_tables WHERE schemaname = 'public';") ||
     die "cannot look into the database $database"
   if [ "$tables" -gt 0 ]; then
-    echo "database $database already holds $tables tables: they are left as they are"
+    echo "database $database already holds $tables tables: their rows are left as they are"
     make_tables=0
+    upgrade_tables=$schema
   fi
 fi
 
-if [ "$make_tables" -eq 1 ]; then
+if [ "$make_tables" -eq 1 ] || [ "$upgrade_tables" -eq 1 ]; then
   if [ -z "$tool" ]; then
     if [ -x "$script_dir/../build/wolanws-tool" ]; then
       tool="$script_dir/../build/wolanws-tool"
@@ -139,40 +183,59 @@ if [ "$make_tables" -eq 1 ]; then
     fi
   fi
   [ -n "$tool" ] && [ -x "$tool" ] ||
-    die "wolanws-tool was not found${tool:+ at $tool}; it makes the tables. Give it with --tool PATH (build it with
-scripts/build.sh), or run again with --no-schema and make the tables later with
-  wolanws-tool db-gen $address --exams 0"
+    die "wolanws-tool was not found${tool:+ at $tool}; it makes the tables and gives the rooms their rights. Give it
+with --tool PATH (build it with scripts/build.sh), or run again with --no-schema and later
+  wolanws-tool db-gen $owner_address --exams 0    (no tables yet)
+  wolanws-tool upgrade $owner_address             (tables there)"
+  # It runs from a folder of its own below.
+  tool="$(cd "$(dirname "$tool")" && pwd)/$(basename "$tool")"
 fi
 
-# --- the password ---------------------------------------------------------
+# --- the passwords --------------------------------------------------------
+# ask_password VARIABLE ROLE NEW ENVIRONMENT-NAME: sets VARIABLE to the
+# password of ROLE, from the environment or the terminal (twice for a new
+# one); a new one is checked.
+ask_password() {
+  local -n out=$1
+  local name=$2 new=$3 from_env=$4 again=""
+  if [ -n "${!from_env:-}" ]; then
+    out=${!from_env}
+  else
+    (exec </dev/tty) 2>/dev/null || die "no terminal to ask for the password of $name on: set $from_env"
+    if [ "$new" -eq 0 ]; then
+      read -r -s -p "password of the role $name: " out </dev/tty
+      echo >&2
+    else
+      read -r -s -p "new password for the role $name: " out </dev/tty
+      echo >&2
+      read -r -s -p "the same password again: " again </dev/tty
+      echo >&2
+      [ "$out" = "$again" ] || die "the two passwords differ"
+    fi
+  fi
+  if [ "$new" -eq 1 ]; then
+    [ ${#out} -ge 10 ] || die "the password of $name must have at least 10 characters"
+    [[ $out != *[$'\n\r']* ]] || die "the password of $name must be one line"
+  fi
+}
+
 setting_password=0
 if [ -z "$role_state" ] || [ "$new_password" -eq 1 ]; then
   setting_password=1
 fi
+setting_owner_password=0
+if [ -z "$owner_state" ] || [ "$new_owner_password" -eq 1 ]; then
+  setting_owner_password=1
+fi
 password=""
-if [ "$setting_password" -eq 1 ] || [ "$make_tables" -eq 1 ]; then
-  if [ -n "${WOLAN_ROLE_PASSWORD:-}" ]; then
-    password=$WOLAN_ROLE_PASSWORD
-  else
-    (exec </dev/tty) 2>/dev/null || die "no terminal to ask for the password on: set WOLAN_ROLE_PASSWORD"
-    if [ "$setting_password" -eq 0 ]; then
-      read -r -s -p "password of the role $role: " password </dev/tty
-      echo >&2
-    else
-      read -r -s -p "new password for the role $role: " password </dev/tty
-      echo >&2
-      read -r -s -p "the same password again: " again </dev/tty
-      echo >&2
-      [ "$password" = "$again" ] || die "the two passwords differ"
-      unset again
-    fi
-  fi
+owner_password=""
+[ "$setting_password" -eq 0 ] || ask_password password "$role" 1 WOLAN_ROLE_PASSWORD
+if [ "$setting_owner_password" -eq 1 ] || [ "$make_tables" -eq 1 ] || [ "$upgrade_tables" -eq 1 ]; then
+  ask_password owner_password "$owner" "$setting_owner_password" WOLAN_OWNER_PASSWORD
 fi
-unset WOLAN_ROLE_PASSWORD
-if [ "$setting_password" -eq 1 ]; then
-  [ ${#password} -ge 10 ] || die "the password must have at least 10 characters"
-  [[ $password != *[$'\n\r']* ]] || die "the password must be one line"
-fi
+unset WOLAN_ROLE_PASSWORD WOLAN_OWNER_PASSWORD
+[ "$setting_password" -eq 0 ] || [ "$setting_owner_password" -eq 0 ] || [ "$password" != "$owner_password" ] ||
+  die "the owner's password must differ from the rooms' one"
 
 # --- the role -------------------------------------------------------------
 # The password travels in psql's environment, never on a command line; this
@@ -188,57 +251,111 @@ $1
 SQL
 }
 
-if [ -z "$role_state" ]; then
-  set_password_sql 'CREATE ROLE :"role" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS PASSWORD :'"'pw'"';' |
-    WOLAN_PSQL_PASSWORD=$password superuser_psql postgres -v role="$role" ||
-    die "cannot create the role $role"
-  echo "role $role created"
-elif [ "$new_password" -eq 1 ]; then
-  set_password_sql 'ALTER ROLE :"role" LOGIN PASSWORD :'"'pw'"';' |
-    WOLAN_PSQL_PASSWORD=$password superuser_psql postgres -v role="$role" ||
-    die "cannot change the password of the role $role"
-  echo "role $role: password changed"
-else
-  superuser_psql postgres -v role="$role" <<<'ALTER ROLE :"role" LOGIN;' || die "cannot let the role $role log in"
-  echo "role $role exists: password kept"
+# make_login ROLE STATE SETTING PASSWORD: the login role made, its
+# password changed, or left as it is.
+make_login() {
+  local name=$1 state=$2 setting=$3 secret=$4
+  if [ -z "$state" ]; then
+    set_password_sql 'CREATE ROLE :"role" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS PASSWORD :'"'pw'"';' |
+      WOLAN_PSQL_PASSWORD=$secret superuser_psql postgres -v role="$name" ||
+      die "cannot create the role $name"
+    echo "role $name created"
+  elif [ "$setting" -eq 1 ]; then
+    set_password_sql 'ALTER ROLE :"role" LOGIN PASSWORD :'"'pw'"';' |
+      WOLAN_PSQL_PASSWORD=$secret superuser_psql postgres -v role="$name" ||
+      die "cannot change the password of the role $name"
+    echo "role $name: password changed"
+  else
+    superuser_psql postgres -v role="$name" <<<'ALTER ROLE :"role" LOGIN;' || die "cannot let the role $name log in"
+    echo "role $name exists: password kept"
+  fi
+}
+make_login "$owner" "$owner_state" "$setting_owner_password" "$owner_password"
+make_login "$role" "$role_state" "$setting_password" "$password"
+password=""
+if [ -z "$group_state" ]; then
+  superuser_psql postgres -v role="$group" <<<'CREATE ROLE :"role" NOLOGIN;' || die "cannot create the role $group"
+  echo "role $group (the rooms' group, no login) created"
 fi
+# A room is one membership: GRANT <group> TO <another room's role>.
+superuser_psql postgres -v role="$role" -v group="$group" <<<'SET client_min_messages = warning; GRANT :"group" TO :"role";' ||
+  die "cannot make $role a member of $group"
 
 # --- the database ---------------------------------------------------------
 if [ -z "$database_state" ]; then
-  superuser_psql postgres -v db="$database" -v role="$role" <<'SQL' || die "cannot create the database $database"
+  superuser_psql postgres -v db="$database" -v role="$owner" <<'SQL' || die "cannot create the database $database"
 CREATE DATABASE :"db" OWNER :"role" ENCODING 'UTF8' TEMPLATE template0 LOCALE 'C.UTF-8';
 SQL
   echo "database $database created"
+elif [ "$handover" -eq 1 ]; then
+  # Every table, view, sequence and function the rooms' login owns in it
+  # goes to the owner (an identity sequence goes with its table); the
+  # rights the rooms keep are given again by the upgrade below.
+  superuser_psql "$database" -v room="$role" -v owner="$owner" <<'SQL' || die "cannot hand the database $database over to $owner"
+SELECT format('ALTER TABLE %s OWNER TO %I', c.oid::regclass, :'owner')
+FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND c.relkind IN ('r', 'p', 'v', 'm', 'f')
+  AND c.relowner = (SELECT oid FROM pg_roles WHERE rolname = :'room') \gexec
+SELECT format('ALTER SEQUENCE %s OWNER TO %I', c.oid::regclass, :'owner')
+FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE n.nspname NOT IN ('pg_catalog', 'information_schema') AND c.relkind = 'S'
+  AND c.relowner = (SELECT oid FROM pg_roles WHERE rolname = :'room')
+  AND NOT EXISTS (SELECT FROM pg_depend d WHERE d.objid = c.oid AND d.deptype IN ('a', 'i')) \gexec
+SELECT format('ALTER FUNCTION %s OWNER TO %I', p.oid::regprocedure, :'owner')
+FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')
+  AND p.proowner = (SELECT oid FROM pg_roles WHERE rolname = :'room') \gexec
+SQL
+  superuser_psql postgres -v db="$database" -v role="$owner" <<<'ALTER DATABASE :"db" OWNER TO :"role";' ||
+    die "cannot hand the database $database over to $owner"
+  echo "database $database: handed over from $role to $owner"
 else
-  echo "database $database exists, owned by $role"
+  echo "database $database exists, owned by $owner"
 fi
-# Only its owner (and the superuser) may connect or make anything in it.
-superuser_psql postgres -v db="$database" <<<'REVOKE ALL ON DATABASE :"db" FROM PUBLIC;' ||
-  die "cannot take the database $database's rights away from everybody else"
+# Only the owner (and the superuser) may make anything in it; the rooms'
+# group may connect, nobody else; no temporary tables.
+superuser_psql postgres -v db="$database" -v group="$group" -v role="$role" <<'SQL' ||
+REVOKE ALL ON DATABASE :"db" FROM PUBLIC;
+REVOKE ALL ON DATABASE :"db" FROM :"role";
+GRANT CONNECT ON DATABASE :"db" TO :"group";
+SQL
+  die "cannot set who may connect to the database $database"
+superuser_psql "$database" -v role="$role" <<'SQL' || die "cannot take the right to make tables away in $database"
+REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+REVOKE CREATE ON SCHEMA public FROM :"role";
+SQL
 
 # --- the tables -----------------------------------------------------------
-connection_help="check the password, that the server listens on $host (listen_addresses) and that pg_hba.conf has a line such as
-  host    $database    $role    <workstations' network>    scram-sha-256
+connection_help="check the password, that the server listens on $host (listen_addresses) and that pg_hba.conf has lines such as
+  host    $database    $owner     <the administrator's machine>    scram-sha-256
+  host    $database    +$group    <workstations' network>          scram-sha-256
 (hostssl in place of host for encrypted connections only), then reload the server"
 
-if [ "$make_tables" -eq 1 ]; then
+if [ "$make_tables" -eq 1 ] || [ "$upgrade_tables" -eq 1 ]; then
   # A password file of this run's own, readable by nobody else, removed on
   # the way out. Its ':' and '\' are escaped as libpq reads them.
   work=$(umask 077 && mktemp -d)
   trap 'rm -rf "$work"' EXIT
-  escaped=${password//\\/\\\\}
+  escaped=${owner_password//\\/\\\\}
   escaped=${escaped//:/\\:}
-  (umask 077 && printf '*:%s:%s:%s:%s\n' "$port" "$database" "$role" "$escaped" >"$work/pgpass")
+  (umask 077 && printf '*:%s:%s:%s:%s\n' "$port" "$database" "$owner" "$escaped" >"$work/pgpass")
   unset escaped
+  if [ "$make_tables" -eq 1 ]; then
+    step=(db-gen "$owner_address" --exams 0)
+    done_text="tables made in $database, the rooms' rights given"
+  else
+    step=(upgrade "$owner_address")
+    done_text="tables of $database brought to this version, the rooms' rights given"
+  fi
   if ! (cd "$work" && env -u PGPASSWORD -u PGSERVICE PGPASSFILE="$work/pgpass" PGCONNECT_TIMEOUT=20 \
-    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" "$tool" db-gen "$address" --exams 0); then
-    die "making the tables as $role through $host:$port failed (message above); $connection_help"
+    QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work" "$tool" "${step[@]}"); then
+    die "${step[0]} as $owner through $host:$port failed (message above); $connection_help"
   fi
   rm -rf "$work"
   trap - EXIT
-  echo "tables made in $database"
+  echo "$done_text"
 fi
-password=""
+owner_password=""
 
 # --- what the workstations need -------------------------------------------
 listen=$(superuser_psql postgres <<<'SHOW listen_addresses;') || listen="?"
@@ -247,11 +364,17 @@ case "$host" in
   127.* | localhost | "[::1]") echo "note: $host reaches this server only from this machine" ;;
   *) [[ $listen == localhost || $listen == 127.0.0.1 ]] && echo "note: the server listens only on $listen; $connection_help" ;;
 esac
-[ "$ssl" = on ] && address="$address?sslmode=require"
+if [ "$ssl" = on ]; then
+  address="$address?sslmode=require"
+  owner_address="$owner_address?sslmode=require"
+fi
 
 echo
-echo "The workstations connect with:"
+echo "The rooms' workstations connect with the room address:"
 echo "  $address"
+echo "Only for set-up, wolanws-tool upgrade and wolanws-tool copy, never in a room (the owner address):"
+echo "  $owner_address"
+echo "Another room's login joins with: GRANT $group TO <its role>;"
 # The password file names an IPv6 address without brackets, its ':' escaped.
 pgpass_host=$host
 if [[ $pgpass_host == \[* ]]; then
@@ -259,5 +382,5 @@ if [[ $pgpass_host == \[* ]]; then
   pgpass_host=${pgpass_host%]}
   pgpass_host=${pgpass_host//:/\\:}
 fi
-echo "Each workstation user keeps the role's password in ~/.pgpass (mode 0600), as a line"
+echo "Each workstation user keeps the room role's password in ~/.pgpass (mode 0600), as a line"
 echo "  $pgpass_host:$port:$database:$role:PASSWORD"

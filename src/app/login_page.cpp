@@ -89,6 +89,12 @@ LoginPage::LoginPage(Workstation& workstation, QWidget* page) : QObject(page), m
     connect(m_newButton, &QPushButton::clicked, this, &LoginPage::newDatabase);
     connect(m_browseButton, &QPushButton::clicked, this, &LoginPage::browseDatabase);
     connect(m_serverButton, &QPushButton::clicked, this, &LoginPage::chooseServer);
+    // The hint about 新建 is for a first ".edb"; with a department
+    // database's address in the box (from 服务器 or typed) it is out of place.
+    connect(m_databaseBox, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (serveraddress::isServerAddress(text.trimmed()))
+            m_firstUseHint->setVisible(false);
+    });
 
     preparePasswordBox();
     prepareDatabaseBox();

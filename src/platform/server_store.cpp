@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -29,9 +30,6 @@ constexpr Oid kOidOid = 26;
 constexpr Oid kFloat4Oid = 700;
 constexpr Oid kFloat8Oid = 701;
 constexpr Oid kNumericOid = 1700;
-
-// Any fixed number: the key of the lock that serialises changes.
-constexpr qint64 kChangeLockKey = 0x776f6c616e;
 
 QString serverColumnDefinition(const FieldDef& field)
 {
@@ -201,7 +199,59 @@ PGresult* execBound(PGconn* conn, const QByteArray& text, const QVariantList& va
 // not an error; it goes nowhere rather than to stderr.
 void ignoreNotice(void*, const PGresult*) {}
 
+// libpq's and the server's words for each kind of failure (the server's
+// SQLSTATE does not reach a client whose connection failed).
+struct FailureKind {
+    const char* reason;
+    QStringList phrases;
+};
+
+const QList<FailureKind>& failureKinds()
+{
+    static const QList<FailureKind> kinds {
+        {"密码错误", {QStringLiteral("password authentication failed")}},
+        {"数据库不存在", {QStringLiteral("database \""), QStringLiteral("\" does not exist")}},
+        {"没有访问权限",
+         {QStringLiteral("permission denied"), QStringLiteral("not permitted to log in"),
+          QStringLiteral("no pg_hba.conf entry"), QStringLiteral("pg_hba.conf rejects"),
+          QStringLiteral("role \"")}},
+        {"服务器未响应",
+         {QStringLiteral("Connection refused"), QStringLiteral("timeout expired"), QStringLiteral("timed out"),
+          QStringLiteral("could not translate host name"), QStringLiteral("Network is unreachable"),
+          QStringLiteral("No route to host"), QStringLiteral("server closed the connection unexpectedly"),
+          QStringLiteral("the database system is starting up"), QStringLiteral("the database system is shutting down"),
+          QStringLiteral("could not connect to server"), QStringLiteral("Connection reset")}},
+    };
+    return kinds;
+}
+
+bool matches(const QString& text, const FailureKind& kind)
+{
+    // "数据库不存在" needs both of its parts; the others any one.
+    if (QLatin1String(kind.reason) == QLatin1String("数据库不存在"))
+        return std::all_of(kind.phrases.begin(), kind.phrases.end(), [&](const QString& p) { return text.contains(p); });
+    return std::any_of(kind.phrases.begin(), kind.phrases.end(), [&](const QString& p) { return text.contains(p); });
+}
+
 } // namespace
+
+QString connectionFailureReason(const QString& message, bool needsPassword)
+{
+    if (needsPassword || message.contains(QLatin1String("no password supplied")))
+        return QStringLiteral("需要密码：请点“服务器”输入密码");
+    // libpq's text spans lines (the server tried, a hint under it).
+    QStringList parts;
+    for (const QString& line : message.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            parts << line.simplified();
+    }
+    const QString text = parts.join(QLatin1Char(' '));
+    for (const FailureKind& kind : failureKinds()) {
+        if (matches(text, kind))
+            return QString::fromUtf8(kind.reason) + QStringLiteral("：") + text;
+    }
+    return text;
+}
 
 pg_conn* connectToServer(const QString& address, QString* error)
 {
@@ -230,7 +280,7 @@ pg_conn* connectToServer(const QString& address, QString* error)
     }
     if (PQstatus(conn) != CONNECTION_OK) {
         if (error)
-            *error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+            *error = connectionFailureReason(QString::fromUtf8(PQerrorMessage(conn)), PQconnectionNeedsPassword(conn));
         PQfinish(conn);
         return nullptr;
     }
@@ -284,45 +334,58 @@ bool ServerStore::hasRecordTable(const QString& address, bool* has, QString* err
 bool ServerStore::create(const QString& address, const QList<FieldDef>& fields, QString* error,
                          const QStringList& setupSql)
 {
+    std::unique_ptr<ServerStore> store = openForCreation(address, QString(), error);
+    if (!store)
+        return false;
+    Transaction transaction(*store);
+    if (!transaction.active() || !store->createTables(fields, setupSql) || !transaction.commit()) {
+        if (error)
+            *error = store->m_error;
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<ServerStore> ServerStore::openForCreation(const QString& address, const QString& name, QString* error)
+{
     std::unique_ptr<ServerStore> store(new ServerStore);
     store->m_address = address.trimmed();
+    store->m_path = serveraddress::withoutPassword(address);
+    store->m_name = name;
     store->m_conn = connectToServer(store->m_address, error);
     if (!store->m_conn)
-        return false;
-    auto failed = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+        return nullptr;
+    return store;
+}
+
+bool ServerStore::createTables(const QList<FieldDef>& fields, const QStringList& setupSql)
+{
+    if (m_transactionDepth == 0)
+        return fail(QStringLiteral("no transaction"));
     QString smallColumns = QStringLiteral("id BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY");
     QString largeColumns = QStringLiteral("rid BIGINT PRIMARY KEY");
     for (const FieldDef& field : fields) {
         if (isReservedName(field.name) || field.name.isEmpty())
-            return failed(QStringLiteral("cannot name a field \"%1\"").arg(field.name));
+            return fail(QStringLiteral("cannot name a field \"%1\"").arg(field.name));
         (isLarge(field.kind) ? largeColumns : smallColumns) += QStringLiteral(", ") + serverColumnDefinition(field);
     }
-    Transaction transaction(*store);
-    if (!transaction.active())
-        return failed(store->m_error);
     bool has = true;
-    if (!store->exec(QStringLiteral("SELECT to_regclass('field_list') IS NOT NULL"), {},
-                     [&](const QVariantList& row) { has = row.value(0).toLongLong() != 0; }))
-        return failed(store->m_error);
+    if (!exec(QStringLiteral("SELECT to_regclass('field_list') IS NOT NULL"), {},
+              [&](const QVariantList& row) { has = row.value(0).toLongLong() != 0; }))
+        return false;
     if (has)
-        return failed(QStringLiteral("the database already holds a record table"));
-    bool ok = store->exec(QStringLiteral("CREATE TABLE field_list(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, "
-                                         "kind TEXT NOT NULL, width INTEGER NOT NULL DEFAULT 0)"))
-        && store->exec(QStringLiteral("CREATE TABLE %1(%2)").arg(QLatin1String(kMainTable), smallColumns))
-        && store->exec(QStringLiteral("CREATE TABLE %1(%2)").arg(QLatin1String(kLargeTable), largeColumns))
-        && store->exec(viewSql(fields));
+        return fail(QStringLiteral("the database already holds a record table"));
+    bool ok = exec(QStringLiteral("CREATE TABLE field_list(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                                  "kind TEXT NOT NULL, width INTEGER NOT NULL DEFAULT 0)"))
+        && exec(QStringLiteral("CREATE TABLE %1(%2)").arg(QLatin1String(kMainTable), smallColumns))
+        && exec(QStringLiteral("CREATE TABLE %1(%2)").arg(QLatin1String(kLargeTable), largeColumns))
+        && exec(viewSql(fields));
     for (int i = 0; ok && i < fields.size(); ++i)
-        ok = store->exec(QStringLiteral("INSERT INTO field_list(pos, name, kind, width) VALUES(?, ?, ?, ?)"),
-                         {i + 1, fields[i].name, QString::fromLatin1(kindName(fields[i].kind)), fields[i].width});
+        ok = exec(QStringLiteral("INSERT INTO field_list(pos, name, kind, width) VALUES(?, ?, ?, ?)"),
+                  {i + 1, fields[i].name, QString::fromLatin1(kindName(fields[i].kind)), fields[i].width});
     for (const QString& sql : setupSql)
-        ok = ok && store->exec(sql);
-    if (!ok || !transaction.commit())
-        return failed(store->m_error);
-    return true;
+        ok = ok && exec(sql);
+    return ok && loadFieldList();
 }
 
 bool ServerStore::loadFieldList()
@@ -334,7 +397,19 @@ bool ServerStore::loadFieldList()
               [&](const QVariantList& row) { has = row.value(0).toLongLong() != 0; }))
         return false;
     if (!has)
-        return fail(QStringLiteral("the database holds no record table"));
+        return fail(kNotWorkstationDatabase + QStringLiteral("：it holds no table field_list"));
+    // A field list of other columns is another application's table.
+    QStringList listColumns;
+    // From the catalogue, which shows every column whatever the rights.
+    if (!exec(QStringLiteral("SELECT attname FROM pg_catalog.pg_attribute WHERE attrelid = to_regclass('field_list') "
+                             "AND attnum > 0 AND NOT attisdropped"),
+              {}, [&](const QVariantList& row) { listColumns << row[0].toString(); }))
+        return false;
+    for (const char* column : {"pos", "name", "kind", "width"}) {
+        if (!listColumns.contains(QLatin1String(column)))
+            return fail(kNotWorkstationDatabase + QStringLiteral("：its table field_list has no column %1")
+                                                      .arg(QLatin1String(column)));
+    }
     if (!exec(QStringLiteral("SELECT name, kind, width FROM field_list ORDER BY pos"), {},
               [&](const QVariantList& row) {
                   FieldDef field;
@@ -343,7 +418,9 @@ bool ServerStore::loadFieldList()
                   kindsKnown = kindFromName(row[1].toString(), &field.kind) && kindsKnown;
                   fields << field;
               }))
-        return fail(QStringLiteral("damaged field list: %1").arg(m_error));
+        return fail(m_error.contains(QLatin1String("permission denied"))
+                        ? QStringLiteral("没有访问权限：") + m_error
+                        : QStringLiteral("damaged field list: %1").arg(m_error));
     if (!kindsKnown)
         return fail(QStringLiteral("damaged field list: unknown field kind"));
     for (const char* table : {kMainTable, kLargeTable}) {
@@ -358,6 +435,13 @@ bool ServerStore::loadFieldList()
                                  "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"),
                   {QLatin1String(table)}, [&](const QVariantList& row) { actual << row[0].toString(); }))
             return false;
+        // A table of that name with none of the fields is another
+        // application's; one with some of them is this one's, damaged.
+        const bool ours = std::any_of(actual.begin(), actual.end(), [&](const QString& column) {
+            return column != expected.first() && expected.contains(column);
+        });
+        if (actual != expected && (!ours || actual.isEmpty()))
+            return fail(kNotWorkstationDatabase + QStringLiteral("：its table %1 has other columns").arg(QLatin1String(table)));
         if (actual != expected)
             return fail(QStringLiteral("damaged database: the field list does not match table %1").arg(QLatin1String(table)));
     }

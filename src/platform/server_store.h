@@ -20,6 +20,9 @@ inline const QString kConnectionLost = QStringLiteral("数据库连接中断…"
 class ServerStore final : public SqlStore {
 public:
     static constexpr const char* kChangeChannel = "wolan_records";
+    // Any fixed number: the key of the transaction lock that serialises
+    // changes (the deletion function in the database takes it too).
+    static constexpr qint64 kChangeLockKey = 0x776f6c616e;
 
     ~ServerStore() override;
 
@@ -33,6 +36,15 @@ public:
     // layer's tables), all in one transaction.
     static bool create(const QString& address, const QList<FieldDef>& fields, QString* error = nullptr,
                        const QStringList& setupSql = {});
+    // Connects to a database that holds no record table yet, for
+    // createTables(). Null with the reason in `error`.
+    static std::unique_ptr<ServerStore> openForCreation(const QString& address, const QString& name,
+                                                        QString* error = nullptr);
+    // Makes the record table with `fields` and runs `setupSql` inside the
+    // caller's transaction, so that whatever fills it can be part of the
+    // same transaction; the store then serves the new table. False when
+    // the database already holds one.
+    bool createTables(const QList<FieldDef>& fields, const QStringList& setupSql = {});
     // Whether the database at `address` holds a record table; false with
     // `error` set when it cannot be asked.
     static bool hasRecordTable(const QString& address, bool* has, QString* error = nullptr);
@@ -99,6 +111,16 @@ private:
     QString m_address;
     mutable pg_conn* m_conn = nullptr;
 };
+
+// What the window calls a database of another application.
+inline const QString kNotWorkstationDatabase = QStringLiteral("这不是超声工作站的数据库");
+
+// A failed connection's reason on one line, as the window shows it after
+// "无法连接部门数据库：": what went wrong in Chinese (服务器未响应, 密码错误,
+// 没有访问权限, 数据库不存在), then libpq's or the server's own text; a
+// connection that wanted a password it was not given, the way to give one.
+// `message` is libpq's error text.
+QString connectionFailureReason(const QString& message, bool needsPassword);
 
 // Opens a libpq connection to `address` with this program's settings
 // (connect and keep-alive timeouts, UTF-8, the password kept for this run

@@ -5,6 +5,7 @@
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
 #include "records/schema.h"
+#include "records/server_rights.h"
 
 namespace wolan {
 
@@ -20,6 +21,22 @@ bool renameOldFields(SqlStore& store, const migrations::Progress&)
         return false;
     if (!store.fieldName(kOldAddressName).isEmpty() && !store.renameField(kOldAddressName, schema::kAddress))
         return false;
+    return true;
+}
+
+// Run by the owner of a department database's tables (the set-up script
+// hands them over first): the deletion function and the rooms' rights. The
+// version table is made first, so that the rooms are given it too.
+bool giveRoomRights(SqlStore& store, const migrations::Progress&)
+{
+    if (!store.sharedByWorkstations())
+        return true;
+    if (!store.writeSchemaVersion(migrations::kIdentifiersVersion))
+        return false;
+    for (const QString& sql : serverrights::statements()) {
+        if (!store.exec(sql))
+            return false;
+    }
     return true;
 }
 
@@ -51,6 +68,8 @@ const QList<Migration>& all()
          true, [](SqlStore& store, const Progress& progress) { return schema::addCompanions(store, progress); }},
         {kCompanionsVersion, QStringLiteral("患者编号, 检查单号 and 检查实例号 added"), false, true, false,
          [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kIdentifiersVersion); }},
+        {kIdentifiersVersion, QStringLiteral("the rooms' rights and the deletion through the database's function"),
+         false, true, false, giveRoomRights, true},
     };
     return list;
 }
@@ -64,9 +83,25 @@ const Migration* from(int version)
     return nullptr;
 }
 
+namespace {
+
+// A file's version past the steps that change nothing in a file.
+int fileVersion(int version)
+{
+    for (const Migration* step = from(version); step && step->serverOnly; step = from(version))
+        ++version;
+    return version;
+}
+
+} // namespace
+
 bool storedVersion(const SqlStore& store, int* version)
 {
-    return store.storedSchemaVersion(version);
+    if (!store.storedSchemaVersion(version))
+        return false;
+    if (*version > 0 && !store.sharedByWorkstations())
+        *version = fileVersion(*version);
+    return true;
 }
 
 int probedVersion(const SqlStore& store)
@@ -80,7 +115,9 @@ int probedVersion(const SqlStore& store)
         return kNamesVersion;
     if (!age.hasIdentifiers)
         return kCompanionsVersion;
-    return kIdentifiersVersion;
+    // A department database without its version table is from before the
+    // rooms' rights; a file needs nothing of them.
+    return store.sharedByWorkstations() ? kIdentifiersVersion : fileVersion(kIdentifiersVersion);
 }
 
 int version(const SqlStore& store)

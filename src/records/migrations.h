@@ -38,8 +38,12 @@ constexpr int kAddressKindVersion = 2; // 地址标识 (the older names may rema
 constexpr int kNamesVersion = 3;       // 送检科室 and 地址 by those names
 constexpr int kCompanionsVersion = 4;  // the gaps of deletions, the search index, the view over them
 constexpr int kIdentifiersVersion = 5; // 患者编号, 检查单号, 检查实例号
+// A department database: the tables the owner's, the rooms' group given
+// only what a workstation does, the deletion through the database's own
+// function. Nothing changes in a file.
+constexpr int kRoomRightsVersion = 6;
 // The version this program writes; it opens no newer one.
-constexpr int kCurrentVersion = kIdentifiersVersion;
+constexpr int kCurrentVersion = kRoomRightsVersion;
 
 using Progress = std::function<void(int done, int total)>;
 
@@ -58,6 +62,9 @@ struct Migration {
     // Whether the step is most of the work and reports progress.
     bool reportsProgress = false;
     std::function<bool(SqlStore& store, const Progress& progress)> run;
+    // The step changes nothing in a file: a file of the version before
+    // reads as of the version after (no question, nothing rewritten).
+    bool serverOnly = false;
 };
 
 // Every step, in order: the first brings version 1 to 2, the last
@@ -67,7 +74,8 @@ const QList<Migration>& all();
 const Migration* from(int version);
 
 // The version stored in the database; 0 when none is (a database from
-// before versions were kept). False when it cannot be read.
+// before versions were kept). A file's is read past the steps that change
+// nothing in a file. False when it cannot be read.
 bool storedVersion(const SqlStore& store, int* version);
 // The version of an unversioned database, by what it holds.
 int probedVersion(const SqlStore& store);

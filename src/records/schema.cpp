@@ -7,6 +7,7 @@
 #include "records/migrations.h"
 #include "records/search_index.h"
 #include "records/search_index_server.h"
+#include "records/server_rights.h"
 
 namespace wolan::schema {
 
@@ -176,6 +177,18 @@ bool addFieldsOf(SqlStore& store, int version)
     return true;
 }
 
+QStringList serverSetup(const QList<FieldDef>& fields, int version)
+{
+    QStringList setup = indexStatements();
+    if (version >= migrations::kCompanionsVersion)
+        setup += companionStatements(fields, searchindex::server::index());
+    setup += ServerStore::schemaVersionStatements(version);
+    // Run by the owner: the rooms' group is given what a workstation does.
+    if (version >= migrations::kRoomRightsVersion)
+        setup += serverrights::statements();
+    return setup;
+}
+
 bool createDatabase(const QString& path, QString* error)
 {
     return createDatabase(path, migrations::kCurrentVersion, error);
@@ -187,12 +200,8 @@ bool createDatabase(const QString& path, int version, QString* error)
     // (the sort database of an upgrade) is made without them.
     const QList<FieldDef> list = fieldtable::definitions(version);
     const bool companions = version >= migrations::kCompanionsVersion;
-    if (serveraddress::isServerAddress(path)) {
-        QStringList setup = indexStatements();
-        if (companions)
-            setup += companionStatements(list, searchindex::server::index());
-        return ServerStore::create(path, list, error, setup + ServerStore::schemaVersionStatements(version));
-    }
+    if (serveraddress::isServerAddress(path))
+        return ServerStore::create(path, list, error, serverSetup(list, version));
     QStringList setup = indexStatements();
     if (companions)
         setup += companionStatements(list, searchindex::fileIndex());

@@ -106,6 +106,10 @@ bool addCompanions(SqlStore& store, const std::function<void(int done, int total
 // A new empty examination database with the current schema, its indexes
 // and its version, replacing the file at `path`.
 bool createDatabase(const QString& path, QString* error = nullptr);
+// What follows the tables' creation in a department database of
+// `version`: indexes, companions, the version table and, run by the
+// owner, the deletion function and the rooms' rights.
+QStringList serverSetup(const QList<FieldDef>& fields, int version);
 // The same with the layout of an older schema `version` (the fields it
 // had, by today's names): the sort database an upgrade rebuilds into.
 bool createDatabase(const QString& path, int version, QString* error);

@@ -1,6 +1,10 @@
 #include "records/table_copy.h"
 
+#include "platform/server_address.h"
+#include "records/database_open.h"
+#include "platform/server_store.h"
 #include "platform/sql_store.h"
+#include "records/migrations.h"
 #include "records/exam_table_sql.h"
 #include "records/item_gaps.h"
 #include "records/schema.h"
@@ -40,8 +44,10 @@ bool copyTable(const ExamTable& from, ExamTable& to, QString* error,
     };
     SqlStore& source = from.store();
     SqlStore& target = to.store();
-    if (to.rowCount() != 0)
-        return failed(QStringLiteral("the target already holds examinations"));
+    if (const int held = to.rowCount(); held != 0)
+        return failed(held < 0 ? target.lastError()
+                               : QStringLiteral("the database already holds %1 rows; a copy goes only into an "
+                                                "empty one").arg(held));
     const auto gaps = itemgaps::GapMap::load(source);
     if (!gaps)
         return failed(source.lastError());
@@ -101,6 +107,53 @@ bool copyTable(const ExamTable& from, ExamTable& to, QString* error,
         return failed(target.lastError());
     if (!target.announceChange() || !transaction.commit())
         return failed(target.lastError());
+    return true;
+}
+
+bool copyIntoDatabase(const ExamTable& from, const QString& target, QString* error,
+                      const std::function<void(int done, int total)>& progress)
+{
+    const auto failed = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QString why;
+    if (!serveraddress::isServerAddress(target)) {
+        auto to = ExamTable::createAndOpen(target, kExaminationDatabaseName, &why);
+        if (!to)
+            return failed(QStringLiteral("cannot create it: %1").arg(why));
+        return copyTable(from, *to, error, progress);
+    }
+    bool has = false;
+    if (!ServerStore::hasRecordTable(target, &has, &why))
+        return failed(why);
+    if (has) {
+        // Made by the set-up script or left by an interrupted copy: taken
+        // when it is of today's schema and empty (copyTable checks).
+        auto to = ExamTable::open(target, &why);
+        if (!to)
+            return failed(why);
+        const int version = migrations::version(to->store());
+        if (version != migrations::kCurrentVersion)
+            return failed(QStringLiteral("its tables are of schema version %1, not %2: run wolanws-tool upgrade "
+                                         "with its address first")
+                              .arg(version)
+                              .arg(migrations::kCurrentVersion));
+        return copyTable(from, *to, error, progress);
+    }
+    std::unique_ptr<ServerStore> store = ServerStore::openForCreation(target, kExaminationDatabaseName, &why);
+    if (!store)
+        return failed(why);
+    SqlStore::Transaction transaction(*store);
+    if (!transaction.active() || !store->createTables(schema::fields(), schema::serverSetup(schema::fields(),
+                                                                                          migrations::kCurrentVersion)))
+        return failed(store->lastError());
+    ExamTable to(*store);
+    if (!copyTable(from, to, error, progress))
+        return false;
+    if (!transaction.commit())
+        return failed(store->lastError());
     return true;
 }
 

@@ -15,4 +15,13 @@ namespace wolan {
 bool copyTable(const ExamTable& from, ExamTable& to, QString* error,
                const std::function<void(int done, int total)>& progress = {});
 
+// Copies every row of `from` into the examination database at `target`: a
+// new ".edb" file (replacing one there), or a department database that
+// holds no record table (the tables are made) or an empty one of today's
+// schema (as its set-up script leaves it). On a server the tables and the
+// rows are one transaction: an interrupted copy leaves the database as it
+// was. A database holding rows is refused, the number in the message.
+bool copyIntoDatabase(const ExamTable& from, const QString& target, QString* error,
+                      const std::function<void(int done, int total)>& progress = {});
+
 } // namespace wolan

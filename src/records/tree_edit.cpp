@@ -9,6 +9,7 @@
 #include "records/item_gaps.h"
 #include "records/search_index.h"
 #include "records/schema.h"
+#include "records/server_rights.h"
 
 namespace wolan {
 
@@ -80,6 +81,52 @@ bool unindexSubtree(SqlStore& store, const searchindex::SearchIndex& index, cons
     return rows.isEmpty() || index.removeRows(store, rows, yearKey);
 }
 
+// The node to show after the rows from `a` on went: the next sibling now at
+// `a`, else the row before it; -1 when nothing is left before or after.
+int nextCurrentAfter(const SqlStore& store, int a, int p)
+{
+    const auto gaps = itemgaps::GapMap::load(store);
+    const RowHead next = rowHead(store, a);
+    const int nextParent = next.found && gaps ? gaps->shown(next.parent) : -1;
+    if (next.found && nextParent == p)
+        return a;
+    if (next.found || p >= 0)
+        return a - 1;
+    return -1;
+}
+
+// A database shared by the rooms: the rooms may not delete rows
+// themselves, so the deletion is the database's own function, run with
+// its owner's rights, which does in one statement what the file's path
+// below does.
+SubtreeDeletion deleteOnServer(SqlStore& store, int itemIndex, qint64 expectedKey)
+{
+    SubtreeDeletion result;
+    RecordStore::Transaction transaction(store);
+    if (!transaction.active())
+        return result;
+    QString outcome;
+    if (!store.exec(serverrights::deleteCall(), {itemIndex, expectedKey}, [&](const QVariantList& row) {
+            outcome = row.value(0).toString();
+            result.first = row.value(1).toInt();
+            result.last = row.value(2).toInt();
+            result.parent = row.value(3).toInt();
+            result.removed = row.value(4).toInt();
+            result.parentClosed = row.value(5).toLongLong() != 0;
+        }))
+        return {};
+    if (outcome != QLatin1String("deleted")) {
+        SubtreeDeletion refused;
+        refused.stale = outcome == QLatin1String("stale");
+        return refused;
+    }
+    if (!transaction.commit())
+        return {};
+    result.ok = true;
+    result.nextCurrent = nextCurrentAfter(store, result.first, result.parent);
+    return result;
+}
+
 } // namespace
 
 NodeImages ExamTable::writeExpanded(int itemIndex, bool expanded, int shownImage)
@@ -114,6 +161,8 @@ NodeImages ExamTable::writeExpanded(int itemIndex, bool expanded, int shownImage
 SubtreeDeletion ExamTable::deleteSubtree(int itemIndex, qint64 expectedKey)
 {
     SqlStore& store = m_store;
+    if (store.sharedByWorkstations())
+        return deleteOnServer(store, itemIndex, expectedKey);
     SubtreeDeletion result;
     // Deletions from several workstations follow one another, and what
     // is read below must be what the deletion acts on.
@@ -177,14 +226,7 @@ SubtreeDeletion ExamTable::deleteSubtree(int itemIndex, qint64 expectedKey)
     result.last = d;
     result.parent = p;
     result.removed = n;
-    const RowHead next = rowHead(store, a);
-    const int nextParent = next.found ? gaps->shown(next.parent) : -1;
-    if (next.found && nextParent == p)
-        result.nextCurrent = a;
-    else if (next.found || p >= 0)
-        result.nextCurrent = a - 1;
-    else
-        result.nextCurrent = -1;
+    result.nextCurrent = nextCurrentAfter(store, a, p);
     return result;
 }
 

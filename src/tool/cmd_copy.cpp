@@ -1,8 +1,11 @@
 // wolanws-tool copy SRC DST: copies every examination from one examination
 // database to another, a ".edb" file or a department database address on
-// either side. DST is a new ".edb" file or an empty department database
-// (its tables are made); rows keep their order, 项目索引 and pictures.
+// either side. DST is a new ".edb" file or a department database without
+// rows (its tables are made when it has none, all in one transaction with
+// the rows); rows keep their order, 项目索引 and pictures. Addresses are
+// printed without their password.
 #include "records/database_open.h"
+#include "records/exam_table.h"
 #include "records/table_copy.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
@@ -19,14 +22,9 @@ int runCopy(const QStringList& args)
     const auto from = openExaminationFile(args[0], false, &error);
     if (!from)
         return fail(error);
-    auto to = ExamTable::createAndOpen(args[1], kExaminationDatabaseName, &error);
-    if (!to)
-        return fail(QStringLiteral("cannot create %1: %2").arg(args[1], error));
-    if (!copyTable(*from, *to, &error))
-        return fail(QStringLiteral("cannot copy into %1: %2").arg(args[1], error));
-    const int rows = to->rowCount();
-    to.reset();
-    print(QStringLiteral("rows %1\n").arg(rows));
+    if (!copyIntoDatabase(*from, args[1], &error))
+        return fail(QStringLiteral("cannot copy into %1: %2").arg(shownPath(args[1]), error));
+    print(QStringLiteral("rows %1\n").arg(from->rowCount()));
     return 0;
 }
 

@@ -25,7 +25,7 @@ int runDbCheck(const QStringList& args)
     // Held exclusively while it is read, so no one changes it half-way.
     const auto table = ExamTable::open(paths[0], &error);
     if (!table)
-        return fail(QStringLiteral("cannot open %1: %2").arg(paths[0], error));
+        return fail(QStringLiteral("cannot open %1: %2").arg(shownPath(paths[0]), error));
     const CheckResult result = table->check();
     if (!result.ok)
         return fail(result.problem);

@@ -55,13 +55,13 @@ int runDbGen(const QStringList& args)
         print(QStringLiteral("saving\n"));
         const bool ok = saveSamplesNow(*table, exams, seed, [](int saved) { print(QStringLiteral("saved %1\n").arg(saved)); },
                                        &error);
-        return ok ? 0 : fail(QStringLiteral("cannot save into %1: %2").arg(path, error));
+        return ok ? 0 : fail(QStringLiteral("cannot save into %1: %2").arg(shownPath(path), error));
     }
     auto table = ExamTable::createAndOpen(path, kExaminationDatabaseName, &error);
     if (!table)
-        return fail(QStringLiteral("cannot create %1: %2").arg(path, error));
+        return fail(QStringLiteral("cannot create %1: %2").arg(shownPath(path), error));
     if (!appendSamples(*table, exams, seed, &error))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, error));
+        return fail(QStringLiteral("cannot write %1: %2").arg(shownPath(path), error));
     const int rows = table->rowCount();
     table.reset(); // closing folds the log back into the file
     print(QStringLiteral("rows %1 patients %2\n").arg(rows).arg(exams));

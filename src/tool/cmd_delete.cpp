@@ -28,7 +28,7 @@ int runDelete(const QStringList& args)
 
     const SubtreeDeletion deletion = table.deleteSubtree(index);
     if (!deletion.ok)
-        return fail(QStringLiteral("cannot delete from %1, nothing was changed: %2").arg(args[0], table.lastError()));
+        return fail(QStringLiteral("cannot delete from %1, nothing was changed: %2").arg(shownPath(args[0]), table.lastError()));
     // Nobody waits on the tool between two steps: the space goes back now.
     for (int steps = 0; steps < 1000000 && table.tidy(8192); ++steps) {
     }

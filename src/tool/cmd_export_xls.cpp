@@ -70,7 +70,7 @@ int runExportXls(const QStringList& args)
     const search::ExportOutcome outcome = exporter.run(search::exportFilter(from, to, department, who), paths[1]);
     if (outcome.failed)
         return fail(QStringLiteral("cannot export to %1: %2")
-                        .arg(paths[1], outcome.error.isEmpty() ? database->lastError() : outcome.error));
+                        .arg(shownPath(paths[1]), outcome.error.isEmpty() ? database->lastError() : outcome.error));
     if (outcome.written == 0)
         return fail(search::kNothingToExport, 3);
     print(QStringLiteral("examinations %1 sheets %2\n").arg(outcome.written).arg(outcome.sheets));

@@ -100,7 +100,7 @@ int runSave(const QStringList& args)
     ExamTable& table = *opened;
     const SaveOutcome outcome = saveExamination(table, exam, picture, files);
     if (!outcome.rows.ok)
-        return fail(QStringLiteral("cannot save into %1, nothing was changed: %2").arg(args[0], table.lastError()));
+        return fail(QStringLiteral("cannot save into %1, nothing was changed: %2").arg(shownPath(args[0]), table.lastError()));
     print(QString::number(outcome.rows.patientIndex) + QLatin1Char('\n'));
     return 0;
 }

@@ -68,7 +68,7 @@ int runSearch(const QStringList& args)
     });
     print(out);
     if (outcome.failed)
-        return fail(QStringLiteral("cannot read %1: %2").arg(path, database->lastError()));
+        return fail(QStringLiteral("cannot read %1: %2").arg(shownPath(path), database->lastError()));
     return 0;
 }
 

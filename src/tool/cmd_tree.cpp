@@ -47,7 +47,7 @@ int runTree(const QStringList& args)
     });
     print(out);
     if (!ok)
-        return fail(QStringLiteral("cannot read %1: %2").arg(args[0], table.lastError()));
+        return fail(QStringLiteral("cannot read %1: %2").arg(shownPath(args[0]), table.lastError()));
     return 0;
 }
 

@@ -30,7 +30,7 @@ int runUpgrade(const QStringList& args)
     callbacks.upgradeDepartment = true;
     callbacks.upgrading = [&](bool starting) {
         if (starting)
-            print(QStringLiteral("upgrading %1\n").arg(args[0]));
+            print(QStringLiteral("upgrading %1\n").arg(shownPath(args[0])));
         else
             upgraded = true;
     };
@@ -50,7 +50,7 @@ int runUpgrade(const QStringList& args)
     };
     const OpenOutcome outcome = openExaminationDatabase(args[0], work.filePath(QStringLiteral("排序库.edb")), callbacks);
     if (outcome.status != OpenOutcome::Opened)
-        return fail(QStringLiteral("cannot open %1: %2").arg(args[0], outcome.error));
+        return fail(QStringLiteral("cannot open %1: %2").arg(shownPath(args[0]), outcome.error));
     print(upgraded ? QStringLiteral("upgraded, rows %1\n").arg(outcome.table->rowCount())
                    : QStringLiteral("already current, rows %1\n").arg(outcome.table->rowCount()));
     return 0;

@@ -18,5 +18,8 @@ bool registerCommand(const Command& command);
 int fail(const QString& message, int code = 1);
 // Writes UTF-8 to stdout exactly as given (no newline added).
 void print(const QString& text);
+// A path or address argument as every message shows it: a department
+// database's address without its password.
+QString shownPath(const QString& path);
 
 } // namespace wolan::tool

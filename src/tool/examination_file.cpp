@@ -1,5 +1,7 @@
 #include "tool/examination_file.h"
 
+#include "tool/command.h"
+
 #include "records/database_open.h"
 
 namespace wolan::tool {
@@ -15,12 +17,12 @@ std::unique_ptr<ExamTable> openExaminationFile(const QString& path, bool allowOl
     case OpenOutcome::UpgradeDeclined:
         if (allowOlderSchema)
             return std::move(outcome.table);
-        *error = QStringLiteral("%1 has an older schema; upgrade it first with: wolanws-tool upgrade %1").arg(path);
+        *error = QStringLiteral("%1 has an older schema; upgrade it first with: wolanws-tool upgrade %1").arg(shownPath(path));
         return nullptr;
     case OpenOutcome::Failed:
         break;
     }
-    *error = QStringLiteral("cannot open %1: %2").arg(path, outcome.error);
+    *error = QStringLiteral("cannot open %1: %2").arg(shownPath(path), outcome.error);
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 // wolanws-tool: the headless companion of the workstation, built on the same
 // core code, for administrators, scripts, benchmarks and tests.
+#include "platform/server_address.h"
 #include "tool/command.h"
 
 #include <QGuiApplication>
@@ -34,6 +35,11 @@ void print(const QString& text)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+QString shownPath(const QString& path)
+{
+    return serveraddress::isServerAddress(path) ? serveraddress::withoutPassword(path) : path;
 }
 
 static int usage()

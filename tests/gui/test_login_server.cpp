@@ -1,13 +1,17 @@
 // The login page's "服务器" dialog in the real window: the address it puts
 // into the database box and `sjkdz`, where the password goes (this run
 // only, or the password file libpq reads, owner-only), the entries it
-// refuses, and what the page says when a department database cannot be
-// reached.
+// refuses, what the page says when a department database cannot be
+// reached or is not a workstation's (one line in Chinese, the password
+// never in it), and the first-use hint hidden once an address is in the box.
 #include "gui/record_fixtures.h"
 #include "gui/window_fixture.h"
 #include "platform/server_address.h"
 #include "preferences/workstation_settings.h"
 #include "support/files.h"
+#include "support/pg_cluster.h"
+
+#include <QUrl>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -419,5 +423,112 @@ TEST(LoginServer, ButtonAndDialogAreTidy)
                   QStringLiteral("postgresql://doctor1@pacs-db.hospital.local:5432/%E8%B6%85%E5%A3%B0%E7%A7%91"));
         save(f.window.get(), QStringLiteral("login-server"));
         serveraddress::setSessionPassword(f.databaseBox()->text(), QString());
+    }
+}
+
+TEST(LoginServer, TheFirstUseHintGoesOnceAnAddressIsInTheBox)
+{
+    for (const LayoutCase& layout : kLayouts) {
+        SCOPED_TRACE(layout.name);
+        {
+            // Through the dialog.
+            ServerWindow f(layout.screenHeight);
+            f.start();
+            auto* hint = f.find<QLabel>(QStringLiteral("首次使用提示标签"));
+            ASSERT_TRUE(hint);
+            EXPECT_TRUE(hint->isVisible());
+            ASSERT_TRUE(f.useServerDialog([&](ServerDialogControls& d) {
+                typeText(d.host, QStringLiteral("db.example.org"));
+                retype(d.database, QStringLiteral("exams"));
+                retype(d.user, QStringLiteral("room1"));
+                QTest::mouseClick(d.ok, Qt::LeftButton);
+            }));
+            EXPECT_TRUE(f.databaseBox()->text().startsWith(QStringLiteral("postgresql://")));
+            EXPECT_FALSE(hint->isVisible());
+        }
+        {
+            // Typed into the box; a path leaves it.
+            ServerWindow f(layout.screenHeight);
+            f.start();
+            auto* hint = f.find<QLabel>(QStringLiteral("首次使用提示标签"));
+            ASSERT_TRUE(hint);
+            f.replaceText(QStringLiteral("数据库编辑框"), QStringLiteral("/tmp/检查库.edb"));
+            EXPECT_TRUE(hint->isVisible());
+            f.replaceText(QStringLiteral("数据库编辑框"), QStringLiteral("postgresql://room1@db.example.org/exams"));
+            EXPECT_FALSE(hint->isVisible());
+        }
+    }
+}
+
+// Each way a connection fails, with the password in the address as the
+// user part holds it and as a parameter: one line, in Chinese, the kind
+// named before the server's own text, never the password, never "damaged".
+TEST(LoginServer, EveryConnectionFailureIsOneLineNamingItsKind)
+{
+    PgCluster server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    // A database nobody but the superuser may connect to, one without
+    // tables, and one of another application.
+    ASSERT_TRUE(server.superuserSql(QStringLiteral("CREATE DATABASE closed; REVOKE ALL ON DATABASE closed FROM PUBLIC;")))
+        << server.error().toStdString();
+    ASSERT_TRUE(server.createDatabase(QStringLiteral("bare")) && server.createDatabase(QStringLiteral("other"))
+                && server.createDatabase(QStringLiteral("norights")))
+        << server.error().toStdString();
+    // The tables there, of the right columns, but nothing given to the rooms.
+    ASSERT_TRUE(server.superuserSql(QStringLiteral("CREATE TABLE field_list(pos integer, name text, kind text, width integer);"),
+                                    QStringLiteral("norights")));
+    ASSERT_TRUE(server.superuserSql(QStringLiteral("CREATE TABLE records(id integer, title text);"
+                                                   "CREATE TABLE field_list(id integer, label text);"
+                                                   "GRANT SELECT ON records, field_list TO other_rooms;"),
+                                    QStringLiteral("other")));
+    const QString right = server.roomPassword();
+    const QString wrong = QStringLiteral("Wrong:pass@word%1").arg(right.size());
+    struct Case {
+        const char* what;
+        QString database;
+        QString password; // empty: none given
+        int port;
+        QString expected;
+    };
+    const QList<Case> cases {
+        {"wrong password", QStringLiteral("department"), wrong, server.port(), QStringLiteral("密码错误：")},
+        {"no password", QStringLiteral("department"), QString(), server.port(), QStringLiteral("需要密码：请点“服务器”输入密码")},
+        {"no such database", QStringLiteral("nowhere"), right, server.port(), QStringLiteral("数据库不存在：")},
+        {"no right to connect", QStringLiteral("closed"), right, server.port(), QStringLiteral("没有访问权限：")},
+        {"no right to read", QStringLiteral("norights"), right, server.port(), QStringLiteral("没有访问权限：")},
+        {"no tables", QStringLiteral("bare"), right, server.port(), QStringLiteral("这不是超声工作站的数据库")},
+        {"another application's", QStringLiteral("other"), right, server.port(), QStringLiteral("这不是超声工作站的数据库")},
+        {"nothing listening", QStringLiteral("department"), right, 1, QStringLiteral("服务器未响应：")},
+    };
+    for (const Case& c : cases) {
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(c.password));
+        // Put together by hand: the encoded password holds "%" that arg()
+        // would take for its own.
+        const QString where = QStringLiteral("@127.0.0.1:") + QString::number(c.port) + QLatin1Char('/') + c.database;
+        QStringList addresses;
+        if (c.password.isEmpty())
+            addresses << QStringLiteral("postgresql://") + PgCluster::roomRole() + where;
+        else
+            addresses << QStringLiteral("postgresql://") + PgCluster::roomRole() + QLatin1Char(':') + encoded + where
+                      << QStringLiteral("postgresql://") + PgCluster::roomRole() + where + QStringLiteral("?password=")
+                             + encoded;
+        for (const QString& address : addresses) {
+            SCOPED_TRACE(std::string(c.what) + " " + address.toStdString());
+            ServerWindow f; // its password file is its own, empty
+            f.start();
+            f.replaceText(QStringLiteral("数据库编辑框"), address);
+            f.click(QStringLiteral("登录"));
+            const QList<ShownDialog> shown = f.dialogs.take();
+            ASSERT_EQ(shown.size(), 1);
+            const QString text = shown[0].text;
+            EXPECT_TRUE(text.startsWith(QStringLiteral("无法连接部门数据库：") + c.expected)) << shown[0];
+            EXPECT_FALSE(text.contains(QLatin1Char('\n'))) << shown[0];
+            EXPECT_FALSE(text.contains(QStringLiteral("damaged"))) << shown[0];
+            if (!c.password.isEmpty()) {
+                EXPECT_FALSE(text.contains(c.password)) << shown[0];
+                EXPECT_FALSE(text.contains(encoded)) << shown[0];
+            }
+            EXPECT_FALSE(f.ws->loggedIn);
+        }
     }
 }

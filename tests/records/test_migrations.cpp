@@ -140,9 +140,14 @@ TEST_F(MigrationsTest, EveryOlderVersionIsUpgradedToTheCurrentOneStoredOrProbed)
             EXPECT_FALSE(QFile::exists(sortPath()));
         }
     }
-    // Every version before the current one is among the cases.
-    for (int version = kFirstVersion; version < kCurrentVersion; ++version)
+    // Every version before the current one that a file can have is among
+    // the cases (after a step that changes nothing in a file, a file is of
+    // the version after it).
+    for (int version = kFirstVersion; version < kCurrentVersion; ++version) {
+        if (from(version)->serverOnly)
+            continue;
         EXPECT_TRUE(versionsSeen.contains(version)) << version;
+    }
 }
 
 TEST_F(MigrationsTest, NewDatabasesStartAtTheCurrentVersion)

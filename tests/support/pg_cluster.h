@@ -2,8 +2,11 @@
 // A private PostgreSQL 15 server for tests and benchmarks that need a real
 // department database: its own data folder under /tmp, a free port on
 // 127.0.0.1, a login role without superuser rights that owns its
-// databases, and a password file so that clients connect with an address
-// that holds no password. The server is stopped and its folder removed
+// databases (the owner role an administrator sets up with), a room's login
+// role that is a member of each database's group of the rooms (given
+// CONNECT, and by the schema's creation what a workstation does), and a
+// password file for both so that clients connect with an address that
+// holds no password. The server is stopped and its folder removed
 // when the object goes.
 //
 // PostgreSQL refuses to run as root, so when the tests run as root the
@@ -65,7 +68,16 @@ public:
 
     static QString binDir() { return QStringLiteral("/usr/lib/postgresql/15/bin"); }
     static QString superuser() { return QStringLiteral("postgres"); }
+    // The owner of the databases and their tables.
     static QString role() { return QStringLiteral("workstation"); }
+    // A room's login: only what the rooms' group is given.
+    static QString roomRole() { return QStringLiteral("room"); }
+    // The group role of the rooms of a database, named as the schema's
+    // creation expects it.
+    static QString roomGroup(const QString& database = defaultDatabase())
+    {
+        return database + QStringLiteral("_rooms");
+    }
     static QString defaultDatabase() { return QStringLiteral("department"); }
 
     // Makes the folder, the server, the role and the default database.
@@ -114,6 +126,15 @@ public:
         return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role(), QString::number(m_port), database);
     }
 
+    // The address a room types in.
+    QString roomAddress(const QString& database = defaultDatabase()) const
+    {
+        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(roomRole(), QString::number(m_port), database);
+    }
+
+    // The password of the room's role, for tests that type it in.
+    const QString& roomPassword() const { return m_roomPassword; }
+
     QString passwordFile() const { return folder() + QStringLiteral("/pgpass"); }
 
     // Points libpq in this process at the password file; the password
@@ -141,16 +162,22 @@ public:
         return QStringLiteral("127.0.0.1:%1:*:%2:%3\n").arg(QString::number(port), escaped(role), escaped(password)).toUtf8();
     }
 
-    // A further empty database owned by the role.
+    // A further empty database owned by the role, with the group of its
+    // rooms (made when missing), the room's role a member of it.
     bool createDatabase(const QString& name)
     {
-        if (!checkName(name))
+        if (!checkName(name) || !checkName(roomGroup(name)))
             return false;
         const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+        const QString group = QLatin1Char('"') + roomGroup(name) + QLatin1Char('"');
         return superuserSqlOrError(QStringLiteral("CREATE DATABASE %1 OWNER %2 ENCODING 'UTF8' TEMPLATE template0 "
                                                   "LOCALE 'C.UTF-8';\n"
-                                                  "REVOKE ALL ON DATABASE %1 FROM PUBLIC;\n")
-                                       .arg(quoted, role()));
+                                                  "REVOKE ALL ON DATABASE %1 FROM PUBLIC;\n"
+                                                  "SELECT 'CREATE ROLE %3 NOLOGIN' WHERE NOT EXISTS "
+                                                  "(SELECT FROM pg_roles WHERE rolname = '%4') \\gexec\n"
+                                                  "GRANT CONNECT ON DATABASE %1 TO %3;\n"
+                                                  "GRANT %3 TO %5;\n")
+                                       .arg(quoted, role(), group, roomGroup(name), roomRole()));
     }
 
     // Drops a database, ending the sessions still connected to it.
@@ -365,26 +392,35 @@ private:
         // file's escaping is used every time.
         static const QString alphabet =
             QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789:\\'\"@/%#");
-        m_password.clear();
-        for (int i = 0; i < 24; ++i)
-            m_password += alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size())));
-        m_password += QStringLiteral(":\\");
-        // psql quotes the password itself (:'pw'); it travels in psql's
+        const auto makePassword = [] {
+            QString password;
+            for (int i = 0; i < 24; ++i)
+                password += alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size())));
+            return password + QStringLiteral(":\\");
+        };
+        m_password = makePassword();
+        m_roomPassword = makePassword();
+        // psql quotes the passwords itself (:'pw'); they travel in psql's
         // environment, never on a command line.
         const QByteArray script = "\\getenv pw WOLAN_TEST_ROLE_PASSWORD\n"
+                                  "\\getenv roompw WOLAN_TEST_ROOM_PASSWORD\n"
                                   "CREATE ROLE " + role().toUtf8()
-                                  + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD :'pw';\n";
+                                  + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD :'pw';\n"
+                                    "CREATE ROLE " + roomRole().toUtf8()
+                                  + " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD :'roompw';\n";
         const SqlResult made = runPsql(script, QStringLiteral("postgres"),
-                                       {{QStringLiteral("WOLAN_TEST_ROLE_PASSWORD"), m_password}});
+                                       {{QStringLiteral("WOLAN_TEST_ROLE_PASSWORD"), m_password},
+                                        {QStringLiteral("WOLAN_TEST_ROOM_PASSWORD"), m_roomPassword}});
         if (!made)
-            return fail(QStringLiteral("cannot create the role: ") + made.error);
+            return fail(QStringLiteral("cannot create the roles: ") + made.error);
         return createDatabase(defaultDatabase());
     }
 
     bool writePasswordFile()
     {
         QFile file(passwordFile());
-        const QByteArray line = passwordFileLine(m_port, role(), m_password);
+        const QByteArray line =
+            passwordFileLine(m_port, role(), m_password) + passwordFileLine(m_port, roomRole(), m_roomPassword);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || file.write(line) != line.size())
             return fail(QStringLiteral("cannot write the password file ") + passwordFile());
@@ -491,6 +527,7 @@ private:
     int m_port = 0;
     bool m_running = false;
     QString m_password;
+    QString m_roomPassword;
     QString m_error;
 };
 

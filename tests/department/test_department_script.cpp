@@ -1,0 +1,181 @@
+// scripts/department-server.sh against the test's own server: a new
+// department database gets an owner, the rooms' group and the room's login,
+// the tables made by the owner, and both addresses printed without any
+// password; a database an earlier set-up left to the rooms' login is
+// handed over to the owner and upgraded, after which the room can still
+// work but no longer destroy anything. The script needs the superuser
+// through the server's socket, as root or as the postgres user.
+#include "department_fixture.h"
+
+#include "platform/server_store.h"
+#include "records/migrations.h"
+
+#include <QProcess>
+#include <QUrl>
+
+#include <unistd.h>
+
+namespace wolan::test {
+namespace {
+
+class DepartmentScriptTest : public DepartmentTest {
+protected:
+    void SetUp() override
+    {
+        DepartmentTest::SetUp();
+        if (geteuid() != 0)
+            GTEST_SKIP() << "the set-up script runs as root (or as the postgres user)";
+    }
+
+    ToolRun script(const QStringList& arguments, const QString& roomPassword, const QString& ownerPassword)
+    {
+        QProcess process;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("PGHOST"), cluster().folder() + QStringLiteral("/socket"));
+        env.insert(QStringLiteral("WOLAN_ROLE_PASSWORD"), roomPassword);
+        env.insert(QStringLiteral("WOLAN_OWNER_PASSWORD"), ownerPassword);
+        process.setProcessEnvironment(env);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("bash"),
+                      QStringList {QStringLiteral(WOLAN_SOURCE_DIR "/scripts/department-server.sh"),
+                                   QStringLiteral("--port"), QString::number(cluster().port()), QStringLiteral("--tool"),
+                                   QStringLiteral(WOLANWS_TOOL_PATH)}
+                          + arguments);
+        ToolRun run;
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "the script did not end";
+            return run;
+        }
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    // A connection as `role` with its password in the address.
+    std::unique_ptr<ServerStore> connectAs(const QString& role, const QString& password, const QString& database)
+    {
+        const QString address = QStringLiteral("postgresql://") + role + QStringLiteral("@127.0.0.1:")
+            + QString::number(cluster().port()) + QLatin1Char('/') + database + QStringLiteral("?password=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(password));
+        QString error;
+        auto store = ServerStore::open(address, QStringLiteral("x"), &error);
+        EXPECT_TRUE(store) << role.toStdString() << ": " << error.toStdString();
+        return store;
+    }
+
+    // The room may read and is refused what would destroy the department.
+    void expectRoomRights(ServerStore& room)
+    {
+        int rows = -1;
+        EXPECT_TRUE(room.exec(QStringLiteral("SELECT count(*) FROM records"), {},
+                              [&](const QVariantList& row) { rows = row.value(0).toInt(); }))
+            << room.lastError().toStdString();
+        EXPECT_GE(rows, 0);
+        for (const QString& sql : {QStringLiteral("DROP TABLE records"), QStringLiteral("TRUNCATE records"),
+                                   QStringLiteral("DELETE FROM records"), QStringLiteral("ALTER TABLE records ADD x int"),
+                                   QStringLiteral("CREATE TABLE extra(x int)")})
+            EXPECT_FALSE(room.exec(sql)) << "allowed to the room: " << sql.toStdString();
+    }
+};
+
+const QString kRoomPassword = QStringLiteral("room-Pass:12345");
+const QString kOwnerPassword = QStringLiteral("owner-Pass:67890");
+
+TEST_F(DepartmentScriptTest, ANewDatabaseBelongsToTheOwnerAndTheRoomGetsOnlyItsRights)
+{
+    const ToolRun run = script({QStringLiteral("--role"), QStringLiteral("scripted_room"), QStringLiteral("--database"),
+                                QStringLiteral("scripted")},
+                               kRoomPassword, kOwnerPassword);
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QString port = QString::number(cluster().port());
+    EXPECT_TRUE(run.out.contains(QStringLiteral("room address:\n  postgresql://scripted_room@127.0.0.1:%1/scripted\n").arg(port)))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("(the owner address):\n  postgresql://scripted_owner@127.0.0.1:%1/scripted\n").arg(port)))
+        << run.out.toStdString();
+    for (const QString& secret : {kRoomPassword, kOwnerPassword})
+        EXPECT_FALSE((run.out + run.err).contains(secret));
+
+    const PgCluster::SqlResult owners = cluster().superuserSql(
+        QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = 'scripted';"
+                       "SELECT DISTINCT pg_get_userbyid(relowner) FROM pg_class WHERE relnamespace = 'public'::regnamespace;"
+                       "SELECT DISTINCT pg_get_userbyid(proowner) FROM pg_proc WHERE pronamespace = 'public'::regnamespace;"
+                       "SELECT rolcanlogin FROM pg_roles WHERE rolname = 'scripted_rooms';"),
+        QStringLiteral("scripted"));
+    ASSERT_TRUE(owners) << owners.error.toStdString();
+    // The database, its tables and the function; the group cannot log in.
+    EXPECT_EQ(owners.output, QStringLiteral("scripted_owner\nscripted_owner\nscripted_owner\nf"));
+
+    auto room = connectAs(QStringLiteral("scripted_room"), kRoomPassword, QStringLiteral("scripted"));
+    ASSERT_TRUE(room);
+    expectRoomRights(*room);
+    // The owner may copy in; the room then works on the rows.
+    const QString source = file(QStringLiteral("source.edb"));
+    ASSERT_EQ(tool({QStringLiteral("db-gen"), source, QStringLiteral("--exams"), QStringLiteral("5")}).exitCode, 0);
+    const QString ownerAddress = QStringLiteral("postgresql://scripted_owner@127.0.0.1:%1/scripted?password=").arg(port)
+        + QString::fromLatin1(QUrl::toPercentEncoding(kOwnerPassword));
+    const ToolRun copy = tool({QStringLiteral("copy"), source, ownerAddress});
+    EXPECT_EQ(copy.exitCode, 0) << copy.err.toStdString();
+
+    // Run again: nothing changes, nothing is refused.
+    const ToolRun again = script({QStringLiteral("--role"), QStringLiteral("scripted_room"), QStringLiteral("--database"),
+                                  QStringLiteral("scripted")},
+                                 QString(), kOwnerPassword);
+    EXPECT_EQ(again.exitCode, 0) << again.out.toStdString() << again.err.toStdString();
+    // Names that are not plain, or one role for both, are refused before anything is done.
+    EXPECT_EQ(script({QStringLiteral("--role"), QStringLiteral("x; DROP"), QStringLiteral("--database"), QStringLiteral("s")},
+                     kRoomPassword, kOwnerPassword)
+                  .exitCode,
+              1);
+    EXPECT_EQ(script({QStringLiteral("--role"), QStringLiteral("same"), QStringLiteral("--owner"), QStringLiteral("same"),
+                      QStringLiteral("--database"), QStringLiteral("s")},
+                     kRoomPassword, kOwnerPassword)
+                  .exitCode,
+              1);
+}
+
+TEST_F(DepartmentScriptTest, ADatabaseOfTheRoomsLoginIsHandedOverAndUpgraded)
+{
+    // As an earlier set-up left it: owned by the rooms' login, tables made
+    // by it, without the deletion function and at the version before.
+    ASSERT_TRUE(cluster().superuserSql(
+        QStringLiteral("CREATE ROLE legacy_room LOGIN PASSWORD '%1';"
+                       "CREATE ROLE legacy_rooms NOLOGIN;"
+                       "CREATE DATABASE legacy OWNER legacy_room ENCODING 'UTF8' TEMPLATE template0 LOCALE 'C.UTF-8';")
+            .arg(kRoomPassword)));
+    const QString legacyAddress = QStringLiteral("postgresql://legacy_room@127.0.0.1:%1/legacy?password=")
+                                      .arg(cluster().port())
+        + QString::fromLatin1(QUrl::toPercentEncoding(kRoomPassword));
+    ASSERT_EQ(tool({QStringLiteral("db-gen"), legacyAddress, QStringLiteral("--exams"), QStringLiteral("8")}).exitCode, 0);
+    const ToolRun treeBefore = tool({QStringLiteral("tree"), legacyAddress});
+    ASSERT_EQ(treeBefore.exitCode, 0) << treeBefore.err.toStdString();
+    {
+        auto old = connectAs(QStringLiteral("legacy_room"), kRoomPassword, QStringLiteral("legacy"));
+        ASSERT_TRUE(old);
+        for (const QString& sql : {QStringLiteral("DROP FUNCTION wolan_delete_subtree(integer, bigint)"),
+                                   QStringLiteral("UPDATE schema_version SET version = %1").arg(migrations::kCurrentVersion - 1),
+                                   QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM legacy_rooms")})
+            ASSERT_TRUE(old->exec(sql)) << sql.toStdString() << old->lastError().toStdString();
+    }
+
+    const ToolRun run = script({QStringLiteral("--role"), QStringLiteral("legacy_room"), QStringLiteral("--database"),
+                                QStringLiteral("legacy")},
+                               QString(), kOwnerPassword);
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("handed over from legacy_room to legacy_owner"))) << run.out.toStdString();
+
+    auto room = connectAs(QStringLiteral("legacy_room"), kRoomPassword, QStringLiteral("legacy"));
+    ASSERT_TRUE(room);
+    expectRoomRights(*room);
+    const ToolRun treeAfter = tool({QStringLiteral("tree"), legacyAddress});
+    EXPECT_EQ(treeAfter.out, treeBefore.out) << treeAfter.err.toStdString();
+    // The tree menu's deletion works for the room, through the function.
+    const ToolRun deletion = tool({QStringLiteral("delete"), legacyAddress, QStringLiteral("3")});
+    EXPECT_EQ(deletion.exitCode, 0) << deletion.err.toStdString();
+    EXPECT_EQ(tool({QStringLiteral("db-check"), legacyAddress}).exitCode, 0);
+}
+
+} // namespace
+} // namespace wolan::test
