@@ -127,6 +127,7 @@ void MainWindow::buildPages()
     Workstation* ws = &m_workstation;
     m_recordPage = new wolan::RecordPage(page(RecordPage), layout(),
                                          [ws] { return ws->examinationDatabase.get(); }, ws->shownRecord);
+    m_recordPage->tree()->setSharedDatabase([ws] { return ws->examinationDatabase; });
     m_recordPage->tree()->setDialogs({
         [this](const QString& title, const QString& text) { return UserDialogs::current().ask(this, title, text); },
         [this](const QString& title, const QString& text) {

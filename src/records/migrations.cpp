@@ -51,8 +51,24 @@ const QList<Migration>& all()
          true, [](SqlStore& store, const Progress& progress) { return schema::addCompanions(store, progress); }},
         {kCompanionsVersion, QStringLiteral("患者编号, 检查单号 and 检查实例号 added"), false, true, false,
          [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kIdentifiersVersion); }},
+        {kIdentifiersVersion, QStringLiteral("检查标识 added with its unique index"), false, true, false,
+         [](SqlStore& store, const Progress&) {
+             if (!schema::addFieldsOf(store, kExamIdVersion))
+                 return false;
+             for (const QString& sql : examIdIndexStatements()) {
+                 if (!store.exec(sql))
+                     return false;
+             }
+             return true;
+         }},
     };
     return list;
+}
+
+QStringList examIdIndexStatements()
+{
+    return {QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS records_exam_id ON %1(%2) WHERE %2 <> ''")
+                .arg(QLatin1String(SqlStore::kMainTable), quoteField(schema::kExamId))};
 }
 
 const Migration* from(int version)

@@ -38,8 +38,14 @@ constexpr int kAddressKindVersion = 2; // 地址标识 (the older names may rema
 constexpr int kNamesVersion = 3;       // 送检科室 and 地址 by those names
 constexpr int kCompanionsVersion = 4;  // the gaps of deletions, the search index, the view over them
 constexpr int kIdentifiersVersion = 5; // 患者编号, 检查单号, 检查实例号
+constexpr int kExamIdVersion = kIdentifiersVersion + 1; // 检查标识 with its unique index
 // The version this program writes; it opens no newer one.
-constexpr int kCurrentVersion = kIdentifiersVersion;
+constexpr int kCurrentVersion = kExamIdVersion;
+
+// The unique index on 检查标识 over the rows that have one (older rows keep
+// it empty), made by the step that brings the field and with every new
+// database of that version or later.
+QStringList examIdIndexStatements();
 
 using Progress = std::function<void(int done, int total)>;
 

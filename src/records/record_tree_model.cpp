@@ -1,4 +1,5 @@
 #include "records/record_tree_model.h"
+#include "records/table_job.h"
 
 #include "platform/builtin_pictures.h"
 #include "records/schema.h"
@@ -171,7 +172,9 @@ RecordTreeModel::Node* RecordTreeModel::nodeOf(int itemIndex, bool open) const
 
 void RecordTreeModel::openFolder(Node* folder)
 {
-    if (!hasUnreadRows(folder))
+    // While a job on a worker holds the table, the folder stays unread and
+    // is read when the view asks again.
+    if (!hasUnreadRows(folder) || TableJob::running())
         return;
     const int first = folder->itemIndex + 1;
     const int last = folder->itemIndex + folder->ownRows;

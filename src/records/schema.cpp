@@ -187,13 +187,15 @@ bool createDatabase(const QString& path, int version, QString* error)
     // (the sort database of an upgrade) is made without them.
     const QList<FieldDef> list = fieldtable::definitions(version);
     const bool companions = version >= migrations::kCompanionsVersion;
+    const QStringList examIdIndex =
+        version >= migrations::kExamIdVersion ? migrations::examIdIndexStatements() : QStringList();
     if (serveraddress::isServerAddress(path)) {
-        QStringList setup = indexStatements();
+        QStringList setup = indexStatements() + examIdIndex;
         if (companions)
             setup += companionStatements(list, searchindex::server::index());
         return ServerStore::create(path, list, error, setup + ServerStore::schemaVersionStatements(version));
     }
-    QStringList setup = indexStatements();
+    QStringList setup = indexStatements() + examIdIndex;
     if (companions)
         setup += companionStatements(list, searchindex::fileIndex());
     return RecordStore::create(path, list, error, setup + RecordStore::schemaVersionStatements(version));

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QSet>
 #include <QTimer>
+
+#include "records/table_job.h"
 #include <cmath>
 
 namespace wolan {
@@ -62,7 +64,9 @@ QPoint treeMenuPosition(const QPoint& pointer, int treeTop)
 
 RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent)
     : QTreeView(parent), m_database(std::move(database)), m_model(new RecordTreeModel(this)),
-      m_upkeep(new TableUpkeep(m_database, this)), m_refreshTimer(new QTimer(this))
+      // The upkeep passes its turn while a job on a worker holds the table.
+      m_upkeep(new TableUpkeep([this]() -> ExamTable* { return TableJob::running() ? nullptr : m_database(); }, this)),
+      m_refreshTimer(new QTimer(this))
 {
     setObjectName(prefix + QStringLiteral("记录树型框"));
     setModel(m_model);
@@ -145,6 +149,8 @@ void RecordTreeView::onRefreshDue()
     // code is done.
     if (m_holds > 0 || m_building)
         m_refreshHeld = true;
+    else if (TableJob::running())
+        m_refreshTimer->start(); // the worker has the table: again a moment later
     else
         rebuild(false);
 }
@@ -440,7 +446,15 @@ void RecordTreeView::deleteCurrent()
     SubtreeDeletion deletion;
     {
         WaitCursor wait;
-        deletion = table->deleteSubtree(item, key);
+        // On a department database the deletion waits for the server on a
+        // worker while the window goes on painting.
+        if (const std::shared_ptr<ExamTable> shared = m_sharedDatabase ? m_sharedDatabase() : nullptr;
+            shared && shared.get() == table && shared->shared()) {
+            if (!TableJob::run(shared, [&](ExamTable& worked) { deletion = worked.deleteSubtree(item, key); }))
+                return;
+        } else {
+            deletion = table->deleteSubtree(item, key);
+        }
         if (deletion.ok) {
             m_model->removeSubtree(deletion.first, deletion.last);
             next = deletion.nextCurrent;

@@ -52,6 +52,12 @@ public:
     // A further entry of the menu, offered on patient nodes while
     // `offered` says so; it acts on the current item.
     QAction* addPatientAction(const QString& text, std::function<bool()> offered);
+    // The open table as the workstation holds it, so that a deletion run on
+    // a worker (a department database) keeps it alive until it has ended.
+    void setSharedDatabase(std::function<std::shared_ptr<ExamTable>()> database)
+    {
+        m_sharedDatabase = std::move(database);
+    }
     void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // Builds the tree from the database, every folder collapsed; empty when
@@ -146,6 +152,7 @@ private:
     NodeKind kindOf(int itemIndex) const;
 
     std::function<ExamTable*()> m_database;
+    std::function<std::shared_ptr<ExamTable>()> m_sharedDatabase;
     RecordTreeModel* m_model = nullptr;
     TableUpkeep* m_upkeep = nullptr;
     Dialogs m_dialogs;
