@@ -35,6 +35,7 @@ SchemaAge schemaAge(const SqlStore& store)
     age.hasIdentifiers = true;
     for (const FieldDef& field : schema::identifierFields())
         age.hasIdentifiers = age.hasIdentifiers && !store.fieldName(field.name).isEmpty();
+    age.hasExamId = !store.fieldName(schema::kExamId).isEmpty();
     return age;
 }
 
@@ -96,7 +97,9 @@ int probedVersion(const SqlStore& store)
         return kNamesVersion;
     if (!age.hasIdentifiers)
         return kCompanionsVersion;
-    return kIdentifiersVersion;
+    if (!age.hasExamId)
+        return kIdentifiersVersion;
+    return kExamIdVersion;
 }
 
 int version(const SqlStore& store)

@@ -15,7 +15,7 @@
 namespace wolan {
 
 // What an older schema lacks or names differently: "科别" (now 送检科室),
-// "住址" (now 地址), no 地址标识. Read only to give an unversioned
+// "住址" (now 地址), no 地址标识, no hospital identifiers, no 检查标识. Read only to give an unversioned
 // database its version.
 struct SchemaAge {
     bool hasDepartmentOldName = false;
@@ -23,9 +23,11 @@ struct SchemaAge {
     bool hasAddressKind = false;
     bool hasCompanions = false; // the gap table, the search index and the view over them
     bool hasIdentifiers = false; // 患者编号, 检查单号 and 检查实例号
+    bool hasExamId = false;      // 检查标识
     bool current() const
     {
-        return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions && hasIdentifiers;
+        return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions && hasIdentifiers
+            && hasExamId;
     }
 };
 SchemaAge schemaAge(const SqlStore& store);

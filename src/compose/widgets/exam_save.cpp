@@ -113,6 +113,11 @@ bool ExamSave::save()
         m_lists.examinerAdded(stored.examiner);
 
     setCaption(kSaved);
+    // A save answered at once makes the page a new examination for the next
+    // click, as ever; one found stored (after a lost answer, or by a second
+    // click meanwhile) keeps its identity, so clicking again stores nothing more.
+    if (!outcome.rows.existing)
+        m_examId = newExaminationId();
     if (outcome.rows.recovered)
         UserDialogs::current().message(window, QStringLiteral("提示"), kStoredDespiteLoss,
                                        UserDialogs::Icon::Information);

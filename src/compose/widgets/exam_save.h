@@ -4,7 +4,8 @@
 // save on a department database waits for the server, "记录失败！" after a
 // save that did not finish, "记录成功！" after one finished. The page's
 // examination has an identity (检查标识) made when it starts and kept until
-// "新建", so that a save repeated after a lost answer stores no second row. A save stores the page through
+// "新建" or a save answered at once, so that a save repeated after a lost
+// answer stores no second row. A save stores the page through
 // saveExamination (all or nothing), hangs the new rows into the record tree,
 // shows the new row on the record page and lets the reference lists learn
 // the department and doctors typed.
