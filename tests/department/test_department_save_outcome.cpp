@@ -8,6 +8,7 @@
 #include "department_fixture.h"
 #include "platform/server_store.h"
 #include "records/exam_table.h"
+#include "records/field_table.h"
 #include "records/migrations.h"
 #include "records/record_saving.h"
 #include "records/schema.h"
@@ -215,6 +216,52 @@ TEST_F(DepartmentSaveOutcome, ARoomStalledHoldingTheLockKeepsAnotherWaitingTenSe
 
     proxy->setStalled(false);
     held.reset();
+}
+
+TEST_F(DepartmentSaveOutcome, AnOlderDepartmentDatabaseGainsTheIdentityAndItsIndexByTheUpgrade)
+{
+    for (const QString& name : {QStringLiteral("蒋十七"), QStringLiteral("沈十八")})
+        ASSERT_TRUE(other->append(examination(name)).ok) << other->lastError().toStdString();
+    // As the version before wrote it: no 检查标识 and no index on it.
+    const QList<FieldDef> older = fieldtable::definitions(migrations::kIdentifiersVersion);
+    QStringList statements = schema::viewStatements(older);
+    statements << QStringLiteral("ALTER TABLE records DROP COLUMN %1").arg(quoteField(schema::kExamId))
+               << QStringLiteral("DELETE FROM field_list WHERE pos > %1").arg(older.size())
+               << QStringLiteral("UPDATE schema_version SET version = %1").arg(migrations::kIdentifiersVersion);
+    for (const QString& sql : statements)
+        ASSERT_TRUE(other->store().exec(sql)) << sql.toStdString() << other->lastError().toStdString();
+    other.reset();
+    const ToolRun checkBefore = tool({QStringLiteral("db-check"), direct});
+    EXPECT_NE(checkBefore.exitCode, 0);
+
+    const ToolRun upgraded = tool({QStringLiteral("upgrade"), direct});
+    ASSERT_EQ(upgraded.exitCode, 0) << upgraded.err.toStdString();
+    const ToolRun check = tool({QStringLiteral("db-check"), direct});
+    EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
+    EXPECT_TRUE(check.out.endsWith(QStringLiteral("\nschema %1\n").arg(migrations::kCurrentVersion))) << check.out.toStdString();
+
+    const std::unique_ptr<ExamTable> table = room(direct);
+    ASSERT_TRUE(table);
+    QString indexDefinition;
+    EXPECT_TRUE(table->store().exec(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'records_exam_id'"), {},
+                                    [&](const QVariantList& row) { indexDefinition = row.value(0).toString(); }));
+    EXPECT_TRUE(indexDefinition.startsWith(QStringLiteral("CREATE UNIQUE INDEX"))) << indexDefinition.toStdString();
+    // The older rows keep an empty identity, which the index leaves alone.
+    int empty = -1;
+    EXPECT_TRUE(table->store().exec(QStringLiteral("SELECT count(*) FROM records WHERE %1 = ''").arg(quoteField(schema::kExamId)),
+                                    {}, [&](const QVariantList& row) { empty = row.value(0).toInt(); }));
+    EXPECT_EQ(empty, table->rowCount());
+
+    // Saves go on, one row per identity.
+    const Examination exam = examination(QStringLiteral("韩十九"));
+    ASSERT_TRUE(saveExamination(*table, exam, QImage(), {}).rows.ok) << table->lastError().toStdString();
+    const SaveOutcome again = saveExamination(*table, exam, QImage(), {});
+    EXPECT_TRUE(again.rows.ok && again.rows.existing);
+    EXPECT_EQ(storedNamed(exam.name), 1);
+    // The index itself refuses a second row of the same identity.
+    EXPECT_FALSE(table->store().exec(QStringLiteral("UPDATE records SET %1 = ? WHERE %2 = ?")
+                                         .arg(quoteField(schema::kExamId), quoteField(schema::kName)),
+                                     {exam.examId, QStringLiteral("蒋十七")}));
 }
 
 } // namespace
