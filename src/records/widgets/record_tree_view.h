@@ -136,6 +136,10 @@ private:
     void onRefreshDue();
     // refresh(); `tellUnreachable`: the doctor is told when the table
     // cannot be read at all (the tree then stays as it was).
+    // The rows a build needs, read on a worker for a department database;
+    // with `probe`, after asking (twice) whether the table answers. False
+    // when it does not, or while another job holds the table.
+    bool readTreeRows(ExamTable* table, bool probe, RecordTreeModel::TreeRows* rows);
     bool rebuild(bool tellUnreachable);
     void tellWaitingFailure();
     // Whether the row at `itemIndex` is still the node's row: always on a
