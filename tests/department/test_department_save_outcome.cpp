@@ -18,6 +18,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <chrono>
+#include <iostream>
+#include <thread>
+
 using namespace wolan;
 using namespace wolan::test;
 
@@ -262,6 +266,55 @@ TEST_F(DepartmentSaveOutcome, AnOlderDepartmentDatabaseGainsTheIdentityAndItsInd
     EXPECT_FALSE(table->store().exec(QStringLiteral("UPDATE records SET %1 = ? WHERE %2 = ?")
                                          .arg(quoteField(schema::kExamId), quoteField(schema::kName)),
                                      {exam.examId, QStringLiteral("蒋十七")}));
+}
+
+TEST_F(DepartmentSaveOutcome, AnImmediateStopDuringSavesLeavesEachExaminationOnceAfterTheRetries)
+{
+    const std::unique_ptr<ExamTable> a = room(direct);
+    ASSERT_TRUE(a);
+    constexpr int kExams = 80;
+    std::vector<Examination> exams;
+    for (int i = 0; i < kExams; ++i) {
+        exams.push_back(examination(QStringLiteral("病人%1").arg(i)));
+        exams.back().time = QDateTime(QDate(2024, 3, 1), QTime(8, 0)).addSecs(60 * i);
+    }
+    std::thread stopper([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        cluster().stop(PgCluster::Shutdown::Immediate);
+    });
+    std::vector<bool> reported(kExams, false);
+    for (int i = 0; i < kExams; ++i)
+        reported[size_t(i)] = a->append(exams[size_t(i)]).ok;
+    stopper.join();
+    ASSERT_TRUE(cluster().startAgain()) << cluster().error().toStdString();
+
+    // Each save the room was told failed is made again, as the doctor
+    // clicks again; the first try may meet the connection the stop broke.
+    int told = 0;
+    for (int i = 0; i < kExams; ++i) {
+        if (reported[size_t(i)])
+            continue;
+        ++told;
+        bool ok = false;
+        for (int attempt = 0; attempt < 3 && !ok; ++attempt)
+            ok = a->append(exams[size_t(i)]).ok;
+        EXPECT_TRUE(ok) << i << ": " << a->lastError().toStdString();
+    }
+    std::cout << "  " << told << " of " << kExams << " saves were told failed and made again\n";
+    const std::unique_ptr<ExamTable> fresh = room(direct);
+    ASSERT_TRUE(fresh);
+    int rows = -1, identities = -1;
+    EXPECT_TRUE(fresh->store().exec(QStringLiteral("SELECT count(*), count(DISTINCT %1) FROM records WHERE %1 <> ''")
+                                        .arg(quoteField(schema::kExamId)),
+                                    {}, [&](const QVariantList& row) {
+                                        rows = row.value(0).toInt();
+                                        identities = row.value(1).toInt();
+                                    }));
+    EXPECT_EQ(rows, kExams);
+    EXPECT_EQ(identities, kExams);
+    const CheckResult check = fresh->check();
+    EXPECT_TRUE(check.ok) << check.problem.toStdString();
+    EXPECT_EQ(check.patients, kExams);
 }
 
 } // namespace

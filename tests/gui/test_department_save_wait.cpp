@@ -7,10 +7,12 @@
 #include "compose/widgets/exam_save.h"
 #include "gui/test_department_rooms.h"
 #include "platform/server_store.h"
+#include "records/widgets/record_tree_view.h"
 #include "support/tcp_proxy.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QTimer>
 
 #include <atomic>
@@ -61,6 +63,88 @@ protected:
     std::unique_ptr<TcpProxy> proxy;
     QString proxied;
 };
+
+// A timer beating every 20 ms while it lives, and the longest pause
+// between two of its ticks.
+struct Beat {
+    Beat()
+    {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+            ++ticks;
+        });
+        sinceTick.start();
+        timer.start();
+    }
+    QTimer timer;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    int ticks = 0;
+};
+
+// The proxy stalled from now until, after `ms`, every connection through
+// it is cut and traffic passes again: done by a thread of its own, so that
+// a window that stops (the fault looked for) cannot keep the test waiting.
+class StallFor {
+public:
+    StallFor(TcpProxy& proxy, int ms) : m_proxy(proxy)
+    {
+        proxy.setStalled(true);
+        m_thread = std::thread([this, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            m_proxy.cutAll();
+            m_proxy.setStalled(false);
+        });
+    }
+    ~StallFor() { m_thread.join(); }
+private:
+    TcpProxy& m_proxy;
+    std::thread m_thread;
+};
+
+TEST_P(DepartmentSaveWait, TheWindowKeepsItsBeatWhileADeletionAndATreeReadWaitOnAStalledServer)
+{
+    enum { LiSi = 3 };
+    Room a(proxied, GetParam());
+    a.driver().expandPathTo(LiSi);
+    const QStringList before = rowTexts(*other);
+    {
+        std::optional<Beat> beat;
+        std::optional<StallFor> stall;
+        a.driver().rightClick(LiSi, [&](QMenu* menu) {
+            QAction* deletion = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("删除此项"))
+                    deletion = action;
+            ASSERT_TRUE(deletion);
+            menu->setActiveAction(deletion);
+            beat.emplace();
+            stall.emplace(*proxy, 1500);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        ASSERT_TRUE(beat);
+        EXPECT_GE(beat->ticks, 60);
+        EXPECT_LE(beat->longestGap, 100);
+    }
+    const QList<ShownDialog> told = dialogs.take();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].text, kDeletionFailed + QLatin1Char('\n') + kConnectionLost);
+    EXPECT_EQ(rowTexts(*freshConnection()), before);
+
+    // Another room's change: the tree reads the table again while the
+    // server does not answer, and catches up once the connection is made again.
+    ASSERT_TRUE(other->deleteSubtree(LiSi).ok);
+    {
+        Beat beat;
+        StallFor stall(*proxy, 1500);
+        EXPECT_TRUE(a.tree()->refresh());
+        EXPECT_GE(beat.ticks, 60);
+        EXPECT_LE(beat.longestGap, 100);
+    }
+    EXPECT_TRUE(dialogs.take().isEmpty());
+    EXPECT_EQ(nodeTexts(*a.model()), rowTexts(*freshConnection()));
+}
 
 TEST_P(DepartmentSaveWait, TheWindowKeepsItsBeatWhileASaveWaitsOnAStalledServer)
 {
