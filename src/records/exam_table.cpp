@@ -92,21 +92,31 @@ bool ExamTable::findExamination(const QString& examId, qint64* key) const
 
 namespace {
 
-// The result of a save that finds its examination stored at `key`.
-AppendedRows storedAt(const ExamTable& table, qint64 key, bool recovered)
+// The result of a save that finds its examination stored at `key`: its
+// 项目索引 and 父项索引 as every reader sees them.
+AppendedRows storedAt(const SqlStore& store, qint64 key, bool recovered)
 {
     AppendedRows result;
-    const RowPlace place = table.placeOfRow(key);
-    if (place.itemIndex < 0)
+    const auto gaps = itemgaps::GapMap::load(store);
+    if (!gaps)
         return result;
-    const std::optional<TableRow> row = table.row(place.itemIndex, RowFields::Tree);
-    if (!row || row->key != key)
+    bool found = false;
+    int item = -1;
+    int parent = -1;
+    if (!store.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE id = ?")
+                        .arg(quoteField(kItemIndex), quoteField(kParentIndex), mainTable()),
+                    {key}, [&](const QVariantList& row) {
+                        found = true;
+                        item = row.value(0).toInt();
+                        parent = row.value(1).toInt();
+                    })
+        || !found || item < 0)
         return result;
     result.ok = true;
     result.existing = true;
     result.recovered = recovered;
-    result.patientIndex = place.itemIndex;
-    result.parentIndex = row->parentIndex;
+    result.patientIndex = gaps->shown(item);
+    result.parentIndex = parent < 0 ? parent : gaps->shown(parent);
     result.patientKey = key;
     return result;
 }
@@ -241,7 +251,7 @@ AppendedRows ExamTable::append(const Examination& exam)
     if (!findExamination(exam.examId, &storedKey))
         return {};
     if (storedKey > 0)
-        return storedAt(*this, storedKey, false);
+        return storedAt(store, storedKey, false);
 
     // Only the last year and its last month are compared with the date.
     bool ok = true;
@@ -333,7 +343,7 @@ AppendedRows ExamTable::append(const Examination& exam)
         // same examination asks again under the lock.
         qint64 key = 0;
         if (!store.inTransaction() && findExamination(exam.examId, &key) && key > 0)
-            return storedAt(*this, key, true);
+            return storedAt(store, key, true);
         return {};
     }
 

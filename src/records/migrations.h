@@ -15,8 +15,8 @@
 namespace wolan {
 
 // What an older schema lacks or names differently: "科别" (now 送检科室),
-// "住址" (now 地址), no 地址标识, no hospital identifiers, no 检查标识. Read only to give an unversioned
-// database its version.
+// "住址" (now 地址), no 地址标识, no hospital identifiers, no 检查标识. Read
+// only to give an unversioned database its version.
 struct SchemaAge {
     bool hasDepartmentOldName = false;
     bool hasAddressOldName = false;
