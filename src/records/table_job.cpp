@@ -20,6 +20,10 @@ class InputHold final : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        // Once the worker is done the table is free again: input passes,
+        // so that a message a timer showed meanwhile can be answered.
+        if (!g_running)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -67,6 +71,7 @@ bool TableJob::run(const std::shared_ptr<ExamTable>& table, const std::function<
     std::thread worker([&, table] {
         work(*table);
         done = true;
+        g_running = false;
         // Queued: the loop may not have started yet; it quits once it has.
         QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
@@ -77,7 +82,6 @@ bool TableJob::run(const std::shared_ptr<ExamTable>& table, const std::function<
     QCoreApplication::removePostedEvents(&loop);
     if (app)
         app->removeEventFilter(&hold);
-    g_running = false;
     return true;
 }
 
