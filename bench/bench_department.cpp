@@ -2,7 +2,9 @@
 // beside the same figure on the ".edb" file holding the same examinations,
 // measured in the same run:
 //  - login: open and build the record tree;
-//  - a save with a picture;
+//  - a save with a picture; on the server, a save with the identity check
+//    beside one without (as saves were before identities) and a repeated
+//    save that finds its row;
 //  - a keyword search over all items;
 //  - an export of about 10,000 examinations;
 //  - deleting the first year;
@@ -188,6 +190,42 @@ int main(int argc, char** argv)
     }
     bench::printRow(QStringLiteral("department: save with a picture"), exams, save[0], save[1], "ms",
                     {QStringLiteral("<= 50 ms"), save[0] <= 50});
+
+    // The identity's cost: a save of an examination with its 检查标识
+    // (looked up under the lock, kept in the unique index) beside the save
+    // as it was before identities (none given, nothing looked up), taken in
+    // turns in the same run; and a save repeated after a lost answer, which
+    // finds the row and appends nothing. The same saves go into the file,
+    // so that both sides go on holding the same examinations.
+    for (int s = 0; s < 2; ++s) {
+        std::vector<double> withId, withoutId, repeated;
+        ExamTable& table = *sides[s].table;
+        for (int i = 0; i < 21; ++i) {
+            Examination exam = laterExamination(1000 + 2 * i);
+            Examination plain = laterExamination(1001 + 2 * i);
+            plain.examId.clear();
+            withoutId.push_back(elapsedMs([&] {
+                if (!table.append(plain).ok)
+                    std::fprintf(stderr, "save failed: %s\n", qPrintable(table.lastError()));
+            }));
+            withId.push_back(elapsedMs([&] {
+                if (!table.append(exam).ok)
+                    std::fprintf(stderr, "save failed: %s\n", qPrintable(table.lastError()));
+            }));
+            repeated.push_back(elapsedMs([&] {
+                const AppendedRows again = table.append(exam);
+                if (!again.ok || !again.existing)
+                    std::fprintf(stderr, "a repeated save stored again: %s\n", qPrintable(table.lastError()));
+            }));
+        }
+        const double ours = bench::median(withId);
+        const double before = bench::median(withoutId);
+        const QString where = s == 0 ? QStringLiteral("department") : QStringLiteral("file");
+        bench::printRow(where + QStringLiteral(": save with identity check (baseline: without)"), exams, ours, before,
+                        "ms", {QStringLiteral("<= 2x baseline"), ours <= 2 * before});
+        bench::printRow(where + QStringLiteral(": repeated save found stored (baseline: a save)"), exams,
+                        bench::median(repeated), ours, "ms");
+    }
 
     // A keyword over all items.
     double keyword[2];

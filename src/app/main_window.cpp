@@ -133,6 +133,7 @@ void MainWindow::buildPages()
     m_recordPage->setReportFontSize(m_diagnosisPage->reportBoxes().inputFontSize());
     connect(&m_diagnosisPage->reportBoxes(), &ReportBoxes::fontSizeApplied, m_recordPage,
             &wolan::RecordPage::setReportFontSize);
+    m_recordPage->tree()->setSharedDatabase([ws] { return ws->examinationDatabase; });
     m_recordPage->tree()->setDialogs({
         [this](const QString& title, const QString& text) { return UserDialogs::current().ask(this, title, text); },
         [this](const QString& title, const QString& text) {

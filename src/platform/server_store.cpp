@@ -260,10 +260,20 @@ pg_conn* connectToServer(const QString& address, QString* error)
     // this run only; a remembered one is in the password file, which libpq
     // reads by itself.
     const QByteArray password = serveraddress::sessionPassword(address).toUtf8();
+    // A lock waited for, a statement and a transaction left idle are ended
+    // by the server; a peer gone silent is noticed within seconds by the
+    // keep-alives and the limit on unacknowledged data.
+    const QByteArray limits = QStringLiteral("-c lock_timeout=%1 -c statement_timeout=%2 "
+                                             "-c idle_in_transaction_session_timeout=%3")
+                                  .arg(ServerStore::kChangeLockWaitMs)
+                                  .arg(ServerStore::kStatementLimitMs)
+                                  .arg(ServerStore::kIdleTransactionLimitMs)
+                                  .toLatin1();
     std::vector<const char*> keys {"dbname", "connect_timeout", "client_encoding", "application_name",
                                    "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                                   "tcp_user_timeout"};
-    std::vector<const char*> values {dbname.constData(), "5", "UTF8", "wolanws", "1", "10", "3", "3", "15000"};
+                                   "tcp_user_timeout", "options"};
+    std::vector<const char*> values {dbname.constData(), "5", "UTF8", "wolanws", "1", "5", "2", "3", "10000",
+                                     limits.constData()};
     if (!password.isEmpty()) {
         keys.push_back("password");
         values.push_back(password.constData());
@@ -727,7 +737,19 @@ bool ServerStore::lockChanges()
 {
     if (m_transactionDepth == 0)
         return fail(QStringLiteral("no transaction"));
-    return exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kChangeLockKey});
+    if (!connected())
+        return false;
+    // The wait is bounded by the connection's lock_timeout, which holds for
+    // advisory locks too: a room whose transaction stalls holding the lock
+    // makes the others give up after that long, not wait without end.
+    ResultHolder holder;
+    holder.result = execBound(m_conn, "SELECT pg_advisory_xact_lock($1)", {kChangeLockKey});
+    if (holder.result && PQresultStatus(holder.result) == PGRES_TUPLES_OK)
+        return true;
+    const char* state = holder.result ? PQresultErrorField(holder.result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state && std::strcmp(state, "55P03") == 0) // lock_not_available
+        return fail(kChangesBusy);
+    return failFromServer(QString::fromUtf8(holder.result ? PQresultErrorMessage(holder.result) : PQerrorMessage(m_conn)));
 }
 
 bool ServerStore::announceChange()

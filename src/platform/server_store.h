@@ -16,6 +16,9 @@ namespace wolan {
 
 // What every database action says while the server cannot be reached.
 inline const QString kConnectionLost = QStringLiteral("数据库连接中断…");
+// What a change says that found another workstation holding the change
+// lock for longer than kChangeLockWaitMs: nothing was changed.
+inline const QString kChangesBusy = QStringLiteral("其他工作站正在记录，请稍后再试");
 
 class ServerStore final : public SqlStore {
 public:
@@ -23,6 +26,12 @@ public:
     // Any fixed number: the key of the transaction lock that serialises
     // changes (the deletion function in the database takes it too).
     static constexpr qint64 kChangeLockKey = 0x776f6c616e;
+    // The limits every connection sets on the server, so that no room
+    // waits on another without end and the server ends the transaction of
+    // a room whose network stalls (its change lock going with it).
+    static constexpr int kChangeLockWaitMs = 10000;        // lock_timeout
+    static constexpr int kStatementLimitMs = 30000;        // statement_timeout
+    static constexpr int kIdleTransactionLimitMs = 15000;  // idle_in_transaction_session_timeout
 
     ~ServerStore() override;
 
@@ -123,8 +132,9 @@ inline const QString kNotWorkstationDatabase = QStringLiteral("这不是超声�
 QString connectionFailureReason(const QString& message, bool needsPassword);
 
 // Opens a libpq connection to `address` with this program's settings
-// (connect and keep-alive timeouts, UTF-8, the password kept for this run
-// when there is one). Null with the reason in `error`.
+// (connect and keep-alive timeouts, the server-side limits above, UTF-8,
+// the password kept for this run when there is one). Null with the reason
+// in `error`.
 pg_conn* connectToServer(const QString& address, QString* error);
 
 } // namespace wolan

@@ -77,6 +77,52 @@ bool indexAppended(SqlStore& store, int yearIndex)
 
 } // namespace
 
+bool ExamTable::findExamination(const QString& examId, qint64* key) const
+{
+    *key = 0;
+    const QString id = examId.trimmed();
+    if (id.isEmpty() || m_store.fieldName(kExamId).isEmpty())
+        return true;
+    // The condition on the empty text lets either engine use the partial
+    // unique index.
+    return m_store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = ? AND %2 <> '' LIMIT 1")
+                            .arg(mainTable(), quoteField(kExamId)),
+                        {id}, [&](const QVariantList& row) { *key = row.value(0).toLongLong(); });
+}
+
+namespace {
+
+// The result of a save that finds its examination stored at `key`: its
+// 项目索引 and 父项索引 as every reader sees them.
+AppendedRows storedAt(const SqlStore& store, qint64 key, bool recovered)
+{
+    AppendedRows result;
+    const auto gaps = itemgaps::GapMap::load(store);
+    if (!gaps)
+        return result;
+    bool found = false;
+    int item = -1;
+    int parent = -1;
+    if (!store.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE id = ?")
+                        .arg(quoteField(kItemIndex), quoteField(kParentIndex), mainTable()),
+                    {key}, [&](const QVariantList& row) {
+                        found = true;
+                        item = row.value(0).toInt();
+                        parent = row.value(1).toInt();
+                    })
+        || !found || item < 0)
+        return result;
+    result.ok = true;
+    result.existing = true;
+    result.recovered = recovered;
+    result.patientIndex = gaps->shown(item);
+    result.parentIndex = parent < 0 ? parent : gaps->shown(parent);
+    result.patientKey = key;
+    return result;
+}
+
+} // namespace
+
 RowPlace ExamTable::placeOfRow(qint64 key) const
 {
     RowPlace place;
@@ -199,6 +245,13 @@ AppendedRows ExamTable::append(const Examination& exam)
     // them.
     if (!transaction.active() || !store.lockChanges())
         return {};
+    // Under the lock: a save of the same examination made before (its
+    // answer lost on the way) is the row it made, and nothing is added.
+    qint64 storedKey = 0;
+    if (!findExamination(exam.examId, &storedKey))
+        return {};
+    if (storedKey > 0)
+        return storedAt(store, storedKey, false);
 
     // Only the last year and its last month are compared with the date.
     bool ok = true;
@@ -281,8 +334,18 @@ AppendedRows ExamTable::append(const Examination& exam)
         keys.month = result.monthIndex >= 0 ? newest.value(1) : 0;
         keys.year = result.yearIndex >= 0 ? newest.value(2) : 0;
     }
-    if (!store.announceChange() || !transaction.commit())
+    if (!store.announceChange())
         return {};
+    if (!transaction.commit()) {
+        // Lost on the way, the commit may have been kept or not: the
+        // identity tells, once the connection is made again. A question
+        // that cannot be asked leaves the failure; the next save of the
+        // same examination asks again under the lock.
+        qint64 key = 0;
+        if (!store.inTransaction() && findExamination(exam.examId, &key) && key > 0)
+            return storedAt(store, key, true);
+        return {};
+    }
 
     const auto shown = [&](int stored) { return stored < 0 ? stored : gaps->shown(stored); };
     result.yearKey = keys.year;

@@ -58,6 +58,13 @@ struct AppendedRows {
     qint64 yearKey = 0;     // keys of the rows appended (0 for none)
     qint64 monthKey = 0;
     qint64 patientKey = 0;
+    // The examination's 检查标识 was stored already (by an earlier save whose
+    // outcome the caller did not learn): nothing was appended, and the
+    // patient fields name the row that holds it (year and month -1).
+    bool existing = false;
+    // The connection was lost while the commit was under way, and the row
+    // was found stored once it was made again.
+    bool recovered = false;
 };
 
 // Where a row held by its key stands now: its record number (from 1) and
@@ -173,7 +180,15 @@ public:
     // the blanks removed from its header texts. Nothing is left of a failed
     // append (also an examination without a date); inside an outer batch
     // the rows join it.
+    // An examination whose 检查标识 (when it has one) is stored already is
+    // not appended again: the result names the stored row (`existing`).
+    // When the connection is lost during or after the commit, the table
+    // asks again by the identity whether the rows were kept (`recovered`).
     AppendedRows append(const Examination& exam);
+    // The key of the patient row holding the identity; 0 when none does
+    // (or the database is older than the field). False when it cannot be
+    // asked.
+    bool findExamination(const QString& examId, qint64* key) const;
     // Writes 展开项目 of the row with this 项目索引. When the tree item shows
     // the closed folder (image 4) and is expanded, the row and the item
     // change to the open one (6, 7); when it shows the open folder (6) and

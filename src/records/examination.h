@@ -56,6 +56,10 @@ struct Examination {
     QString patientId;       // 患者编号: Patient ID
     QString accessionNumber; // 检查单号: Accession Number
     QString studyUid;        // 检查实例号: Study Instance UID
+    // 检查标识: made when the doctor starts the examination (32 hex digits)
+    // and kept until 新建, so that a save repeated after an unknown outcome
+    // finds the row already stored; empty in rows saved before it existed.
+    QString examId;
 
     // The captions of the coded fields: empty for a code without one.
     QString sexCaption() const;

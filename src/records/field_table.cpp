@@ -2,6 +2,7 @@
 #include "records/field_table.h"
 
 #include "platform/record_store.h"
+#include "records/migrations.h"
 #include "records/schema.h"
 
 namespace wolan::fieldtable {
@@ -190,6 +191,10 @@ const QList<Field>& fields()
         {kStudyUid, FieldKind::Text, 64, 5, Save | Dicom | Worklist, RF::Everything,
          readText<&Examination::studyUid>, storedTrimmed<&Examination::studyUid>,
          parseText<&Examination::studyUid>, copyOf<&Examination::studyUid>},
+        // The examination's identity: stored by a save, never shown.
+        {kExamId, FieldKind::Text, 32, migrations::kExamIdVersion, Save, RF::Everything,
+         readText<&Examination::examId>, storedTrimmed<&Examination::examId>,
+         parseText<&Examination::examId>, copyOf<&Examination::examId>},
     };
     return list;
 }

@@ -52,6 +52,7 @@ SchemaAge schemaAge(const SqlStore& store)
     age.hasIdentifiers = true;
     for (const FieldDef& field : schema::identifierFields())
         age.hasIdentifiers = age.hasIdentifiers && !store.fieldName(field.name).isEmpty();
+    age.hasExamId = !store.fieldName(schema::kExamId).isEmpty();
     return age;
 }
 
@@ -70,8 +71,24 @@ const QList<Migration>& all()
          [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kIdentifiersVersion); }},
         {kIdentifiersVersion, QStringLiteral("the rooms' rights and the deletion through the database's function"),
          false, true, false, giveRoomRights, true},
+        {kRoomRightsVersion, QStringLiteral("检查标识 added with its unique index"), false, true, false,
+         [](SqlStore& store, const Progress&) {
+             if (!schema::addFieldsOf(store, kExamIdVersion))
+                 return false;
+             for (const QString& sql : examIdIndexStatements()) {
+                 if (!store.exec(sql))
+                     return false;
+             }
+             return true;
+         }},
     };
     return list;
+}
+
+QStringList examIdIndexStatements()
+{
+    return {QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS records_exam_id ON %1(%2) WHERE %2 <> ''")
+                .arg(QLatin1String(SqlStore::kMainTable), quoteField(schema::kExamId))};
 }
 
 const Migration* from(int version)
@@ -117,7 +134,9 @@ int probedVersion(const SqlStore& store)
         return kCompanionsVersion;
     // A department database without its version table is from before the
     // rooms' rights; a file needs nothing of them.
-    return store.sharedByWorkstations() ? kIdentifiersVersion : fileVersion(kIdentifiersVersion);
+    if (!age.hasExamId)
+        return store.sharedByWorkstations() ? kIdentifiersVersion : fileVersion(kIdentifiersVersion);
+    return kExamIdVersion;
 }
 
 int version(const SqlStore& store)

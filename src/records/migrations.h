@@ -15,17 +15,19 @@
 namespace wolan {
 
 // What an older schema lacks or names differently: "科别" (now 送检科室),
-// "住址" (now 地址), no 地址标识. Read only to give an unversioned
-// database its version.
+// "住址" (now 地址), no 地址标识, no hospital identifiers, no 检查标识. Read
+// only to give an unversioned database its version.
 struct SchemaAge {
     bool hasDepartmentOldName = false;
     bool hasAddressOldName = false;
     bool hasAddressKind = false;
     bool hasCompanions = false; // the gap table, the search index and the view over them
     bool hasIdentifiers = false; // 患者编号, 检查单号 and 检查实例号
+    bool hasExamId = false;      // 检查标识
     bool current() const
     {
-        return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions && hasIdentifiers;
+        return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions && hasIdentifiers
+            && hasExamId;
     }
 };
 SchemaAge schemaAge(const SqlStore& store);
@@ -42,8 +44,14 @@ constexpr int kIdentifiersVersion = 5; // 患者编号, 检查单号, 检查实�
 // only what a workstation does, the deletion through the database's own
 // function. Nothing changes in a file.
 constexpr int kRoomRightsVersion = 6;
+constexpr int kExamIdVersion = kRoomRightsVersion + 1; // 检查标识 with its unique index
 // The version this program writes; it opens no newer one.
-constexpr int kCurrentVersion = kRoomRightsVersion;
+constexpr int kCurrentVersion = kExamIdVersion;
+
+// The unique index on 检查标识 over the rows that have one (older rows keep
+// it empty), made by the step that brings the field and with every new
+// database of that version or later.
+QStringList examIdIndexStatements();
 
 using Progress = std::function<void(int done, int total)>;
 

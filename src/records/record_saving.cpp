@@ -4,6 +4,7 @@
 #include "records/schema.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 
 namespace wolan {
 
@@ -16,6 +17,16 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+QString newExaminationId()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    QString id;
+    for (quint32 word : words)
+        id += QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0'));
+    return id;
+}
 
 QByteArray recordPicture(const QImage& canvas, const PictureFiles& files)
 {

@@ -26,13 +26,19 @@ constexpr int kRecordPictureQuality = 75;
 // there by an earlier save) into this record.
 QByteArray recordPicture(const QImage& canvas, const PictureFiles& files);
 
+// A new 检查标识: 128 random bits from the system's generator as 32
+// lower-case hex digits.
+QString newExaminationId();
+
 struct SaveOutcome {
     AppendedRows rows;
     Examination stored; // the header texts as stored: blanks removed
 };
 
 // Turns the canvas into 图象 and appends the examination: year and month rows
-// when needed, then the patient row, all or nothing.
+// when needed, then the patient row, all or nothing. An examination whose
+// 检查标识 is stored already appends nothing and names the stored row
+// (rows.existing).
 SaveOutcome saveExamination(ExamTable& table, Examination exam, const QImage& canvas,
                             const PictureFiles& files);
 

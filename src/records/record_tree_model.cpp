@@ -1,4 +1,5 @@
 #include "records/record_tree_model.h"
+#include "records/table_job.h"
 
 #include "platform/builtin_pictures.h"
 #include "records/schema.h"
@@ -77,7 +78,33 @@ QString RecordTreeModel::textOfNode(const Node* node) const
     return m_texts.mid(node->textStart, node->textLength);
 }
 
+RecordTreeModel::TreeRows RecordTreeModel::readTree(const ExamTable& table)
+{
+    TreeRows rows;
+    rows.read = table.readFolderRows(RowFields::Tree, [&](const TableRow& row) { rows.folders.push_back(row); });
+    // Each folder owns the rows up to the next folder row; the last one those
+    // up to the end of the table, unless the read stopped before the end.
+    rows.lastRow = rows.read ? table.lastItemIndex() : rows.folders.empty() ? -1 : rows.folders.back().itemIndex;
+    const int count = rows.folders.empty() ? rows.lastRow + 1
+                                           : std::max(rows.lastRow, rows.folders.back().itemIndex) + 1;
+    // Rows before the first folder, which only a damaged table has.
+    rows.leadingRows = rows.folders.empty() ? count : rows.folders.front().itemIndex;
+    if (rows.leadingRows > 0) {
+        const bool leadingRead = table.readItemRange(0, rows.leadingRows - 1, RowFields::Tree, [&](const TableRow& row) {
+            if (rows.leading.size() < size_t(rows.leadingRows))
+                rows.leading.push_back(row);
+        });
+        rows.read = leadingRead && rows.read;
+    }
+    return rows;
+}
+
 bool RecordTreeModel::build(const ExamTable& table)
+{
+    return build(table, readTree(table));
+}
+
+bool RecordTreeModel::build(const ExamTable& table, TreeRows rows)
 {
     beginResetModel();
     reset();
@@ -87,7 +114,8 @@ bool RecordTreeModel::build(const ExamTable& table)
     // sound table a folder's parent is a folder, so this is the tree the
     // walk over every row makes, less the patients.
     Chain chain;
-    bool read = table.readFolderRows(RowFields::Tree, [&](const TableRow& row) {
+    bool read = rows.read;
+    for (const TableRow& row : rows.folders) {
         Node* node = newNode(row);
         node->folder = true;
         node->itemIndex = row.itemIndex;
@@ -98,11 +126,9 @@ bool RecordTreeModel::build(const ExamTable& table)
         siblings.push_back(node);
         chain.emplace_back(node->itemIndex, node);
         m_folders.push_back(node);
-    });
+    }
 
-    // Each folder owns the rows up to the next folder row; the last one those
-    // up to the end of the table, unless the read stopped before the end.
-    const int lastRow = read ? table.lastItemIndex() : m_folders.empty() ? -1 : m_folders.back()->itemIndex;
+    const int lastRow = rows.lastRow;
     for (size_t i = 0; i < m_folders.size(); ++i) {
         Node* folder = m_folders[i];
         const int end = i + 1 < m_folders.size() ? m_folders[i + 1]->itemIndex : lastRow + 1;
@@ -112,13 +138,11 @@ bool RecordTreeModel::build(const ExamTable& table)
     m_count = m_folders.empty() ? lastRow + 1 : std::max(lastRow, m_folders.back()->itemIndex) + 1;
 
     // Rows before the first folder go to the root as the walk puts them.
-    const int leadingRows = m_folders.empty() ? m_count : m_folders.front()->itemIndex;
+    const int leadingRows = rows.leadingRows;
     if (leadingRows > 0) {
         std::vector<Node*> roots;
         chain.clear();
-        read = table.readItemRange(0, leadingRows - 1, RowFields::Tree, [&](const TableRow& row) {
-            if (m_leading.size() >= size_t(leadingRows))
-                return;
+        for (const TableRow& row : rows.leading) {
             Node* node = newNode(row);
             node->itemIndex = int(m_leading.size());
             Node* parent = parentOnChain(chain, row.parentIndex);
@@ -128,7 +152,7 @@ bool RecordTreeModel::build(const ExamTable& table)
             siblings.push_back(node);
             chain.emplace_back(node->itemIndex, node);
             m_leading.push_back(node);
-        }) && read;
+        }
         if (m_leading.size() < size_t(leadingRows))
             read = false;
         m_leading.resize(size_t(leadingRows), nullptr);
@@ -171,7 +195,9 @@ RecordTreeModel::Node* RecordTreeModel::nodeOf(int itemIndex, bool open) const
 
 void RecordTreeModel::openFolder(Node* folder)
 {
-    if (!hasUnreadRows(folder))
+    // While a job on a worker holds the table, the folder stays unread and
+    // is read when the view asks again.
+    if (!hasUnreadRows(folder) || TableJob::running())
         return;
     const int first = folder->itemIndex + 1;
     const int last = folder->itemIndex + folder->ownRows;

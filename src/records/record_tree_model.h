@@ -31,6 +31,18 @@ public:
     // could not be read to their end (a damaged file, a failing disk): the
     // model then holds the folders read before.
     bool build(const ExamTable& table);
+    // The same in two halves: the rows the build needs, read from the table
+    // (on any thread: it touches no model), then the build from them on the
+    // model's thread, which reads nothing. `table` is the one read.
+    struct TreeRows {
+        std::vector<TableRow> folders; // every year and month row
+        std::vector<TableRow> leading; // rows before the first folder
+        int leadingRows = 0;           // how many there should be
+        int lastRow = -1;              // 项目索引 of the table's last row
+        bool read = true;              // the folder rows were read to their end
+    };
+    static TreeRows readTree(const ExamTable& table);
+    bool build(const ExamTable& table, TreeRows rows);
     void clear();
 
     // Rows of the table the model stands for, its folders opened or not.

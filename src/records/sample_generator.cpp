@@ -1,5 +1,7 @@
 #include "records/sample_generator.h"
 
+#include "records/record_saving.h"
+
 #include "platform/record_store.h"
 
 #include "platform/jpeg.h"
@@ -254,6 +256,13 @@ void SampleGenerator::identify(Examination& exam) const
                                .arg(m_time.date().toString(QStringLiteral("yyyyMMdd")))
                                .arg(m_serial % 10000, 4, 10, QLatin1Char('0'));
     exam.studyUid = QStringLiteral("2.25.%1").arg(z);
+    // The examination's identity: 128 bits mixed from the same state and
+    // serial, so unique in practice and the same for the same seed.
+    quint64 high = z ^ 0x9E3779B97F4A7C15ull;
+    high = (high ^ (high >> 30)) * 0xBF58476D1CE4E5B9ull;
+    high = (high ^ (high >> 27)) * 0x94D049BB133111EBull;
+    high ^= high >> 31;
+    exam.examId = QStringLiteral("%1%2").arg(high, 16, 16, QLatin1Char('0')).arg(z, 16, 16, QLatin1Char('0'));
 }
 
 Examination SampleGenerator::next()
@@ -369,7 +378,9 @@ bool saveSamplesNow(ExamTable& table, int count, quint32 seed, const std::functi
     SampleGenerator generator(seed);
     for (int done = 0; done < count; ++done) {
         Examination exam = generator.next();
+        // A new examination of the room, as the diagnosis page starts one.
         exam.time = QDateTime::currentDateTime();
+        exam.examId = newExaminationId();
         if (!table.append(exam).ok) {
             if (error)
                 *error = QStringLiteral("examination %1: %2").arg(done + 1).arg(table.lastError());

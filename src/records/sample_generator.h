@@ -1,8 +1,9 @@
 #pragma once
 // Plausible examinations for trying out and measuring the workstation on a
 // database of realistic size: made-up patients, departments, doctors,
-// findings, a small picture and the hospital's identifiers, in date order,
-// the same for the same seed.
+// findings, a small picture, the hospital's identifiers and the
+// examination's identity (检查标识), in date order, the same for the same
+// seed.
 #include "records/exam_table.h"
 
 #include <QDate>

@@ -180,6 +180,8 @@ bool addFieldsOf(SqlStore& store, int version)
 QStringList serverSetup(const QList<FieldDef>& fields, int version)
 {
     QStringList setup = indexStatements();
+    if (version >= migrations::kExamIdVersion)
+        setup += migrations::examIdIndexStatements();
     if (version >= migrations::kCompanionsVersion)
         setup += companionStatements(fields, searchindex::server::index());
     setup += ServerStore::schemaVersionStatements(version);
@@ -200,9 +202,11 @@ bool createDatabase(const QString& path, int version, QString* error)
     // (the sort database of an upgrade) is made without them.
     const QList<FieldDef> list = fieldtable::definitions(version);
     const bool companions = version >= migrations::kCompanionsVersion;
+    const QStringList examIdIndex =
+        version >= migrations::kExamIdVersion ? migrations::examIdIndexStatements() : QStringList();
     if (serveraddress::isServerAddress(path))
         return ServerStore::create(path, list, error, serverSetup(list, version));
-    QStringList setup = indexStatements();
+    QStringList setup = indexStatements() + examIdIndex;
     if (companions)
         setup += companionStatements(list, searchindex::fileIndex());
     return RecordStore::create(path, list, error, setup + RecordStore::schemaVersionStatements(version));

@@ -48,6 +48,9 @@ inline const QString kPicture = QStringLiteral("图象");
 inline const QString kPatientId = QStringLiteral("患者编号");
 inline const QString kAccessionNumber = QStringLiteral("检查单号");
 inline const QString kStudyUid = QStringLiteral("检查实例号");
+// The examination's own identity, made when the doctor starts it: a save
+// repeated after an unknown outcome stores no second row.
+inline const QString kExamId = QStringLiteral("检查标识");
 
 // The fields of the current schema, in order: the field table's.
 const QList<FieldDef>& fields();

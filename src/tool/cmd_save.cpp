@@ -3,7 +3,10 @@
 // and month rows when needed, then the patient row, all or nothing.
 // Every field a save stores can be given (the field table says which and
 // how each is typed). Announces "saving" before the rows are written, then
-// prints the new patient row's 项目索引.
+// prints the new patient row's 项目索引. Each call is a new examination with
+// an identity of its own (检查标识) unless one is given: a call repeated with
+// the same identity, or one whose connection was lost during the commit,
+// finds the row stored and prints its 项目索引 without adding another.
 #include "platform/jpeg.h"
 #include "records/field_table.h"
 #include "records/record_saving.h"
@@ -76,6 +79,8 @@ bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QS
         if (!stored->parse(*exam, value, error))
             return false;
     }
+    if (exam->examId.trimmed().isEmpty())
+        exam->examId = newExaminationId();
     return true;
 }
 

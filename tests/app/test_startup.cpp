@@ -104,7 +104,7 @@ TEST(Startup, TemporaryDatabaseIsRecreatedAndRemovedAtShutdown)
     ASSERT_TRUE(ws->tempDatabase);
     EXPECT_EQ(ws->tempDatabase->store().name(), QStringLiteral("临时库"));
     EXPECT_EQ(ws->tempDatabase->rowCount(), 0);
-    EXPECT_EQ(ws->tempDatabase->store().fields().size(), 28);
+    EXPECT_EQ(ws->tempDatabase->store().fields().size(), 29);
 
     shutDownWorkstation(*ws);
     EXPECT_FALSE(QFile::exists(dir.inAttached(QStringLiteral("临时库.edb"))));

@@ -155,7 +155,7 @@ TEST_F(DepartmentScriptTest, ADatabaseOfTheRoomsLoginIsHandedOverAndUpgraded)
         auto old = connectAs(QStringLiteral("legacy_room"), kRoomPassword, QStringLiteral("legacy"));
         ASSERT_TRUE(old);
         for (const QString& sql : {QStringLiteral("DROP FUNCTION wolan_delete_subtree(integer, bigint)"),
-                                   QStringLiteral("UPDATE schema_version SET version = %1").arg(migrations::kCurrentVersion - 1),
+                                   QStringLiteral("UPDATE schema_version SET version = %1").arg(migrations::kRoomRightsVersion - 1),
                                    QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM legacy_rooms")})
             ASSERT_TRUE(old->exec(sql)) << sql.toStdString() << old->lastError().toStdString();
     }

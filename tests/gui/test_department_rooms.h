@@ -25,11 +25,11 @@ namespace wolan::test {
 // database at `address`.
 class Room {
 public:
-    explicit Room(const QString& address)
+    explicit Room(const QString& address, int screenHeight = kLargeScreen)
     {
         QDir().mkpath(m_dir.attached());
         IniFile(m_dir.inAttached(QStringLiteral("set.dll"))).writeValue(settings::kDatabase, settings::kDatabasePath, address);
-        ws = startWorkstation({m_dir.run(), QStringLiteral("wolanws"), m_dir.desktop(), kLargeScreen});
+        ws = startWorkstation({m_dir.run(), QStringLiteral("wolanws"), m_dir.desktop(), screenHeight});
         window = std::make_unique<MainWindow>(*ws);
         window->show();
         click(QStringLiteral("登录"));

@@ -22,6 +22,7 @@ struct OlderSchema {
     bool addressKind;       // 地址标识 present
     bool identifiers = false; // 患者编号, 检查单号 and 检查实例号 present
     bool searchIndex = false; // the gap table and the search index present
+    bool examId = false;      // 检查标识 present (with its unique index)
 };
 
 inline const OlderSchema kOlderSchemas[] = {
@@ -36,6 +37,9 @@ inline const OlderSchema kOlderSchemas[] = {
     // With the search index, before the hospital's identifiers came: only
     // the fields are added, in place.
     {"fields before the identifiers", false, false, true, false, true},
+    // With the hospital's identifiers, before the examination's own
+    // identity came: the field and its index are added in place.
+    {"fields before the identity", false, false, true, true, true},
 };
 
 inline QList<FieldDef> olderFields(const OlderSchema& older)
@@ -47,6 +51,8 @@ inline QList<FieldDef> olderFields(const OlderSchema& older)
         const bool identifier = field.name == schema::kPatientId || field.name == schema::kAccessionNumber
             || field.name == schema::kStudyUid;
         if (identifier && !older.identifiers)
+            continue;
+        if (field.name == schema::kExamId && !older.examId)
             continue;
         if (field.name == schema::kDepartment && older.departmentOldName)
             field.name = QStringLiteral("科别");

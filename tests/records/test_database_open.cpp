@@ -130,11 +130,11 @@ TEST_F(DatabaseOpenTest, ANewDatabaseHasTheCurrentSchemaAndOpensWithoutAQuestion
     EXPECT_TRUE(ExamTable(outcome.table->store()).check().ok);
     const SchemaAge age = schemaAge(outcome.table->store());
     EXPECT_TRUE(age.current());
-    // The tree indexes and the folder rows' index come with it.
+    // The tree indexes, the folder rows' index and the identity's come with it.
     int indexes = 0;
     outcome.table->store().exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records'"),
                         {}, [&](const QVariantList& row) { indexes = row[0].toInt(); });
-    EXPECT_EQ(indexes, 4);
+    EXPECT_EQ(indexes, 5);
 }
 
 TEST_F(DatabaseOpenTest, CreatingOverADatabaseInUseIsRefused)
@@ -365,7 +365,7 @@ TEST_F(DatabaseOpenTest, TheUpgradeRenamesAddsTheAddressKindAndKeepsEveryRowInIt
             int indexes = 0;
             store.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'records'"),
                        {}, [&](const QVariantList& row) { indexes = row[0].toInt(); });
-            EXPECT_EQ(indexes, 4) << older.what; // and the folder rows' index
+            EXPECT_EQ(indexes, 5) << older.what; // and the folder rows' and the identity's index
         }
         // Saving goes on after the old rows, with the hospital's identifiers
         // kept; the old rows read them empty.

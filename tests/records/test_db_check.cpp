@@ -148,9 +148,9 @@ TEST(DbCheck, TheFieldsMustBeTheSchemasInOrderAndKind)
         {"oldest", older, "field 16 is 住址, expected 地址标识"},
         {"renamed", renamed, "field 18 is 科别, expected 送检科室"},
         {"kind", kind, "field 15 (年龄) is of kind integer, expected text"},
-        {"extra", extra, "field 29 (备用) is not part of the schema"},
+        {"extra", extra, "field 30 (备用) is not part of the schema"},
         {"swapped", swapped, "field 20 is 备注, expected 诊断"},
-        {"shorter", shorter, "field 28 (检查实例号) is missing"},
+        {"shorter", shorter, "field 29 (检查标识) is missing"},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {

@@ -100,6 +100,7 @@ TEST_F(MigrationsTest, EveryOlderVersionIsUpgradedToTheCurrentOneStoredOrProbed)
         {"both old names with address kind", kAddressKindVersion},
         {"fields before the search index", kNamesVersion},
         {"fields before the identifiers", kCompanionsVersion},
+        {"fields before the identity", kRoomRightsVersion},
     };
     ASSERT_EQ(std::size(cases), std::size(test::kOlderSchemas));
     QList<int> versionsSeen;
@@ -212,6 +213,45 @@ TEST_F(MigrationsTest, ANewerFileIsRefusedAndLeftAsItIs)
     EXPECT_TRUE(notices.isEmpty());
     EXPECT_EQ(test::readFile(file), before);
     EXPECT_FALSE(QFile::exists(sortPath()));
+}
+
+// The identity's step on a file: the field is added in place with its
+// unique index; the older rows keep it empty, and a second save of one
+// identity adds nothing.
+TEST_F(MigrationsTest, TheIdentityStepAddsTheFieldAndItsUniqueIndexInPlace)
+{
+    const auto older = std::find_if(std::begin(test::kOlderSchemas), std::end(test::kOlderSchemas),
+                                    [](const test::OlderSchema& o) { return QByteArray(o.what) == "fields before the identity"; });
+    ASSERT_NE(older, std::end(test::kOlderSchemas));
+    const QString file = writeOlder(*older);
+    ASSERT_TRUE(setStoredVersion(file, kIdentifiersVersion));
+    OpenCallbacks callbacks;
+    callbacks.confirmUpgrade = [] { return true; };
+    OpenOutcome outcome = openExaminationDatabase(file, sortPath(), callbacks);
+    ASSERT_EQ(outcome.status, OpenOutcome::Opened) << outcome.error.toStdString();
+    ExamTable& table = *outcome.table;
+    EXPECT_EQ(storedOf(table.store()), kCurrentVersion);
+    QString indexSql;
+    EXPECT_TRUE(table.store().exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'records_exam_id'"), {},
+                                   [&](const QVariantList& row) { indexSql = row.value(0).toString(); }));
+    EXPECT_TRUE(indexSql.startsWith(QStringLiteral("CREATE UNIQUE INDEX"))) << indexSql.toStdString();
+    EXPECT_EQ(table.fileStore()->count({QStringLiteral("\"检查标识\" = ''"), {}}), table.rowCount());
+
+    Examination exam;
+    exam.name = QStringLiteral("病人9");
+    exam.time = QDateTime(QDate(2021, 6, 9), QTime(9, 0));
+    exam.examId = QStringLiteral("9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a9a");
+    const int rows = table.rowCount();
+    const AppendedRows first = table.append(exam);
+    ASSERT_TRUE(first.ok) << table.lastError().toStdString();
+    EXPECT_FALSE(first.existing);
+    const AppendedRows again = table.append(exam);
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(again.existing);
+    EXPECT_EQ(again.patientKey, first.patientKey);
+    EXPECT_EQ(again.patientIndex, first.patientIndex);
+    EXPECT_EQ(table.rowCount(), rows + 1);
+    EXPECT_TRUE(table.check().ok);
 }
 
 } // namespace

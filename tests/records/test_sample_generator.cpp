@@ -5,6 +5,7 @@
 #include "platform/jpeg.h"
 #include "records/exam_table.h"
 #include "records/field_table.h"
+#include "records/record_saving.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -175,6 +176,27 @@ TEST(SampleGenerator, ExaminationsCarryPlausibleIdentifiers)
         EXPECT_EQ(same.studyUid, exam.studyUid);
     }
     EXPECT_EQ(uids.size(), 600);
+}
+
+// The examination's identity: 32 hex digits, the same for the same seed,
+// never the same twice, and drawn from nothing the other fields use (a
+// generator's other values are what they were: see the tests above).
+TEST(SampleGenerator, EachExaminationHasAnIdentityOfItsOwn)
+{
+    SampleGenerator generator(5);
+    SampleGenerator again(5);
+    SampleGenerator other(6);
+    QSet<QString> ids;
+    const QRegularExpression hex(QStringLiteral("^[0-9a-f]{32}$"));
+    for (int i = 0; i < 2000; ++i) {
+        const Examination exam = generator.next();
+        EXPECT_TRUE(hex.match(exam.examId).hasMatch()) << exam.examId.toStdString();
+        EXPECT_EQ(again.next().examId, exam.examId);
+        ids << exam.examId << other.next().examId;
+    }
+    EXPECT_EQ(ids.size(), 4000);
+    EXPECT_TRUE(hex.match(newExaminationId()).hasMatch());
+    EXPECT_NE(newExaminationId(), newExaminationId());
 }
 
 // Every field a save stores is filled in some of the examinations: a field

@@ -15,7 +15,7 @@ using test::examination;
 
 namespace {
 
-TEST(Schema, TheTwentyEightFieldsInOrder)
+TEST(Schema, TheTwentyNineFieldsInOrder)
 {
     struct Expected { const char* name; FieldKind kind; int width; };
     const Expected expected[] = {
@@ -28,7 +28,7 @@ TEST(Schema, TheTwentyEightFieldsInOrder)
         {"描述", FieldKind::Memo, 0}, {"诊断", FieldKind::Memo, 0}, {"备注", FieldKind::Memo, 0},
         {"送检医师", FieldKind::Text, 30}, {"检查医师", FieldKind::Text, 30}, {"时间", FieldKind::DateTime, 0},
         {"图象", FieldKind::Bytes, 0}, {"患者编号", FieldKind::Text, 64}, {"检查单号", FieldKind::Text, 16},
-        {"检查实例号", FieldKind::Text, 64},
+        {"检查实例号", FieldKind::Text, 64}, {"检查标识", FieldKind::Text, 32},
     };
     ASSERT_EQ(fields().size(), int(std::size(expected)));
     for (int i = 0; i < fields().size(); ++i) {
@@ -169,8 +169,10 @@ TEST(Schema, IndexesComeWithEveryNewDatabaseAndCanBeAddedLater)
     const QStringList expected {QStringLiteral("records_item_index"), QStringLiteral("records_item_number"),
                                 QStringLiteral("records_parent_index")};
     ExamDatabase db;
-    // A new database also has the folder rows' index, which comes with the companions.
-    EXPECT_EQ(indexes(*db.store), QStringList {QStringLiteral("records_folders")} + expected);
+    // A new database also has the identity's unique index and the folder
+    // rows' index, which comes with the companions.
+    EXPECT_EQ(indexes(*db.store),
+              (QStringList {QStringLiteral("records_exam_id"), QStringLiteral("records_folders")} + expected));
 
     const QString bare = db.folder() + QStringLiteral("/bare.edb");
     ASSERT_TRUE(RecordStore::create(bare, fields()));

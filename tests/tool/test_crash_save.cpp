@@ -24,8 +24,10 @@ protected:
     static QStringList fields()
     {
         // A date in a new year: the save appends a year, a month and a patient.
+        // The identity is given, so that every run stores the same rows.
         return {QStringLiteral("姓名=张三"), QStringLiteral("性别=男"), QStringLiteral("时间=2031-02-03T10:00:00"),
                 QStringLiteral("送检科室=内科"), QStringLiteral("描述=肝脏大小正常。"),
+                QStringLiteral("检查标识=5c0ffee05c0ffee05c0ffee05c0ffee0"),
                 QStringLiteral("图象=") + s_dir->filePath(QStringLiteral("图.png"))};
     }
 

@@ -138,6 +138,32 @@ TEST_F(SaveToolTest, YearAndMonthRowsByTheLastYearAndMonth)
     }
 }
 
+// Each call is an examination of its own, with an identity made for it;
+// a call given an identity already stored names that row and adds none.
+TEST_F(SaveToolTest, OneIdentityIsOneRow)
+{
+    const QStringList fields {QStringLiteral("姓名=某"), QStringLiteral("时间=2023-03-13")};
+    ASSERT_EQ(save(fields).exitCode, 0);
+    ASSERT_EQ(save(fields).exitCode, 0);
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->recordCount(), 4);
+        EXPECT_NE(test::fieldAt(*store, 3, kExamId).toString(), test::fieldAt(*store, 4, kExamId).toString());
+    }
+
+    const QString given = QStringLiteral("检查标识=0123456789abcdef0123456789abcdef");
+    const ToolRun first = save(fields + QStringList{given});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const ToolRun second = save(fields + QStringList{given});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(printedIndex(second), printedIndex(first));
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->recordCount(), 5);
+    EXPECT_EQ(test::fieldAt(*store, 5, kExamId).toString(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+}
+
 TEST_F(SaveToolTest, RefusalsLeaveTheFileAsItWas)
 {
     ASSERT_EQ(save({QStringLiteral("姓名=甲"), QStringLiteral("时间=2023-01-01")}).exitCode, 0);

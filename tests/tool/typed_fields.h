@@ -41,6 +41,7 @@ inline QList<TypedField> typedFields()
         {kPatientId, QStringLiteral("P1"), QStringLiteral("P1")},
         {kAccessionNumber, QStringLiteral(" A1 "), QStringLiteral("A1")},
         {kStudyUid, QStringLiteral("1.2.3"), QStringLiteral("1.2.3")},
+        {kExamId, QStringLiteral(" 00112233445566778899aabbccddeeff "), QStringLiteral("00112233445566778899aabbccddeeff")},
     };
 }
 

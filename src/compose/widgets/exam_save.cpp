@@ -9,6 +9,7 @@
 #include "records/record_tree_model.h"
 #include "records/widgets/record_tree_view.h"
 #include "records/schema.h"
+#include "records/table_job.h"
 #include "platform/server_store.h"
 #include "window/widgets/user_dialogs.h"
 
@@ -23,7 +24,7 @@ namespace wolan {
 ExamSave::ExamSave(Workstation& workstation, ExamHeader& header, ReportBoxes& reports, OrganPanel& organs,
                    RecordPage& recordPage, ReferenceListCombos& lists, QObject* parent)
     : QObject(parent), m_ws(workstation), m_header(header), m_reports(reports), m_organs(organs),
-      m_recordPage(recordPage), m_lists(lists)
+      m_recordPage(recordPage), m_lists(lists), m_examId(newExaminationId())
 {
     connect(header.saveButton(), &QPushButton::clicked, this, [this] { save(); });
     connect(header.saveButton(), &QWidget::customContextMenuRequested, this, &ExamSave::resetCaption);
@@ -50,6 +51,7 @@ Examination ExamSave::collect() const
     exam.time = m_header.dateBox()->dateTime();
     if (m_identify)
         m_identify(exam);
+    exam.examId = m_examId;
     return exam;
 }
 
@@ -61,18 +63,40 @@ QString ExamSave::sexBoxText() const
 bool ExamSave::save()
 {
     setCaption(kFailed);
-    ExamTable* table = m_ws.examinationDatabase.get();
+    const std::shared_ptr<ExamTable> table = m_ws.examinationDatabase;
     if (!table)
         return false;
     const QImage canvas = m_canvas ? m_canvas() : QImage();
-    const SaveOutcome outcome =
-        saveExamination(*table, collect(), canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
+    const Examination exam = collect();
+    const PictureFiles files {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg};
+    SaveOutcome outcome;
+    QString error;
+    if (table->shared()) {
+        // The server may be slow or out of reach: the save waits on a
+        // worker, and the window goes on painting and says it is saving.
+        QPushButton* button = m_header.saveButton();
+        setCaption(kSaving);
+        button->setEnabled(false);
+        const bool ran = TableJob::run(table, [&](ExamTable& worked) {
+            outcome = saveExamination(worked, exam, canvas, files);
+            error = worked.lastError();
+        });
+        button->setEnabled(true);
+        setCaption(kFailed);
+        if (!ran)
+            return false;
+    } else {
+        outcome = saveExamination(*table, exam, canvas, files);
+        error = table->lastError();
+    }
     // A save that did not finish left nothing in the table; the caption says
     // so. The page keeps everything, so that the same save can be made again.
+    QWidget* window = m_header.saveButton()->window();
     if (!outcome.rows.ok) {
-        if (table->lastError() == kConnectionLost)
-            UserDialogs::current().message(m_header.saveButton()->window(), QStringLiteral("提示"),
-                                           kSaveInterrupted, UserDialogs::Icon::Warning);
+        if (error == kConnectionLost)
+            UserDialogs::current().message(window, QStringLiteral("提示"), kSaveInterrupted, UserDialogs::Icon::Warning);
+        else if (error == kChangesBusy)
+            UserDialogs::current().message(window, QStringLiteral("提示"), kChangesBusy, UserDialogs::Icon::Warning);
         return false;
     }
 
@@ -90,6 +114,14 @@ bool ExamSave::save()
 
     m_savedTexts = pageTexts();
     setCaption(kSaved);
+    // A save answered at once makes the page a new examination for the next
+    // click, as ever; one found stored (after a lost answer, or by a second
+    // click meanwhile) keeps its identity, so clicking again stores nothing more.
+    if (!outcome.rows.existing)
+        m_examId = newExaminationId();
+    if (outcome.rows.recovered)
+        UserDialogs::current().message(window, QStringLiteral("提示"), kStoredDespiteLoss,
+                                       UserDialogs::Icon::Information);
     emit saved(patientItem);
     return true;
 }
@@ -100,6 +132,17 @@ int ExamSave::showInTree(const AppendedRows& rows)
     RecordTreeView* tree = m_recordPage.tree();
     RecordTreeModel* model = tree->treeModel();
     const ExamTable* table = m_ws.examinationDatabase.get();
+    // A save that found its examination stored already appended nothing:
+    // the tree catches up with the table and the stored row is made current.
+    if (rows.existing) {
+        if (table->shared())
+            tree->refresh();
+        else if (model->nodeCount() != table->rowCount())
+            m_recordPage.buildTree();
+        const int patient = table->placeOfRow(rows.patientKey).itemIndex;
+        tree->setCurrentItem(patient);
+        return patient;
+    }
     const int first = rows.yearIndex >= 0 ? rows.yearIndex : rows.monthIndex >= 0 ? rows.monthIndex : rows.patientIndex;
     // The tree mirrors the table row for row; should it not (never built),
     // it is built anew from the table. On a department database it may be
@@ -150,6 +193,7 @@ bool ExamSave::treeBehind(int firstAppended) const
 
 void ExamSave::newExamination(bool withPicture)
 {
+    m_examId = newExaminationId();
     m_organs.clearSelection();
     if (m_clearPictures)
         m_clearPictures(withPicture);

@@ -1,7 +1,11 @@
 #pragma once
 // "记录备案" and "新建" on the diagnosis page. The save button's caption is
-// its state: "记录备案" ready, "记录失败！" while a save has not finished,
-// "记录成功！" after one finished. A save stores the page through
+// its state: "记录备案" ready, "正在记录…" (the button disabled) while a
+// save on a department database waits for the server, "记录失败！" after a
+// save that did not finish, "记录成功！" after one finished. The page's
+// examination has an identity (检查标识) made when it starts and kept until
+// "新建" or a save answered at once, so that a save repeated after a lost
+// answer stores no second row. A save stores the page through
 // saveExamination (all or nothing), hangs the new rows into the record tree,
 // shows the new row on the record page and lets the reference lists learn
 // the department and doctors typed.
@@ -26,6 +30,10 @@ public:
     static inline const QString kReady = QStringLiteral("记录备案");
     static inline const QString kFailed = QStringLiteral("记录失败！");
     static inline const QString kSaved = QStringLiteral("记录成功！");
+    static inline const QString kSaving = QStringLiteral("正在记录…");
+    // Told under "提示" when the connection was lost while the save was
+    // committed and the row was then found stored.
+    static inline const QString kStoredDespiteLoss = QStringLiteral("连接中断，但本次检查已记录备案");
     // Told under "提示" when the department database's server could not be
     // reached: nothing was stored, and the page keeps the examination.
     static inline const QString kSaveInterrupted =
@@ -61,6 +69,8 @@ public:
     // The page holds an examination that would be lost: changed since its
     // last save, or never saved and holding a name or any report text.
     bool unsavedChanges() const;
+    // The page's 检查标识.
+    const QString& examinationId() const { return m_examId; }
 
 signals:
     // An examination was stored; its patient row is at `itemIndex`.
@@ -92,6 +102,7 @@ private:
     std::function<void(Examination&)> m_identify;
     // The page's texts at the last save; empty while none since "新建".
     QStringList m_savedTexts;
+    QString m_examId;
 };
 
 } // namespace wolan

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QSet>
 #include <QTimer>
+
+#include "records/table_job.h"
 #include <cmath>
 
 namespace wolan {
@@ -62,7 +64,9 @@ QPoint treeMenuPosition(const QPoint& pointer, int treeTop)
 
 RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()> database, QWidget* parent)
     : QTreeView(parent), m_database(std::move(database)), m_model(new RecordTreeModel(this)),
-      m_upkeep(new TableUpkeep(m_database, this)), m_refreshTimer(new QTimer(this))
+      // The upkeep passes its turn while a job on a worker holds the table.
+      m_upkeep(new TableUpkeep([this]() -> ExamTable* { return TableJob::running() ? nullptr : m_database(); }, this)),
+      m_refreshTimer(new QTimer(this))
 {
     setObjectName(prefix + QStringLiteral("记录树型框"));
     setModel(m_model);
@@ -105,10 +109,16 @@ void RecordTreeView::build()
     m_building = true;
     setUpdatesEnabled(false);
     bool read = true;
-    if (ExamTable* table = m_database())
-        read = m_model->build(*table);
-    else
+    if (ExamTable* table = m_database()) {
+        RecordTreeModel::TreeRows rows;
+        // Refused only while another job holds the table: the tree stays
+        // empty and says the read failed.
+        if (!readTreeRows(table, false, &rows))
+            rows.read = false;
+        read = m_model->build(*table, std::move(rows));
+    } else {
         m_model->clear();
+    }
     collapseAll();
     setUpdatesEnabled(true);
     // What an earlier session left to give back goes once the doctor pauses.
@@ -145,6 +155,8 @@ void RecordTreeView::onRefreshDue()
     // code is done.
     if (m_holds > 0 || m_building)
         m_refreshHeld = true;
+    else if (TableJob::running())
+        m_refreshTimer->start(); // the worker has the table: again a moment later
     else
         rebuild(false);
 }
@@ -166,8 +178,12 @@ bool RecordTreeView::rebuild(bool tellUnreachable)
     // server is back, and an action meanwhile tells. A connection the server
     // dropped while nothing was asked fails once, and is made again by the
     // next read: hence the second try.
-    const auto reachable = [table] { return table->readItemRange(0, 0, RowFields::Tree, [](const TableRow&) {}); };
-    if (!reachable() && !reachable()) {
+    RecordTreeModel::TreeRows rows;
+    if (!readTreeRows(table, true, &rows)) {
+        if (TableJob::running()) {
+            m_refreshTimer->start(); // a job has the table: again a moment later
+            return false;
+        }
         if (tellUnreachable)
             warnFailure(kTreeReadFailed);
         return false;
@@ -175,7 +191,7 @@ bool RecordTreeView::rebuild(bool tellUnreachable)
     const OpenState state = openState();
     m_building = true;
     setUpdatesEnabled(false);
-    const bool read = m_model->build(*table);
+    const bool read = m_model->build(*table, std::move(rows));
     collapseAll();
     restoreOpenState(state, *table);
     setUpdatesEnabled(true);
@@ -186,6 +202,29 @@ bool RecordTreeView::rebuild(bool tellUnreachable)
     }
     emit refreshed();
     return true;
+}
+
+bool RecordTreeView::readTreeRows(ExamTable* table, bool probe, RecordTreeModel::TreeRows* rows)
+{
+    bool reachable = true;
+    const auto read = [&](const ExamTable& from) {
+        if (probe) {
+            const auto answers = [&] { return from.readItemRange(0, 0, RowFields::Tree, [](const TableRow&) {}); };
+            reachable = answers() || answers();
+        }
+        if (reachable)
+            *rows = RecordTreeModel::readTree(from);
+    };
+    // A department database is read on a worker, the window painting
+    // meanwhile; the model is built from the rows back on this thread.
+    const std::shared_ptr<ExamTable> shared = m_sharedDatabase ? m_sharedDatabase() : nullptr;
+    if (shared && shared.get() == table && table->shared()) {
+        if (!TableJob::run(shared, [&](ExamTable& from) { read(from); }))
+            return false;
+    } else {
+        read(*table);
+    }
+    return reachable;
 }
 
 RecordTreeView::OpenState RecordTreeView::openState() const
@@ -440,7 +479,15 @@ void RecordTreeView::deleteCurrent()
     SubtreeDeletion deletion;
     {
         WaitCursor wait;
-        deletion = table->deleteSubtree(item, key);
+        // On a department database the deletion waits for the server on a
+        // worker while the window goes on painting.
+        if (const std::shared_ptr<ExamTable> shared = m_sharedDatabase ? m_sharedDatabase() : nullptr;
+            shared && shared.get() == table && shared->shared()) {
+            if (!TableJob::run(shared, [&](ExamTable& worked) { deletion = worked.deleteSubtree(item, key); }))
+                return;
+        } else {
+            deletion = table->deleteSubtree(item, key);
+        }
         if (deletion.ok) {
             m_model->removeSubtree(deletion.first, deletion.last);
             next = deletion.nextCurrent;

@@ -52,6 +52,12 @@ public:
     // A further entry of the menu, offered on patient nodes while
     // `offered` says so; it acts on the current item.
     QAction* addPatientAction(const QString& text, std::function<bool()> offered);
+    // The open table as the workstation holds it, so that a deletion run on
+    // a worker (a department database) keeps it alive until it has ended.
+    void setSharedDatabase(std::function<std::shared_ptr<ExamTable>()> database)
+    {
+        m_sharedDatabase = std::move(database);
+    }
     void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     // Builds the tree from the database, every folder collapsed; empty when
@@ -130,6 +136,10 @@ private:
     void onRefreshDue();
     // refresh(); `tellUnreachable`: the doctor is told when the table
     // cannot be read at all (the tree then stays as it was).
+    // The rows a build needs, read on a worker for a department database;
+    // with `probe`, after asking (twice) whether the table answers. False
+    // when it does not, or while another job holds the table.
+    bool readTreeRows(ExamTable* table, bool probe, RecordTreeModel::TreeRows* rows);
     bool rebuild(bool tellUnreachable);
     void tellWaitingFailure();
     // Whether the row at `itemIndex` is still the node's row: always on a
@@ -146,6 +156,7 @@ private:
     NodeKind kindOf(int itemIndex) const;
 
     std::function<ExamTable*()> m_database;
+    std::function<std::shared_ptr<ExamTable>()> m_sharedDatabase;
     RecordTreeModel* m_model = nullptr;
     TableUpkeep* m_upkeep = nullptr;
     Dialogs m_dialogs;
