@@ -11,6 +11,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace wolan {
 
@@ -72,6 +74,22 @@ bool readVersion(const SqlStore& store, int* version, bool* stored, QString* err
     return true;
 }
 
+// Reads the open store's version and refuses what this program must not
+// open: a newer schema (it cannot know what the rows mean) or a table of
+// some other kind, judged by the fields of schema `fieldsOf` or of the
+// store's own version when that is later. Empty when the store may go on.
+std::optional<OpenOutcome> refusal(const SqlStore& store, int fieldsOf, int* version, bool* stored)
+{
+    QString error;
+    if (!readVersion(store, version, stored, &error))
+        return failed(error);
+    if (*version > kCurrentVersion)
+        return refusedAsNewer(*version);
+    if (const QString missing = missingField(store, std::max(*version, fieldsOf)); !missing.isEmpty())
+        return failed(QStringLiteral("not an examination database (no field %1)").arg(missing));
+    return std::nullopt;
+}
+
 // A department database is shared: nothing is upgraded from a
 // workstation, so one whose schema is not today's is refused (the
 // administrator brings it up with the tool).
@@ -83,12 +101,10 @@ OpenOutcome openDepartmentDatabase(const QString& address, const OpenCallbacks& 
         return failed(error);
     int version = 0;
     bool stored = false;
-    if (!readVersion(*store, &version, &stored, &error))
-        return failed(error);
-    if (version > kCurrentVersion)
-        return refusedAsNewer(version);
-    if (const QString missing = missingField(*store, std::max(version, kNamesVersion)); !missing.isEmpty())
-        return failed(QStringLiteral("not an examination database (no field %1)").arg(missing));
+    // A department database is judged by its fields under their newer
+    // names, whatever its version.
+    if (std::optional<OpenOutcome> refused = refusal(*store, kNamesVersion, &version, &stored))
+        return std::move(*refused);
     bool serverSteps = true;
     for (int at = version; at < kCurrentVersion; ++at)
         serverSteps = serverSteps && from(at) && from(at)->onServer;
@@ -236,15 +252,10 @@ OpenOutcome openExaminationDatabase(const QString& path, const QString& sortData
 
     int version = 0;
     bool stored = false;
-    if (!readVersion(*store, &version, &stored, &error))
-        return failed(error);
-    // A newer database is left as it is: this program cannot know what
-    // its rows mean.
-    if (version > kCurrentVersion)
-        return refusedAsNewer(version);
-    // A table of some other kind is refused before any question is asked.
-    if (const QString missing = missingField(*store, version); !missing.isEmpty())
-        return failed(QStringLiteral("not an examination database (no field %1)").arg(missing));
+    // A newer database, or a table of some other kind, is left as it is
+    // before any question is asked.
+    if (std::optional<OpenOutcome> refused = refusal(*store, kFirstVersion, &version, &stored))
+        return std::move(*refused);
 
     if (version == kCurrentVersion && !stored) {
         // Written before versions were kept, and current: it is given its
