@@ -188,6 +188,7 @@ bool replaceUnheldDatabase(const QString& temporary, const QString& destination,
     QString* why = error ? error : &reason;
     if (detail::isOpenHere(destination)) {
         *why = QStringLiteral("%1 is open in this program").arg(destination);
+        removeTemporaryDatabase(temporary);
         return false;
     }
     // Hold the old file's advisory lock over the rename: a workstation
@@ -196,35 +197,38 @@ bool replaceUnheldDatabase(const QString& temporary, const QString& destination,
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         *why = QStringLiteral("%1 is held by another program").arg(destination);
+        removeTemporaryDatabase(temporary);
         return false;
     }
     const bool ok = detail::replaceWith(temporary, destination, why);
     if (fd >= 0)
         ::close(fd);
+    if (!ok)
+        removeTemporaryDatabase(temporary);
     return ok;
+}
+
+bool namesOneFile(const QString& first, const QString& second)
+{
+    const QFileInfo a(first), b(second);
+    return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
 }
 
 bool backupDatabaseFile(const QString& source, const QString& destination, QString* error)
 {
     QString reason;
     QString* why = error ? error : &reason;
-    const QFileInfo from(source), to(destination);
-    if (from.exists() && to.exists() && from.canonicalFilePath() == to.canonicalFilePath()) {
+    if (namesOneFile(source, destination)) {
         *why = QStringLiteral("the backup cannot replace its own source");
         return false;
     }
+    const QFileInfo to(destination);
     if (!to.absoluteDir().exists()) {
         *why = QStringLiteral("the folder %1 does not exist").arg(to.absolutePath());
         return false;
     }
     const QString temporary = temporaryDatabaseNameBeside(destination);
-    if (!copyDatabaseInto(source, temporary, why))
-        return false;
-    if (!replaceUnheldDatabase(temporary, destination, why)) {
-        removeTemporaryDatabase(temporary);
-        return false;
-    }
-    return true;
+    return copyDatabaseInto(source, temporary, why) && replaceUnheldDatabase(temporary, destination, why);
 }
 
 } // namespace wolan

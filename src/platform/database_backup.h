@@ -24,8 +24,13 @@ bool copyDatabaseInto(const QString& source, const QString& temporary, QString* 
 // Moves the finished file `temporary` over `destination`, flushed, unless
 // `destination` is a database open in this program or held by another
 // (whose advisory lock is held here while the rename runs, so no
-// workstation opens the old file half-way).
+// workstation opens the old file half-way). When it cannot, `temporary`
+// is removed, as the copy removes its own on failure.
 bool replaceUnheldDatabase(const QString& temporary, const QString& destination, QString* error);
+
+// True when both names are of one existing file (through links too): a
+// copy onto its own source would destroy it.
+bool namesOneFile(const QString& first, const QString& second);
 
 // A name beside `path` for building a file that then replaces it.
 QString temporaryDatabaseNameBeside(const QString& path);

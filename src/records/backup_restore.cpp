@@ -5,7 +5,6 @@
 #include "platform/server_address.h"
 #include "records/exam_table.h"
 
-#include <QFileInfo>
 
 namespace wolan {
 
@@ -17,8 +16,7 @@ bool restoreBackup(const QString& backup, const QString& destination, QString* e
         *why = QStringLiteral("a backup and its destination are \".edb\" files");
         return false;
     }
-    const QFileInfo from(backup), to(destination);
-    if (from.exists() && to.exists() && from.canonicalFilePath() == to.canonicalFilePath()) {
+    if (namesOneFile(backup, destination)) {
         *why = QStringLiteral("the backup cannot replace itself");
         return false;
     }
@@ -43,11 +41,7 @@ bool restoreBackup(const QString& backup, const QString& destination, QString* e
             return false;
         }
     }
-    if (!replaceUnheldDatabase(temporary, destination, why)) {
-        removeTemporaryDatabase(temporary);
-        return false;
-    }
-    return true;
+    return replaceUnheldDatabase(temporary, destination, why);
 }
 
 } // namespace wolan
