@@ -7,7 +7,6 @@
 #include "support/files.h"
 
 #include <QDir>
-#include <QProcess>
 
 using namespace wolan;
 using namespace wolan::test;
@@ -16,30 +15,14 @@ namespace {
 
 class DepartmentBackupTest : public DepartmentTest {
 protected:
-    struct Run {
-        int exitCode = -1;
-        QString out, err;
-    };
-
-    Run script(const QStringList& arguments, QProcessEnvironment env = {}) const
+    ToolRun script(const QStringList& arguments, QProcessEnvironment env = {}) const
     {
         if (env.isEmpty())
             env = environment();
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral("bash"),
-                      QStringList {QStringLiteral(WOLAN_SOURCE_DIR "/scripts/department-backup.sh")} + arguments
-                          + QStringList {QStringLiteral("--pg-bin"), PgCluster::binDir()});
-        Run run;
-        if (!process.waitForFinished(300000)) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return runProgram(QStringLiteral("bash"),
+                          QStringList {QStringLiteral(WOLAN_SOURCE_DIR "/scripts/department-backup.sh")} + arguments
+                              + QStringList {QStringLiteral("--pg-bin"), PgCluster::binDir()},
+                          env);
     }
 };
 
@@ -57,7 +40,7 @@ TEST_F(DepartmentBackupTest, ADumpRestoresIntoANewDatabaseWithTheSameTreeAndSear
                                QStringLiteral("other-20190101-000000.dump")})
         ASSERT_TRUE(writeFile(QDir(folder).filePath(old), "old"));
 
-    const Run run = script({QStringLiteral("--address"), source, QStringLiteral("--folder"), folder,
+    const ToolRun run = script({QStringLiteral("--address"), source, QStringLiteral("--folder"), folder,
                             QStringLiteral("--keep"), QStringLiteral("2")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString dump = run.out.trimmed();
@@ -113,14 +96,14 @@ TEST_F(DepartmentBackupTest, RefusalsMakeNoDump)
         {{QStringLiteral("--address"), source, QStringLiteral("--folder"), folder}, noPassword, QStringLiteral("pg_dump failed")},
     };
     for (const auto& c : cases) {
-        const Run run = script(c.arguments, c.env);
+        const ToolRun run = script(c.arguments, c.env);
         EXPECT_NE(run.exitCode, 0) << c.says.toStdString();
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("secret")));
     }
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
     // Its help says how to restore.
-    const Run help = script({QStringLiteral("--help")});
+    const ToolRun help = script({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 2);
     EXPECT_TRUE(help.err.contains(QStringLiteral("pg_restore")) && help.err.contains(QStringLiteral("db-check")))
         << help.err.toStdString();

@@ -1,5 +1,6 @@
 #pragma once
-// Running wolanws-tool from a test: its exit code and what it printed.
+// Running wolanws-tool (or another program, such as a script) from a
+// test: its exit code and what it printed.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -26,20 +27,20 @@ inline QProcessEnvironment toolEnvironment(const QString& runtimeDir)
     return env;
 }
 
-// Runs the tool to its end (five minutes at most). `childSetUp` runs in the
-// child before the tool starts (resource limits, signals).
-inline ToolRun runTool(const QStringList& arguments,
-                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                       const std::function<void()>& childSetUp = {})
+// Runs `program` to its end (five minutes at most). `childSetUp` runs in
+// the child before the program starts (resource limits, signals).
+inline ToolRun runProgram(const QString& program, const QStringList& arguments,
+                          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                          const std::function<void()>& childSetUp = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     if (childSetUp)
         process.setChildProcessModifier(childSetUp);
-    process.start(QStringLiteral(WOLANWS_TOOL_PATH), arguments);
+    process.start(program, arguments);
     ToolRun run;
     const bool ended = process.waitForFinished(300000);
-    EXPECT_TRUE(ended) << "wolanws-tool did not end: " << arguments.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ended) << program.toStdString() << " did not end: " << arguments.join(QLatin1Char(' ')).toStdString();
     if (!ended) {
         process.kill();
         process.waitForFinished();
@@ -49,6 +50,14 @@ inline ToolRun runTool(const QStringList& arguments,
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// The same for wolanws-tool.
+inline ToolRun runTool(const QStringList& arguments,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                       const std::function<void()>& childSetUp = {})
+{
+    return runProgram(QStringLiteral(WOLANWS_TOOL_PATH), arguments, environment, childSetUp);
 }
 
 } // namespace wolan::test
