@@ -10,12 +10,11 @@
 #include "records/record_saving.h"
 
 #include "bench_database.h"
+#include "bench_run.h"
 #include "bench_table.h"
 
 #include <QGuiApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -44,25 +43,12 @@ bool plainCopy(const QString& from, const QString& to)
     return ok;
 }
 
+// The time of `work` in ms; -1 when it failed.
 double timedMs(const std::function<bool()>& work)
 {
-    QElapsedTimer clock;
-    clock.start();
-    if (!work())
-        return -1;
-    return clock.nsecsElapsed() / 1e6;
-}
-
-QImage reportPicture()
-{
-    QImage canvas(918, 358, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    for (int x = 0; x < canvas.width(); x += 3) {
-        painter.setPen(QColor((x * 7) % 256, (x * 3) % 200, 128));
-        painter.drawLine(x, (x * 13) % 358, canvas.width() - x, 358 - (x * 5) % 358);
-    }
-    return canvas;
+    bool ok = false;
+    const double ms = bench::elapsedMs([&] { ok = work(); });
+    return ok ? ms : -1;
 }
 
 Examination examination(int serial)
@@ -83,22 +69,12 @@ Examination examination(int serial)
 
 int main(int argc, char** argv)
 {
-    // The sample generator draws its pictures with fonts.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    int exams = 100000;
-    int saves = 21;
-    QString path;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--exams"))
-            exams = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--saves"))
-            saves = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--db"))
-            path = args[i + 1];
-    }
+    const int exams = bench::intOption(args, "--exams", 100000);
+    const int saves = bench::intOption(args, "--saves", 21);
+    QString path = bench::textOption(args, "--db");
     if (path.isEmpty())
         path = bench::cachedDatabasePath(exams);
     if (!bench::makeDatabase(path, exams)) {
@@ -136,8 +112,7 @@ int main(int argc, char** argv)
     const QString held = work.filePath(QStringLiteral("held.edb"));
     if (!plainCopy(path, held))
         return 1;
-    QFile::remove(plain);
-    const QImage canvas = reportPicture();
+    const QImage canvas = bench::reportPicture();
     const PictureFiles files {work.filePath(QStringLiteral("临时图片.bmp")), work.filePath(QStringLiteral("临时图片.jpg"))};
     std::vector<double> alone, during;
     int backupsDuring = 0;

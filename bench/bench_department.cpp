@@ -13,6 +13,7 @@
 //
 //   bench_department [--exams N]      default 100,000
 #include "bench_database.h"
+#include "bench_run.h"
 #include "bench_table.h"
 
 #include "../tests/support/pg_cluster.h"
@@ -38,19 +39,11 @@ using namespace wolan;
 
 namespace {
 
-double elapsedMs(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return clock.nsecsElapsed() / 1e6;
-}
-
 double medianMs(int repeats, const std::function<void()>& work)
 {
     std::vector<double> times;
     for (int i = 0; i < repeats; ++i)
-        times.push_back(elapsedMs(work));
+        times.push_back(bench::elapsedMs(work));
     return bench::median(times);
 }
 
@@ -119,15 +112,9 @@ RoomFigures roomsSaving(const QString& path, int rooms, int each)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    int exams = 100000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == QLatin1String("--exams"))
-            exams = args[++i].toInt();
-    }
+    const int exams = bench::intOption(app.arguments(), "--exams", 100000);
     const QString cached = bench::cachedDatabasePath(exams);
     if (!bench::makeDatabase(cached, exams))
         return 1;
@@ -204,15 +191,15 @@ int main(int argc, char** argv)
             Examination exam = laterExamination(1000 + 2 * i);
             Examination plain = laterExamination(1001 + 2 * i);
             plain.examId.clear();
-            withoutId.push_back(elapsedMs([&] {
+            withoutId.push_back(bench::elapsedMs([&] {
                 if (!table.append(plain).ok)
                     std::fprintf(stderr, "save failed: %s\n", qPrintable(table.lastError()));
             }));
-            withId.push_back(elapsedMs([&] {
+            withId.push_back(bench::elapsedMs([&] {
                 if (!table.append(exam).ok)
                     std::fprintf(stderr, "save failed: %s\n", qPrintable(table.lastError()));
             }));
-            repeated.push_back(elapsedMs([&] {
+            repeated.push_back(bench::elapsedMs([&] {
                 const AppendedRows again = table.append(exam);
                 if (!again.ok || !again.existing)
                     std::fprintf(stderr, "a repeated save stored again: %s\n", qPrintable(table.lastError()));
@@ -269,7 +256,7 @@ int main(int argc, char** argv)
     // Deleting the first year.
     double deletion[2];
     for (int s = 0; s < 2; ++s) {
-        deletion[s] = elapsedMs([&] {
+        deletion[s] = bench::elapsedMs([&] {
             if (!sides[s].table->deleteSubtree(0).ok)
                 std::fprintf(stderr, "deletion failed: %s\n", qPrintable(sides[s].table->lastError()));
         });

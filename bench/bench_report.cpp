@@ -16,6 +16,7 @@
 #include "records/schema.h"
 #include "report/report_values.h"
 
+#include "bench_run.h"
 #include "bench_table.h"
 
 #include <QApplication>
@@ -57,18 +58,6 @@ QString reportText(int characters)
     return text;
 }
 
-QImage reportPicture()
-{
-    QImage canvas(918, 358, QImage::Format_RGB32);
-    canvas.fill(Qt::black);
-    QPainter painter(&canvas);
-    for (int x = 0; x < canvas.width(); x += 3) {
-        painter.setPen(QColor((x * 7) % 256, (x * 3) % 200, 128));
-        painter.drawLine(x, (x * 13) % 358, canvas.width() - x, 358 - (x * 5) % 358);
-    }
-    return canvas;
-}
-
 report::ReportValues reportValues()
 {
     Examination fields;
@@ -89,7 +78,7 @@ report::ReportValues reportValues()
     preferences.title = QStringLiteral("沃岚市第一人民医院超声检查报告单");
     preferences.logoChoice = QStringLiteral("默认");
     preferences.logo = loadLogo(preferences.logoChoice, QString());
-    return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, fields, fields.sexCaption(), reportPicture(),
+    return report::ReportValues::fromPage(report::ReportSource::DiagnosisPage, fields, fields.sexCaption(), bench::reportPicture(Qt::black),
                                           preferences);
 }
 

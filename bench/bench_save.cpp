@@ -11,13 +11,13 @@
 #include "records/schema.h"
 
 #include "bench_database.h"
+#include "bench_run.h"
 #include "bench_table.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -29,20 +29,6 @@
 using namespace wolan;
 
 namespace {
-
-// The report picture as the picture panel makes it: two grabbed pictures
-// side by side on the composition canvas.
-QImage reportPicture()
-{
-    QImage canvas(918, 358, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    for (int x = 0; x < canvas.width(); x += 3) {
-        painter.setPen(QColor((x * 7) % 256, (x * 3) % 200, 128));
-        painter.drawLine(x, (x * 13) % 358, canvas.width() - x, 358 - (x * 5) % 358);
-    }
-    return canvas;
-}
 
 Examination examinationOn(const QDate& day, int serial)
 {
@@ -101,18 +87,10 @@ bool bareInsert(sqlite3* db, const QByteArray& jpeg, qint64 number, int index)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int exams = 100000;
-    int saves = 41;
-    QString path;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--exams"))
-            exams = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--saves"))
-            saves = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--db"))
-            path = args[i + 1];
-    }
+    const int exams = bench::intOption(args, "--exams", 100000);
+    const int saves = bench::intOption(args, "--saves", 41);
+    QString path = bench::textOption(args, "--db");
     if (path.isEmpty())
         path = bench::cachedDatabasePath(exams);
     if (!bench::makeDatabase(path, exams)) {
@@ -122,7 +100,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir work;
     const QString copy = work.filePath(QStringLiteral("copy.edb"));
-    const QImage canvas = reportPicture();
+    const QImage canvas = bench::reportPicture();
     const PictureFiles files{work.filePath(QStringLiteral("临时图片.bmp")), work.filePath(QStringLiteral("临时图片.jpg"))};
 
     // Our save, as the window runs it, on a copy of the database.

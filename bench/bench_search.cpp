@@ -19,9 +19,10 @@
 #include "records/search_index.h"
 #include "search/excel_export.h"
 #include "search/record_search.h"
+#include "records/exam_table.h"
 
 #include "bench_database.h"
-#include "records/exam_table.h"
+#include "bench_run.h"
 #include "bench_table.h"
 
 #include <QGuiApplication>
@@ -125,19 +126,11 @@ bool ensureSearchIndex(RecordStore& store, int exams)
 
 int main(int argc, char** argv)
 {
-    // The sample pictures are drawn with fonts: a GUI application, off screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::preferOffscreen();
     QGuiApplication app(argc, argv);
-    int exams = 100000;
-    QString path;
     const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--exams") && i + 1 < args.size())
-            exams = args[++i].toInt();
-        else if (args[i] == QLatin1String("--db") && i + 1 < args.size())
-            path = args[++i];
-    }
+    const int exams = bench::intOption(args, "--exams", 100000);
+    QString path = bench::textOption(args, "--db");
     if (path.isEmpty())
         path = bench::cachedDatabasePath(exams);
     if (!bench::makeDatabase(path, exams))
