@@ -10,7 +10,6 @@
 #include "platform/server_store.h"
 #include "records/migrations.h"
 
-#include <QProcess>
 #include <QUrl>
 
 #include <unistd.h>
@@ -29,29 +28,16 @@ protected:
 
     ToolRun script(const QStringList& arguments, const QString& roomPassword, const QString& ownerPassword)
     {
-        QProcess process;
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("PGHOST"), cluster().folder() + QStringLiteral("/socket"));
         env.insert(QStringLiteral("WOLAN_ROLE_PASSWORD"), roomPassword);
         env.insert(QStringLiteral("WOLAN_OWNER_PASSWORD"), ownerPassword);
-        process.setProcessEnvironment(env);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("bash"),
-                      QStringList {QStringLiteral(WOLAN_SOURCE_DIR "/scripts/department-server.sh"),
-                                   QStringLiteral("--port"), QString::number(cluster().port()), QStringLiteral("--tool"),
-                                   QStringLiteral(WOLANWS_TOOL_PATH)}
-                          + arguments);
-        ToolRun run;
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "the script did not end";
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        return runProgram(QStringLiteral("bash"),
+                          QStringList {QStringLiteral(WOLAN_SOURCE_DIR "/scripts/department-server.sh"),
+                                       QStringLiteral("--port"), QString::number(cluster().port()),
+                                       QStringLiteral("--tool"), QStringLiteral(WOLANWS_TOOL_PATH)}
+                              + arguments,
+                          env);
     }
 
     // A connection as `role` with its password in the address.

@@ -27,14 +27,16 @@ inline QProcessEnvironment toolEnvironment(const QString& runtimeDir)
     return env;
 }
 
-// Runs `program` to its end (five minutes at most). `childSetUp` runs in
-// the child before the program starts (resource limits, signals).
+// Runs `program` to its end (five minutes at most), with no input: one
+// that reads it finds its end at once rather than waiting. `childSetUp`
+// runs in the child before the program starts (resource limits, signals).
 inline ToolRun runProgram(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
                           const std::function<void()>& childSetUp = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
     if (childSetUp)
         process.setChildProcessModifier(childSetUp);
     process.start(program, arguments);
