@@ -74,13 +74,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int exams = bench::intOption(args, "--exams", 100000);
     const int saves = bench::intOption(args, "--saves", 21);
-    QString path = bench::textOption(args, "--db");
+    const QString path = bench::benchmarkDatabase(bench::textOption(args, "--db"), exams);
     if (path.isEmpty())
-        path = bench::cachedDatabasePath(exams);
-    if (!bench::makeDatabase(path, exams)) {
-        std::fprintf(stderr, "cannot make the database %s\n", qPrintable(path));
         return 1;
-    }
     // The copies go beside the sample, on the same disk.
     QTemporaryDir work(QFileInfo(path).absolutePath() + QStringLiteral("/bench-backup-XXXXXX"));
     const QString backup = work.filePath(QStringLiteral("backup.edb"));

@@ -57,4 +57,17 @@ inline bool makeDatabase(const QString& path, int exams)
     return true;
 }
 
+// The database a benchmark runs on: `given` (its --db option) or else the
+// cached sample, made when it does not hold `exams` examinations. Empty
+// when it cannot be made.
+inline QString benchmarkDatabase(const QString& given, int exams)
+{
+    const QString path = given.isEmpty() ? cachedDatabasePath(exams) : given;
+    if (!makeDatabase(path, exams)) {
+        std::fprintf(stderr, "cannot make the database %s\n", qPrintable(path));
+        return {};
+    }
+    return path;
+}
+
 } // namespace wolan::bench

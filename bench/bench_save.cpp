@@ -90,13 +90,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int exams = bench::intOption(args, "--exams", 100000);
     const int saves = bench::intOption(args, "--saves", 41);
-    QString path = bench::textOption(args, "--db");
+    const QString path = bench::benchmarkDatabase(bench::textOption(args, "--db"), exams);
     if (path.isEmpty())
-        path = bench::cachedDatabasePath(exams);
-    if (!bench::makeDatabase(path, exams)) {
-        std::fprintf(stderr, "cannot make the database %s\n", qPrintable(path));
         return 1;
-    }
 
     QTemporaryDir work;
     const QString copy = work.filePath(QStringLiteral("copy.edb"));

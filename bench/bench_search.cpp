@@ -130,10 +130,8 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int exams = bench::intOption(args, "--exams", 100000);
-    QString path = bench::textOption(args, "--db");
+    const QString path = bench::benchmarkDatabase(bench::textOption(args, "--db"), exams);
     if (path.isEmpty())
-        path = bench::cachedDatabasePath(exams);
-    if (!bench::makeDatabase(path, exams))
         return 1;
     QString error;
     auto store = RecordStore::open(path, QStringLiteral("超声库"), RecordStore::Sharing::Exclusive, &error);
