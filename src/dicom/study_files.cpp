@@ -281,7 +281,14 @@ void putSeries(Attributes& a, const Shared& s, const QString& modality, const QS
     a.plain(DCM_SeriesDate, dicomDate(time.date()));
     a.plain(DCM_SeriesTime, dicomTime(time.time()));
     a.text(DCM_SeriesDescription, description, 64);
-    a.text(DCM_PerformingPhysicianName, s.input.exam.examiner, 64);
+    if (modality == QLatin1String("US")) {
+        // Only the image series has these: the encapsulated document's
+        // series holds no performing physician, and Laterality is present
+        // (empty: the picture names no side) wherever the series may show
+        // a paired body part.
+        a.text(DCM_PerformingPhysicianName, s.input.exam.examiner, 64);
+        a.plain(DCM_Laterality, QString());
+    }
 }
 
 void putInstance(Attributes& a, const Shared& s, const QString& sopClass, const QString& sopInstance, int number)
