@@ -22,6 +22,7 @@ inline const QString kArchiveHost = QStringLiteral("ArchiveHost");
 inline const QString kArchivePort = QStringLiteral("ArchivePort");
 inline const QString kCharset = QStringLiteral("Charset");
 inline const QString kUidRoot = QStringLiteral("UidRoot");
+inline const QString kPatientIdPrefix = QStringLiteral("PatientIdPrefix");
 
 inline const QString kUtf8 = QStringLiteral("ISO_IR 192");
 inline const QString kGb18030 = QStringLiteral("GB18030");
@@ -37,6 +38,11 @@ struct DicomSettings {
     int archivePort = 0;
     QString charset = dicomsettings::kUtf8; // "ISO_IR 192" or "GB18030"
     QString uidRoot;                        // empty: UIDs of the 2.25 form
+    // What the Patient IDs this workstation makes begin with (for an
+    // examination with no number of the hospital's); empty: the AE title.
+    QString patientIdPrefix;
+
+    QString effectivePatientIdPrefix() const { return patientIdPrefix.isEmpty() ? ownAeTitle : patientIdPrefix; }
 
     bool worklistSet() const { return !ownAeTitle.isEmpty() && !worklistAeTitle.isEmpty() && !worklistHost.isEmpty() && worklistPort > 0; }
     bool archiveSet() const { return !ownAeTitle.isEmpty() && !archiveAeTitle.isEmpty() && !archiveHost.isEmpty() && archivePort > 0; }
@@ -47,7 +53,8 @@ struct DicomSettings {
 
     // What makes these settings unusable, for the doctor ("" when none): an
     // AE title DICOM does not allow, a peer given in part, a port out of
-    // range, a UID root that is not digits and dots.
+    // range, a UID root that is not digits and dots, a Patient ID prefix
+    // that is not 1 to 16 letters, digits, "-", "_" or ".".
     QString problem() const;
 
     // A missing or damaged entry reads as unset; a port outside 1..65535

@@ -401,9 +401,16 @@ std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const S
     if (!isValidUid(input.studyUid()))
         return fail(QStringLiteral("“%1”不是有效的检查实例号").arg(input.studyUid()), {});
     QList<EncodedPicture> pictures;
+    QStringList pictureUids; // beside `pictures`
+    qsizetype given = 0;
     for (const StudyPicture& picture : input.pictures) {
-        if (auto encoded = preparePicture(picture))
+        if (picture.isEmpty())
+            continue;
+        const QString kept = input.imageInstanceUids.value(given++);
+        if (auto encoded = preparePicture(picture)) {
             pictures.append(*encoded);
+            pictureUids << (isValidUid(kept) ? kept : newUid(options.uidRoot));
+        }
     }
     if (pictures.isEmpty() && input.reportPdf.isEmpty())
         return fail(QStringLiteral("没有可发送的图像或报告"), {});
@@ -412,9 +419,10 @@ std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const S
 
     const Shared shared {input, options, QDateTime::currentDateTime()};
     QList<StudyFile> files;
-    const QString imageSeries = newUid(options.uidRoot);
+    const auto keptOrNew = [&](const QString& uid) { return isValidUid(uid) ? uid : newUid(options.uidRoot); };
+    const QString imageSeries = keptOrNew(input.imageSeriesUid);
     for (qsizetype i = 0; i < pictures.size(); ++i) {
-        const QString instance = newUid(options.uidRoot);
+        const QString& instance = pictureUids[i];
         DcmFileFormat file;
         Attributes a(*file.getDataset(), options.charset);
         putPatientAndStudy(a, shared);
@@ -429,11 +437,11 @@ std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const S
         files.append({path, kUltrasoundImageStorage, instance});
     }
     if (!input.reportPdf.isEmpty()) {
-        const QString instance = newUid(options.uidRoot);
+        const QString instance = keptOrNew(input.reportInstanceUid);
         DcmFileFormat file;
         Attributes a(*file.getDataset(), options.charset);
         putPatientAndStudy(a, shared);
-        putSeries(a, shared, QStringLiteral("DOC"), newUid(options.uidRoot), 2, QStringLiteral("超声报告"));
+        putSeries(a, shared, QStringLiteral("DOC"), keptOrNew(input.reportSeriesUid), 2, QStringLiteral("超声报告"));
         putInstance(a, shared, kEncapsulatedPdfStorage, instance, 1);
         putReport(a, input);
         if (!a.ok())

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -45,6 +46,14 @@ struct StudyInput {
     QList<StudyPicture> pictures;
     QByteArray reportPdf; // empty: no report document
     QString documentTitle = QStringLiteral("超声检查报告");
+    // The UIDs to send under, as kept with the examination (SentInstances'
+    // spelling in exam.seriesUids, exam.imageInstances, exam.reportInstance):
+    // the image and report series, the n-th non-empty picture's and the
+    // report's SOP instance UIDs. Any that is missing or invalid is made new.
+    QString imageSeriesUid;
+    QString reportSeriesUid;
+    QStringList imageInstanceUids;
+    QString reportInstanceUid;
 
     const QString& studyUid() const { return exam.studyUid; }
 };

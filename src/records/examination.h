@@ -56,6 +56,11 @@ struct Examination {
     QString patientId;       // 患者编号: Patient ID
     QString accessionNumber; // 检查单号: Accession Number
     QString studyUid;        // 检查实例号: Study Instance UID
+    // Made at the study's first send and kept for the next (src/dicom reads
+    // and writes their spelling); empty before it.
+    QString seriesUids;      // 序列实例号
+    QString imageInstances;  // 图像实例号
+    QString reportInstance;  // 报告实例号
 
     // The captions of the coded fields: empty for a code without one.
     QString sexCaption() const;

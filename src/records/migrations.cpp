@@ -4,6 +4,7 @@
 
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
+#include "records/field_table.h"
 #include "records/schema.h"
 
 namespace wolan {
@@ -51,6 +52,8 @@ const QList<Migration>& all()
          true, [](SqlStore& store, const Progress& progress) { return schema::addCompanions(store, progress); }},
         {kCompanionsVersion, QStringLiteral("患者编号, 检查单号 and 检查实例号 added"), false, true, false,
          [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kIdentifiersVersion); }},
+        {kIdentifiersVersion, QStringLiteral("序列实例号, 图像实例号 and 报告实例号 added"), false, true, false,
+         [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kInstancesVersion); }},
     };
     return list;
 }
@@ -80,7 +83,11 @@ int probedVersion(const SqlStore& store)
         return kNamesVersion;
     if (!age.hasIdentifiers)
         return kCompanionsVersion;
-    return kIdentifiersVersion;
+    for (const FieldDef& field : fieldtable::broughtBy(kInstancesVersion)) {
+        if (store.fieldName(field.name).isEmpty())
+            return kIdentifiersVersion;
+    }
+    return kInstancesVersion;
 }
 
 int version(const SqlStore& store)

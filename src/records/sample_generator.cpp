@@ -254,6 +254,14 @@ void SampleGenerator::identify(Examination& exam) const
                                .arg(m_time.date().toString(QStringLiteral("yyyyMMdd")))
                                .arg(m_serial % 10000, 4, 10, QLatin1Char('0'));
     exam.studyUid = QStringLiteral("2.25.%1").arg(z);
+    // One in three was sent already: its series and instance UIDs are kept
+    // (src/dicom's spelling: both series, then digest and UID of each).
+    if (m_serial % 3 == 0) {
+        const QString digest = QStringLiteral("%1").arg(z, 16, 16, QLatin1Char('0'));
+        exam.seriesUids = QStringLiteral("%1.1\\%1.2").arg(exam.studyUid);
+        exam.imageInstances = QStringLiteral("%1:%2.1.1").arg(digest, exam.studyUid);
+        exam.reportInstance = QStringLiteral("%1:%2.2.1").arg(digest, exam.studyUid);
+    }
 }
 
 Examination SampleGenerator::next()

@@ -48,6 +48,12 @@ inline const QString kPicture = QStringLiteral("图象");
 inline const QString kPatientId = QStringLiteral("患者编号");
 inline const QString kAccessionNumber = QStringLiteral("检查单号");
 inline const QString kStudyUid = QStringLiteral("检查实例号");
+// The study's instances as first sent, so that a resend is the same
+// instances: both series UIDs, each picture's SOP instance UID and the
+// report's, each beside the digest of what it holds.
+inline const QString kSeriesUids = QStringLiteral("序列实例号");
+inline const QString kImageInstances = QStringLiteral("图像实例号");
+inline const QString kReportInstance = QStringLiteral("报告实例号");
 
 // The fields of the current schema, in order: the field table's.
 const QList<FieldDef>& fields();

@@ -205,7 +205,15 @@ TEST_P(DicomSendingTest, SendingAStoredExaminationAgainUsesTheSameStudy)
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         send->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.receivedCount() >= 2 * round; }, 60000)) << peer.log().toStdString();
+        // The same two instances each time: the archive stores them again.
+        const auto stores = [&] {
+            int total = 0;
+            for (int count : peer.storeCounts())
+                total += count;
+            return total;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stores() >= 2 * round; }, 60000)) << peer.log().toStdString();
+        EXPECT_EQ(peer.receivedCount(), 2);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->sendStatus() == QStringLiteral("PACS：已发送"); }, 20000))
             << page->sendStatus().toStdString();
     }

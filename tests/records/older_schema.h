@@ -22,6 +22,7 @@ struct OlderSchema {
     bool addressKind;       // 地址标识 present
     bool identifiers = false; // 患者编号, 检查单号 and 检查实例号 present
     bool searchIndex = false; // the gap table and the search index present
+    bool instances = false;   // 序列实例号, 图像实例号 and 报告实例号 present
 };
 
 inline const OlderSchema kOlderSchemas[] = {
@@ -36,6 +37,9 @@ inline const OlderSchema kOlderSchemas[] = {
     // With the search index, before the hospital's identifiers came: only
     // the fields are added, in place.
     {"fields before the identifiers", false, false, true, false, true},
+    // With the identifiers, before the study's series and instance UIDs
+    // were kept: only the fields are added, in place.
+    {"fields before the instances", false, false, true, true, true},
 };
 
 inline QList<FieldDef> olderFields(const OlderSchema& older)
@@ -47,6 +51,10 @@ inline QList<FieldDef> olderFields(const OlderSchema& older)
         const bool identifier = field.name == schema::kPatientId || field.name == schema::kAccessionNumber
             || field.name == schema::kStudyUid;
         if (identifier && !older.identifiers)
+            continue;
+        const bool instance = field.name == schema::kSeriesUids || field.name == schema::kImageInstances
+            || field.name == schema::kReportInstance;
+        if (instance && !older.instances)
             continue;
         if (field.name == schema::kDepartment && older.departmentOldName)
             field.name = QStringLiteral("科别");

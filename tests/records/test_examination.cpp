@@ -118,6 +118,9 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
     exam.patientId = QStringLiteral(" P0012345 ");
     exam.accessionNumber = QStringLiteral("A2023031301");
     exam.studyUid = QStringLiteral("1.2.826.0.1.3680043.2.1125.1");
+    exam.seriesUids = QStringLiteral("1.2.826.0.1.3680043.2.1125.2\\1.2.826.0.1.3680043.2.1125.3");
+    exam.imageInstances = QStringLiteral("0123456789abcdef:1.2.826.0.1.3680043.2.1125.4");
+    exam.reportInstance = QStringLiteral(" fedcba9876543210:1.2.826.0.1.3680043.2.1125.5 ");
     ASSERT_TRUE(ExamTable(*db.store).append(exam).ok);
 
     const RecordStore& store = *db.store;
@@ -129,7 +132,9 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
         {kDepartment, QStringLiteral("内科")}, {kFindings, exam.findings}, {kConclusion, exam.conclusion},
         {kRemark, exam.remark}, {kReferrer, QStringLiteral("李四")}, {kExaminer, QStringLiteral("王五")},
         {kTime, exam.time.toDateTime()}, {kPicture, exam.picture}, {kPatientId, QStringLiteral("P0012345")},
-        {kAccessionNumber, exam.accessionNumber}, {kStudyUid, exam.studyUid},
+        {kAccessionNumber, exam.accessionNumber}, {kStudyUid, exam.studyUid}, {kSeriesUids, exam.seriesUids},
+        {kImageInstances, exam.imageInstances},
+        {kReportInstance, QStringLiteral("fedcba9876543210:1.2.826.0.1.3680043.2.1125.5")},
     };
     ASSERT_EQ(expected.size(), fields().size());
     for (const auto& [field, value] : expected)

@@ -100,6 +100,7 @@ TEST_F(MigrationsTest, EveryOlderVersionIsUpgradedToTheCurrentOneStoredOrProbed)
         {"both old names with address kind", kAddressKindVersion},
         {"fields before the search index", kNamesVersion},
         {"fields before the identifiers", kCompanionsVersion},
+        {"fields before the instances", kIdentifiersVersion},
     };
     ASSERT_EQ(std::size(cases), std::size(test::kOlderSchemas));
     QList<int> versionsSeen;

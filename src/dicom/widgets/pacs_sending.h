@@ -39,11 +39,13 @@ public:
     // New settings from the settings page: the queue sends to the new archive.
     void useSettings(const DicomSettings& settings);
 
-    // Gives an examination about to be stored a study UID of its own when
-    // an archive is set and the worklist gave none.
+    // An examination about to be stored: its time of day the save's (the
+    // date box gives the day alone); with an archive set, a study UID of
+    // its own and a Patient ID (patientIdFor) when the worklist gave none.
     void identify(Examination& exam) const;
     // After a save: the examination at `itemIndex` goes with these
-    // pictures (the stored report picture when there are none).
+    // pictures (the stored report picture, unless blank, when there are
+    // none; no picture at all sends the report alone).
     void examinationSaved(int itemIndex, const QList<QImage>& pictures);
     // "发送PACS": the stored examination at `itemIndex` goes again. False
     // with the reason on the hint line when it could not be queued.
