@@ -193,3 +193,26 @@ TEST_F(OrthancArchive, ABlankReportPictureIsNotSent)
 }
 
 } // namespace
+
+namespace {
+
+// An archive that refuses JPEG baseline still gets the whole study in one
+// association: the pictures decoded, in explicit little endian.
+TEST(OrthancWithoutJpeg, ThePicturesGoUncompressed)
+{
+    OrthancPeer archive;
+    OrthancPeer::Options options;
+    options.acceptJpeg = false;
+    ASSERT_TRUE(archive.start(options)) << archive.error().toStdString();
+    QTemporaryDir folder;
+    QString error;
+    const auto files = dicom::buildStudyFiles(sampleStudy(dicom::newUid(QString())), {}, folder.path(), &error);
+    ASSERT_TRUE(files) << error.toStdString();
+    for (const dicom::StoreOutcome& outcome : dicom::storeFiles(kOwnAe, archive.peer(), *files))
+        EXPECT_TRUE(outcome.ok) << outcome.reason.toStdString();
+    ASSERT_EQ(archive.count(QStringLiteral("instances")), 3) << archive.log().right(2000).toStdString();
+    for (const QString& id : archive.ids(QStringLiteral("instances")))
+        EXPECT_EQ(archive.get(QStringLiteral("/instances/%1/metadata/TransferSyntax").arg(id)), "1.2.840.10008.1.2.1");
+}
+
+} // namespace

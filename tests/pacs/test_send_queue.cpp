@@ -217,7 +217,7 @@ TEST_F(SendQueueTest, RefusalsMakeTheStudyFailedAndItIsTriedAgain)
     const QList<Case> cases {
         {"files refused", {}, true, QStringLiteral("PACS拒收（状态 A700）"), 0},
         {"association refused", {true, true, 0, {}}, false, QStringLiteral("拒绝"), 0},
-        {"no JPEG accepted", {false, false, 0, {}}, false, QStringLiteral("PACS不接收"), 1},
+        {"no ultrasound image accepted", {true, false, 0, {}, false}, false, QStringLiteral("PACS不接收"), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -105,7 +105,7 @@ TEST_F(SendTool, TheSettingsUidRootNamesTheStudy)
 TEST_F(SendTool, AFailedSendExitsTwoWithOneLine)
 {
     StoragePeer noJpeg;
-    ASSERT_TRUE(noJpeg.start({false, false, 0, {}}));
+    ASSERT_TRUE(noJpeg.start({true, false, 0, {}, false}));
     const ToolRun partly = send(noJpeg.peer());
     EXPECT_EQ(partly.exitCode, 2);
     EXPECT_EQ(partly.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1); // the report went
