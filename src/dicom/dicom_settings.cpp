@@ -71,6 +71,7 @@ DicomSettings DicomSettings::read(const IniFile& file)
     s.charset = file.readValue(kSection, kCharset) == kGb18030 ? kGb18030 : kUtf8;
     s.uidRoot = file.readValue(kSection, kUidRoot).trimmed();
     s.patientIdPrefix = file.readValue(kSection, kPatientIdPrefix).trimmed();
+    s.utf8ForSplitNames = file.readValue(kSection, kUtf8ForSplitNames).trimmed() == QLatin1String("1");
     return s;
 }
 
@@ -85,7 +86,8 @@ bool DicomSettings::write(IniFile& file) const
         && file.writeValue(kSection, kArchivePort, portText(archivePort))
         && file.writeValue(kSection, kCharset, charset)
         && file.writeValue(kSection, kUidRoot, uidRoot)
-        && file.writeValue(kSection, kPatientIdPrefix, patientIdPrefix);
+        && file.writeValue(kSection, kPatientIdPrefix, patientIdPrefix)
+        && file.writeValue(kSection, kUtf8ForSplitNames, utf8ForSplitNames ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace wolan

@@ -5,6 +5,7 @@
 // workstation makes. Nothing set means no DICOM at all: the worklist button
 // says so and nothing is queued for an archive.
 #include "dicom/dicom_peer.h"
+#include "dicom/study_files.h"
 #include "platform/ini_file.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ inline const QString kArchivePort = QStringLiteral("ArchivePort");
 inline const QString kCharset = QStringLiteral("Charset");
 inline const QString kUidRoot = QStringLiteral("UidRoot");
 inline const QString kPatientIdPrefix = QStringLiteral("PatientIdPrefix");
+inline const QString kUtf8ForSplitNames = QStringLiteral("Utf8ForSplitNames");
 
 inline const QString kUtf8 = QStringLiteral("ISO_IR 192");
 inline const QString kGb18030 = QStringLiteral("GB18030");
@@ -41,6 +43,11 @@ struct DicomSettings {
     // What the Patient IDs this workstation makes begin with (for an
     // examination with no number of the hospital's); empty: the AE title.
     QString patientIdPrefix;
+    // With GB18030: a study with a name that GB18030 would write with the
+    // byte 0x5C goes in UTF-8 ("1" in the file; else in GB18030 whole, one
+    // value, for archives that decode before they split).
+    bool utf8ForSplitNames = false;
+    dicom::StudyOptions studyOptions() const { return {nameCharset(), uidRoot, utf8ForSplitNames}; }
 
     QString effectivePatientIdPrefix() const { return patientIdPrefix.isEmpty() ? ownAeTitle : patientIdPrefix; }
 

@@ -194,6 +194,20 @@ QString sexCode(int sex)
     }
 }
 
+// Whether a text of the study would hold the byte 0x5C in GB18030: the
+// second byte of some characters, which every reader takes for the value
+// separator "\" and so splits the name. Such a study is written in UTF-8.
+bool splitsInGb18030(const StudyInput& input)
+{
+    const Examination& exam = input.exam;
+    for (const QString& text : {exam.name, exam.patientId, exam.referrer, exam.examiner, exam.accessionNumber,
+                                input.studyId, input.studyDescription, input.documentTitle}) {
+        if (gbk::fromUnicode(oneLineValue(text, 1024)).contains('\\'))
+            return true;
+    }
+    return false;
+}
+
 // Writes attributes into a data set, texts encoded in the study's
 // character set; remembers the first failure.
 class Attributes {
@@ -417,14 +431,17 @@ std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const S
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("无法建立文件夹 %1").arg(folder), {});
 
-    const Shared shared {input, options, QDateTime::currentDateTime()};
+    StudyOptions written = options;
+    if (written.charset == NameCharset::Gb18030 && written.utf8ForSplitNames && splitsInGb18030(input))
+        written.charset = NameCharset::Utf8;
+    const Shared shared {input, written, QDateTime::currentDateTime()};
     QList<StudyFile> files;
     const auto keptOrNew = [&](const QString& uid) { return isValidUid(uid) ? uid : newUid(options.uidRoot); };
     const QString imageSeries = keptOrNew(input.imageSeriesUid);
     for (qsizetype i = 0; i < pictures.size(); ++i) {
         const QString& instance = pictureUids[i];
         DcmFileFormat file;
-        Attributes a(*file.getDataset(), options.charset);
+        Attributes a(*file.getDataset(), written.charset);
         putPatientAndStudy(a, shared);
         putSeries(a, shared, QStringLiteral("US"), imageSeries, 1, QStringLiteral("超声图像"));
         putInstance(a, shared, kUltrasoundImageStorage, instance, int(i) + 1);
@@ -439,7 +456,7 @@ std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const S
     if (!input.reportPdf.isEmpty()) {
         const QString instance = keptOrNew(input.reportInstanceUid);
         DcmFileFormat file;
-        Attributes a(*file.getDataset(), options.charset);
+        Attributes a(*file.getDataset(), written.charset);
         putPatientAndStudy(a, shared);
         putSeries(a, shared, QStringLiteral("DOC"), keptOrNew(input.reportSeriesUid), 2, QStringLiteral("超声报告"));
         putInstance(a, shared, kEncapsulatedPdfStorage, instance, 1);

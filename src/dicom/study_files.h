@@ -61,6 +61,12 @@ struct StudyInput {
 struct StudyOptions {
     NameCharset charset = NameCharset::Utf8;
     QString uidRoot; // empty or invalid: UIDs of the 2.25 form
+    // GB18030 gives way to UTF-8 for a study one of whose texts would hold
+    // the byte 0x5C (the value separator) as the second byte of a character
+    // in GB18030, which a reader that splits values before decoding them
+    // cuts in two. Without it such a text is written as GB18030 whole, one
+    // value, as the standard allows (a reader must decode before it splits).
+    bool utf8ForSplitNames = false;
 };
 
 struct StudyFile {

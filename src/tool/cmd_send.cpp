@@ -138,7 +138,8 @@ int runSend(const QStringList& args)
     QTemporaryDir folder;
     if (!folder.isValid())
         return fail(QStringLiteral("send: no temporary folder for the study's files"), 2);
-    const auto files = dicom::buildStudyFiles(input, {options.charset, uidRoot}, folder.path(), &error);
+    const auto files = dicom::buildStudyFiles(input, {options.charset, uidRoot, dicomSettings.utf8ForSplitNames},
+                                              folder.path(), &error);
     if (!files)
         return fail(QStringLiteral("send: ") + error, 2);
 

@@ -121,9 +121,7 @@ bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures)
     }
     const report::ReportPreferences preferences = m_preferences();
     const report::PaperFormat paper = report::paperFormat(m_ws.settings->a4Paper());
-    dicom::StudyOptions options;
-    options.charset = m_settings.nameCharset();
-    options.uidRoot = m_settings.uidRoot;
+    const dicom::StudyOptions options = m_settings.studyOptions();
 
     ++m_pending;
     m_hints.setHint(QStringLiteral("正在准备发送到PACS…"));
