@@ -263,9 +263,14 @@ void putPatientAndStudy(Attributes& a, const Shared& s)
     const Examination& exam = s.input.exam;
     const QDateTime time = exam.time.toDateTime();
     a.plain(DCM_SpecificCharacterSet, specificCharacterSet(s.options.charset));
-    a.text(DCM_PatientName, exam.name, 64);
+    // The worklist's whole name with its groups ("Zhang^San=张^三") when it
+    // gave one; each of the three groups holds up to 64 characters.
+    a.text(DCM_PatientName, exam.personName.trimmed().isEmpty() ? exam.name : exam.personName, 3 * 64 + 2);
     a.text(DCM_PatientID, exam.patientId, 64);
-    a.plain(DCM_PatientBirthDate, dicomDate(s.input.birthDate));
+    const QDate birth = s.input.birthDate.isValid()
+        ? s.input.birthDate
+        : QDate::fromString(exam.birthDate.trimmed(), QStringLiteral("yyyyMMdd"));
+    a.plain(DCM_PatientBirthDate, dicomDate(birth));
     a.plain(DCM_PatientSex, sexCode(exam.sex));
     const QString age = patientAgeText(exam.age, exam.ageUnit);
     if (!age.isEmpty())
@@ -277,7 +282,8 @@ void putPatientAndStudy(Attributes& a, const Shared& s)
     a.text(DCM_ReferringPhysicianName, exam.referrer, 64);
     a.text(DCM_StudyID, s.input.studyId, 16);
     a.text(DCM_AccessionNumber, exam.accessionNumber, 16);
-    a.text(DCM_StudyDescription, s.input.studyDescription, 64);
+    a.text(DCM_StudyDescription,
+           exam.requestedProcedure.trimmed().isEmpty() ? s.input.studyDescription : exam.requestedProcedure, 64);
 
     a.text(DCM_Manufacturer, kManufacturer, 64);
     a.text(DCM_ManufacturerModelName, kModelName, 64);

@@ -61,6 +61,10 @@ struct Examination {
     QString seriesUids;      // 序列实例号
     QString imageInstances;  // 图像实例号
     QString reportInstance;  // 报告实例号
+    // From the worklist entry chosen, empty otherwise.
+    QString personName;         // 患者全名: the whole Patient's Name with its groups
+    QString birthDate;          // 出生日期: YYYYMMDD
+    QString requestedProcedure; // 检查项目: Requested Procedure Description
 
     // The captions of the coded fields: empty for a code without one.
     QString sexCaption() const;

@@ -201,6 +201,16 @@ const QList<Field>& fields()
         {kReportInstance, FieldKind::Text, 90, migrations::kInstancesVersion, Save | Dicom | Sent, RF::Everything,
          readText<&Examination::reportInstance>, storedTrimmed<&Examination::reportInstance>,
          parseText<&Examination::reportInstance>, copyOf<&Examination::reportInstance>},
+        // What the worklist gave beyond the boxes.
+        {kPersonName, FieldKind::Text, 200, migrations::kInstancesVersion, Save | Dicom | Worklist, RF::Everything,
+         readText<&Examination::personName>, storedTrimmed<&Examination::personName>,
+         parseText<&Examination::personName>, copyOf<&Examination::personName>},
+        {kBirthDate, FieldKind::Text, 8, migrations::kInstancesVersion, Save | Dicom | Worklist, RF::Everything,
+         readText<&Examination::birthDate>, storedTrimmed<&Examination::birthDate>,
+         parseText<&Examination::birthDate>, copyOf<&Examination::birthDate>},
+        {kRequestedProcedure, FieldKind::Text, 128, migrations::kInstancesVersion, Save | Dicom | Worklist, RF::Everything,
+         readText<&Examination::requestedProcedure>, storedTrimmed<&Examination::requestedProcedure>,
+         parseText<&Examination::requestedProcedure>, copyOf<&Examination::requestedProcedure>},
     };
     return list;
 }

@@ -52,7 +52,7 @@ const QList<Migration>& all()
          true, [](SqlStore& store, const Progress& progress) { return schema::addCompanions(store, progress); }},
         {kCompanionsVersion, QStringLiteral("患者编号, 检查单号 and 检查实例号 added"), false, true, false,
          [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kIdentifiersVersion); }},
-        {kIdentifiersVersion, QStringLiteral("序列实例号, 图像实例号 and 报告实例号 added"), false, true, false,
+        {kIdentifiersVersion, QStringLiteral("序列实例号, 图像实例号, 报告实例号, 患者全名, 出生日期 and 检查项目 added"), false, true, false,
          [](SqlStore& store, const Progress&) { return schema::addFieldsOf(store, kInstancesVersion); }},
     };
     return list;

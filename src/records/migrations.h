@@ -38,7 +38,7 @@ constexpr int kAddressKindVersion = 2; // 地址标识 (the older names may rema
 constexpr int kNamesVersion = 3;       // 送检科室 and 地址 by those names
 constexpr int kCompanionsVersion = 4;  // the gaps of deletions, the search index, the view over them
 constexpr int kIdentifiersVersion = 5; // 患者编号, 检查单号, 检查实例号
-constexpr int kInstancesVersion = 6;   // 序列实例号, 图像实例号, 报告实例号
+constexpr int kInstancesVersion = 6;   // 序列实例号, 图像实例号, 报告实例号, 患者全名, 出生日期, 检查项目
 // The version this program writes; it opens no newer one.
 constexpr int kCurrentVersion = kInstancesVersion;
 

@@ -262,6 +262,16 @@ void SampleGenerator::identify(Examination& exam) const
         exam.imageInstances = QStringLiteral("%1:%2.1.1").arg(digest, exam.studyUid);
         exam.reportInstance = QStringLiteral("%1:%2.2.1").arg(digest, exam.studyUid);
     }
+    // As the worklist names the patient and the procedure; the birth date
+    // is the age's year back from the examination's, on 1 July.
+    if (m_serial % 2 == 0) {
+        exam.personName = QStringLiteral("=%1").arg(exam.name.trimmed());
+        bool numeric = false;
+        const int years = exam.age.trimmed().toInt(&numeric);
+        if (numeric && exam.ageUnit == 0 && exam.time.isValid())
+            exam.birthDate = QStringLiteral("%10701").arg(exam.time.year - years, 4, 10, QLatin1Char('0'));
+        exam.requestedProcedure = QStringLiteral("超声检查");
+    }
 }
 
 Examination SampleGenerator::next()

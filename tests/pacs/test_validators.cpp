@@ -32,7 +32,12 @@ TEST_P(Validators, EveryObjectHasNoErrorAndTheStudyAgrees)
     dicom::StudyInput input = sampleStudy(dicom::newUid(QString()));
     QImage grey = gradientPicture(160, 120).convertToFormat(QImage::Format_Grayscale8);
     input.pictures.append({QImage(), jpeg::encode(grey, 90)});
-    if (!c.worklistValues) {
+    if (c.worklistValues) {
+        input.birthDate = QDate();
+        input.exam.birthDate = QStringLiteral("19790203");
+        input.exam.personName = QStringLiteral("Zhang^San=张^三");
+        input.exam.requestedProcedure = QStringLiteral("腹部超声");
+    } else {
         input.birthDate = QDate();
         input.exam.accessionNumber.clear();
         input.exam.referrer.clear();
@@ -51,6 +56,14 @@ TEST_P(Validators, EveryObjectHasNoErrorAndTheStudyAgrees)
                                               << verdict.output.toStdString();
         for (const QString& warning : verdict.warnings)
             std::cout << "dciodvfy " << c.what << " " << file.sopClassUid.toStdString() << ": " << warning.toStdString() << '\n';
+    }
+    if (c.worklistValues) {
+        // What the worklist gave goes as it gave it.
+        const auto values = dumpAttributes(files->first().path, true);
+        EXPECT_EQ(QString::fromUtf8(values.value("0010,0010")), QStringLiteral("Zhang^San=张^三"));
+        EXPECT_EQ(values.value("0010,0030"), "19790203");
+        EXPECT_EQ(QString::fromUtf8(values.value("0008,1030")), QStringLiteral("腹部超声"));
+        EXPECT_EQ(QString::fromUtf8(values.value("0008,0090")), QStringLiteral("李四"));
     }
     const Verdict study = verifyEntities(paths);
     ASSERT_TRUE(study.ran) << study.output.toStdString();

@@ -22,7 +22,7 @@ struct OlderSchema {
     bool addressKind;       // 地址标识 present
     bool identifiers = false; // 患者编号, 检查单号 and 检查实例号 present
     bool searchIndex = false; // the gap table and the search index present
-    bool instances = false;   // 序列实例号, 图像实例号 and 报告实例号 present
+    bool instances = false;   // 序列实例号 .. 检查项目 (the fields of version 6) present
 };
 
 inline const OlderSchema kOlderSchemas[] = {
@@ -53,7 +53,8 @@ inline QList<FieldDef> olderFields(const OlderSchema& older)
         if (identifier && !older.identifiers)
             continue;
         const bool instance = field.name == schema::kSeriesUids || field.name == schema::kImageInstances
-            || field.name == schema::kReportInstance;
+            || field.name == schema::kReportInstance || field.name == schema::kPersonName
+            || field.name == schema::kBirthDate || field.name == schema::kRequestedProcedure;
         if (instance && !older.instances)
             continue;
         if (field.name == schema::kDepartment && older.departmentOldName)

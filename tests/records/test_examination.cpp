@@ -121,6 +121,9 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
     exam.seriesUids = QStringLiteral("1.2.826.0.1.3680043.2.1125.2\\1.2.826.0.1.3680043.2.1125.3");
     exam.imageInstances = QStringLiteral("0123456789abcdef:1.2.826.0.1.3680043.2.1125.4");
     exam.reportInstance = QStringLiteral(" fedcba9876543210:1.2.826.0.1.3680043.2.1125.5 ");
+    exam.personName = QStringLiteral("Zhang^San=张^三");
+    exam.birthDate = QStringLiteral("19790203");
+    exam.requestedProcedure = QStringLiteral("腹部超声");
     ASSERT_TRUE(ExamTable(*db.store).append(exam).ok);
 
     const RecordStore& store = *db.store;
@@ -135,6 +138,7 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
         {kAccessionNumber, exam.accessionNumber}, {kStudyUid, exam.studyUid}, {kSeriesUids, exam.seriesUids},
         {kImageInstances, exam.imageInstances},
         {kReportInstance, QStringLiteral("fedcba9876543210:1.2.826.0.1.3680043.2.1125.5")},
+        {kPersonName, exam.personName}, {kBirthDate, exam.birthDate}, {kRequestedProcedure, exam.requestedProcedure},
     };
     ASSERT_EQ(expected.size(), fields().size());
     for (const auto& [field, value] : expected)
