@@ -135,6 +135,8 @@ TEST_F(SendTool, AWrongCommandLineExitsOne)
          peer, QStringLiteral("--charset"), QStringLiteral("latin1")},
         {QStringLiteral("send"), m_database, index, QStringLiteral("--aet"), QStringLiteral("WOLANWS"), QStringLiteral("--peer"),
          peer, QStringLiteral("--bogus"), QStringLiteral("1")},
+        {QStringLiteral("send"), m_database, index, QStringLiteral("--aet"), QStringLiteral("WOLANWS"), QStringLiteral("--peer"),
+         QStringLiteral("ARCHIVE@127.0.0.1 :104")},
         {QStringLiteral("send"), m_database, QString::number(m_month), QStringLiteral("--aet"), QStringLiteral("WOLANWS"),
          QStringLiteral("--peer"), peer},
         {QStringLiteral("send"), m_dir.filePath(QStringLiteral("无.edb")), index, QStringLiteral("--aet"),
