@@ -55,6 +55,7 @@ struct Item {
     int attempts = 0;         // failed attempts
     QDateTime nextTry;        // invalid: due now
     bool failed = false;      // the last attempt was refused (not merely unreachable)
+    bool permanent = false;   // refused for good: not tried again until asked (sendNow)
     QString detail;           // the last failure
     bool sending = false;
 
@@ -132,6 +133,7 @@ QByteArray retryBytes(const Item& item)
     return QJsonDocument(QJsonObject {{QStringLiteral("attempts"), item.attempts},
                                       {QStringLiteral("nextTry"), item.nextTry.toString(Qt::ISODateWithMs)},
                                       {QStringLiteral("failed"), item.failed},
+                                      {QStringLiteral("permanent"), item.permanent},
                                       {QStringLiteral("detail"), item.detail}})
         .toJson();
 }
@@ -144,6 +146,7 @@ void readRetry(Item& item, std::chrono::milliseconds longestWait)
     item.attempts = qMax(0, retry->value(QStringLiteral("attempts")).toInt());
     item.nextTry = QDateTime::fromString(retry->value(QStringLiteral("nextTry")).toString(), Qt::ISODateWithMs);
     item.failed = retry->value(QStringLiteral("failed")).toBool();
+    item.permanent = item.failed && retry->value(QStringLiteral("permanent")).toBool();
     item.detail = retry->value(QStringLiteral("detail")).toString();
     // A clock set back since must not postpone the item beyond the
     // longest wait.
@@ -204,7 +207,7 @@ struct SendQueue::Core {
                       const QList<QueuedFile>& files, QString* error);
     void run();
     void sendItem(const QString& id, std::unique_lock<std::mutex>& lock);
-    void recordFailure(Item& item, bool refused, const QString& detail);
+    void recordFailure(Item& item, bool refused, const QString& detail, bool permanent = false);
 };
 
 // ---- Loading
@@ -343,13 +346,35 @@ bool SendQueue::Core::commitStaged(const QString& id, const QString& staging, co
 
 // ---- Sending
 
-void SendQueue::Core::recordFailure(Item& item, bool refused, const QString& detail)
+void SendQueue::Core::recordFailure(Item& item, bool refused, const QString& detail, bool permanent)
 {
     ++item.attempts;
     item.failed = refused;
+    item.permanent = refused && permanent;
     item.detail = detail;
-    item.nextTry = QDateTime::currentDateTimeUtc().addMSecs(retryDelay(item.attempts).count());
+    item.nextTry = item.permanent ? QDateTime() : QDateTime::currentDateTimeUtc().addMSecs(retryDelay(item.attempts).count());
 }
+
+namespace {
+
+// A refusal that trying again will not change: the archive takes no file
+// of this kind, answers that the file is wrong (anything but "out of
+// resources", A7xx), or the file cannot be read here. An association
+// rejected, a connection lost or "out of resources" may pass.
+bool refusedForGood(const StoreOutcome& outcome)
+{
+    switch (outcome.failure) {
+    case StoreFailure::NotAccepted:
+    case StoreFailure::Unreadable:
+        return true;
+    case StoreFailure::Refused:
+        return (outcome.status & 0xFF00) != 0xA700;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 void SendQueue::Core::run()
 {
@@ -363,6 +388,8 @@ void SendQueue::Core::run()
         QString due;
         QDateTime earliest;
         for (const auto& [id, item] : items) {
+            if (item.permanent)
+                continue;
             if (!item.nextTry.isValid() || item.nextTry <= now) {
                 due = id;
                 break;
@@ -442,7 +469,7 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
         return;
     const bool unreachable = failure->failure == StoreFailure::Unreachable;
     QList<QPair<QString, QByteArray>> retries;
-    recordFailure(done, !unreachable, failure->reason);
+    recordFailure(done, !unreachable, failure->reason, refusedForGood(*failure));
     retries.append({done.folder, retryBytes(done)});
     QStringList studies {study};
     if (unreachable) {
@@ -450,7 +477,7 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
         // long without each trying to connect.
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (auto& [otherId, other] : items) {
-            if (otherId != id && (!other.nextTry.isValid() || other.nextTry <= now)) {
+            if (otherId != id && !other.permanent && (!other.nextTry.isValid() || other.nextTry <= now)) {
                 recordFailure(other, false, failure->reason);
                 retries.append({other.folder, retryBytes(other)});
                 studies.append(other.studyUid);
@@ -521,8 +548,10 @@ void SendQueue::setArchive(const ArchiveSettings& settings)
         const bool changed = m_core->archive.isSet() && settings.isSet();
         m_core->archive = settings;
         for (auto& [id, item] : m_core->items) {
-            if (changed)
+            if (changed) {
                 item.nextTry = QDateTime();
+                item.permanent = false;
+            }
             studies.append(item.studyUid);
         }
     }
@@ -536,8 +565,10 @@ void SendQueue::sendNow()
 {
     {
         std::lock_guard lock(m_core->mutex);
-        for (auto& [id, item] : m_core->items)
+        for (auto& [id, item] : m_core->items) {
             item.nextTry = QDateTime();
+            item.permanent = false;
+        }
     }
     m_core->wake.notify_all();
 }
@@ -617,6 +648,7 @@ SendState SendQueue::state(const QString& studyUid) const
         }
         if (item.nextTry.isValid() && (!state.nextTry.isValid() || item.nextTry < state.nextTry))
             state.nextTry = item.nextTry;
+        state.permanent = state.permanent || item.permanent;
     }
     if (anyItem) {
         if (state.kind != SendState::Failed)

@@ -52,12 +52,14 @@ struct SendState {
         NotQueued, // never enqueued here (or sent so long ago that the list forgot it)
         Waiting,   // in the queue: not tried yet, or the archive could not be reached
         Sent,      // every file confirmed by the archive
-        Failed,    // the archive refused a file or the association; tried again later
+        Failed,    // the archive refused a file or the association; tried again later,
+                   // unless refused for good (`permanent`: only when asked, sendNow)
     } kind = NotQueued;
     QString detail;       // one line for the doctor
     int acknowledged = 0; // files confirmed
     int total = 0;        // files of the study
-    QDateTime nextTry;    // when it is tried next (invalid: now, or not in the queue)
+    QDateTime nextTry;    // when it is tried next (invalid: now, not in the queue, or refused for good)
+    bool permanent = false; // refused for good: not tried again by itself
 };
 
 struct SendQueueOptions {
@@ -90,7 +92,8 @@ public:
     bool enqueueStudy(const StudyInput& input, const StudyOptions& options, QString* error);
 
     SendState state(const QString& studyUid) const;
-    // Every item is due now (the doctor asked, or the archive is back).
+    // Every item is due now (the doctor asked, or the archive is back),
+    // those refused for good too.
     void sendNow();
 
     QString folder() const;

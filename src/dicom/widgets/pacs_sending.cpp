@@ -91,6 +91,9 @@ bool PacsSending::sendStored(int itemIndex)
         m_hints.setHint(kNoArchive);
         return false;
     }
+    // The doctor asks again: what the archive refused for good is tried
+    // once more too.
+    m_queue->sendNow();
     return queueExamination(itemIndex, {});
 }
 
@@ -170,7 +173,8 @@ QString PacsSending::statusText(const dicom::SendState& state)
     case dicom::SendState::Sent:
         return QStringLiteral("PACS：已发送");
     case dicom::SendState::Failed:
-        return QStringLiteral("PACS：发送失败（%1）").arg(state.detail);
+        return state.permanent ? QStringLiteral("PACS：发送失败（%1），不再自动重试").arg(state.detail)
+                               : QStringLiteral("PACS：发送失败（%1）").arg(state.detail);
     }
     return QString();
 }
