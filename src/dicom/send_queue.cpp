@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTimeZone>
 
 #include <condition_variable>
 #include <map>
@@ -624,6 +625,71 @@ bool SendQueue::enqueueStudy(const StudyInput& input, const StudyOptions& option
     if (!m_core->commitStaged(id, staging, input.studyUid(), queued, error))
         return false;
     emit stateChanged(input.studyUid());
+    return true;
+}
+
+QList<QueuedStudy> SendQueue::items() const
+{
+    std::lock_guard lock(m_core->mutex);
+    QList<QueuedStudy> list;
+    for (const auto& [id, item] : m_core->items) {
+        QueuedStudy study;
+        study.id = id;
+        study.studyUid = item.studyUid;
+        // The id begins with the enqueue time (yyyyMMddTHHmmsszzz, UTC).
+        study.queued = QDateTime::fromString(id.left(18), QStringLiteral("yyyyMMddTHHmmsszzz"));
+        study.queued.setTimeZone(QTimeZone::utc());
+        study.queued = study.queued.toLocalTime();
+        study.total = int(item.files.size());
+        study.acknowledged = int(item.files.size() - item.pending.size());
+        study.failed = item.failed;
+        study.permanent = item.permanent;
+        study.sending = item.sending;
+        study.detail = item.detail;
+        study.nextTry = item.nextTry.isValid() ? item.nextTry.toLocalTime() : QDateTime();
+        list << study;
+    }
+    return list;
+}
+
+void SendQueue::retry(const QString& id)
+{
+    QString study;
+    {
+        std::lock_guard lock(m_core->mutex);
+        const auto found = m_core->items.find(id);
+        if (found == m_core->items.end())
+            return;
+        found->second.nextTry = QDateTime();
+        found->second.permanent = false;
+        study = found->second.studyUid;
+    }
+    m_core->wake.notify_all();
+    emit stateChanged(study);
+}
+
+bool SendQueue::remove(const QString& id, QString* error)
+{
+    QString study, itemFolder;
+    {
+        std::lock_guard lock(m_core->mutex);
+        const auto found = m_core->items.find(id);
+        if (found == m_core->items.end()) {
+            if (error)
+                *error = QStringLiteral("该检查已不在发送队列中");
+            return false;
+        }
+        if (found->second.sending) {
+            if (error)
+                *error = QStringLiteral("该检查正在发送，请稍后再移除");
+            return false;
+        }
+        study = found->second.studyUid;
+        itemFolder = found->second.folder;
+        m_core->items.erase(found);
+    }
+    removeItemFolder(itemFolder);
+    emit stateChanged(study);
     return true;
 }
 

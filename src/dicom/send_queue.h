@@ -62,6 +62,20 @@ struct SendState {
     bool permanent = false; // refused for good: not tried again by itself
 };
 
+// One item of the queue as a list of what waits and what failed shows it.
+struct QueuedStudy {
+    QString id;           // the item, for retry() and remove()
+    QString studyUid;
+    QDateTime queued;     // when it was enqueued (local time)
+    int acknowledged = 0; // files confirmed
+    int total = 0;        // files of the item
+    bool failed = false;  // the archive refused it
+    bool permanent = false; // refused for good: waits for a retry
+    bool sending = false; // on its way now
+    QString detail;       // the last failure
+    QDateTime nextTry;    // local time; invalid: now, or refused for good
+};
+
 struct SendQueueOptions {
     // The first wait after a failed attempt; the later ones are 3, 12, 60,
     // 180 and at most 720 times it (5 s: 15 s, 1 min, 5 min, 15 min, 1 h).
@@ -92,6 +106,13 @@ public:
     bool enqueueStudy(const StudyInput& input, const StudyOptions& options, QString* error);
 
     SendState state(const QString& studyUid) const;
+    // Every item waiting or failed, in the order they were enqueued.
+    QList<QueuedStudy> items() const;
+    // That item is due now (refused for good or not).
+    void retry(const QString& id);
+    // Takes the item out of the queue with its files. False with the
+    // reason when it is on its way now or gone.
+    bool remove(const QString& id, QString* error);
     // Every item is due now (the doctor asked, or the archive is back),
     // those refused for good too.
     void sendNow();

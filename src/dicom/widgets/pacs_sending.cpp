@@ -5,6 +5,9 @@
 #include "dicom/exam_study.h"
 #include "dicom/study_files.h"
 #include "dicom/study_identity.h"
+#include "dicom/widgets/send_queue_dialog.h"
+#include "records/widgets/record_tree_view.h"
+#include "window/window_layout.h"
 #include "records/schema.h"
 #include "records/widgets/record_page.h"
 #include "report/report_layout.h"
@@ -44,6 +47,24 @@ PacsSending::PacsSending(Workstation& workstation, RecordPage& recordPage, HintL
             showStatus();
     });
     connect(&m_recordPage, &RecordPage::examinationShown, this, &PacsSending::showStatus);
+    // What waits and what failed, with retry and remove; offered with an
+    // archive set, as "发送PACS" is.
+    QAction* list = m_recordPage.tree()->addPatientAction(QStringLiteral("PACS发送队列"),
+                                                          [this] { return m_settings.archiveSet(); });
+    list->setObjectName(prefixedName(workstation.layout, QStringLiteral("PACS发送队列菜单项")));
+    connect(list, &QAction::triggered, this, &PacsSending::showQueue);
+}
+
+void PacsSending::showQueue()
+{
+    if (m_queueDialog) {
+        m_queueDialog->refresh();
+        m_queueDialog->raise();
+        return;
+    }
+    m_queueDialog = new SendQueueDialog(*m_queue, m_recordPage.tree()->window());
+    m_queueDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_queueDialog->show();
 }
 
 PacsSending::~PacsSending()

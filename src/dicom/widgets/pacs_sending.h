@@ -8,6 +8,7 @@
 // in the settings nothing is built or queued.
 #include "window/widgets/workstation.h"
 #include "dicom/send_queue.h"
+#include "dicom/widgets/send_queue_dialog.h"
 #include "dicom/dicom_settings.h"
 #include "report/report_values.h"
 
@@ -50,6 +51,10 @@ public:
     // "发送PACS": the stored examination at `itemIndex` goes again. False
     // with the reason on the hint line when it could not be queued.
     bool sendStored(int itemIndex);
+    // The dialog of what waits and what failed ("PACS发送队列" in the
+    // record tree's menu).
+    void showQueue();
+    SendQueueDialog* queueDialog() const { return m_queueDialog; }
     // Building and queueing that have not finished yet.
     int pending() const { return m_pending; }
 
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<dicom::SendQueue> m_queue;
     QList<QPointer<QThread>> m_workers;
     int m_pending = 0;
+    QPointer<SendQueueDialog> m_queueDialog;
 };
 
 } // namespace wolan
