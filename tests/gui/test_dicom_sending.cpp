@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -224,6 +225,15 @@ TEST_P(DicomSendingTest, SendingAStoredExaminationAgainUsesTheSameStudy)
         studies << element(file, QStringLiteral("0020,000d"));
     studies.removeDuplicates();
     EXPECT_EQ(studies.size(), 1) << studies.join(' ').toStdString();
+    // The Patient ID made at the first send is kept, shown and sent.
+    const std::optional<TableRow> sent = w.ws->examinationDatabase->row(patient);
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(sent->exam.patientId.isEmpty());
+    // The label cuts a long line to its width; its hover holds the whole.
+    const QString shown = w.find<QLabel>(QStringLiteral("记录标识标签"))->toolTip();
+    EXPECT_TRUE(shown.contains(sent->exam.patientId)) << shown.toStdString();
+    for (const QString& file : receivedFiles(peer))
+        EXPECT_EQ(element(file, QStringLiteral("0010,0020")), sent->exam.patientId);
 
     // Without an archive the menu says where to set one.
     w.window->pacsSending()->useSettings(DicomSettings());

@@ -139,9 +139,14 @@ bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures)
     // study goes, so that a resend is the same instances.
     const Examination exam = dicom::settledForSend(row->exam, studyPictures, m_settings.effectivePatientIdPrefix(),
                                                    m_settings.uidRoot);
-    if (dicom::sentFieldsDiffer(exam, row->exam) && !m_ws.examinationDatabase->writeSent(row->key, exam)) {
-        m_hints.setHint(QStringLiteral("未能在数据库中记下此检查的DICOM标识，未发送。"));
-        return false;
+    if (dicom::sentFieldsDiffer(exam, row->exam)) {
+        if (!m_ws.examinationDatabase->writeSent(row->key, exam)) {
+            m_hints.setHint(QStringLiteral("未能在数据库中记下此检查的DICOM标识，未发送。"));
+            return false;
+        }
+        // The record page shows the Patient ID it now has.
+        if (m_recordPage.tree()->currentItem() == itemIndex)
+            m_recordPage.showRecord(itemIndex);
     }
     const report::ReportPreferences preferences = m_preferences();
     const report::PaperFormat paper = report::paperFormat(m_ws.settings->a4Paper());
