@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-translations-l10n
   libsqlite3-dev sqlite3 libjpeg62-turbo-dev libsodium-dev
   libpq-dev postgresql-15 postgresql-client-15
-  libdcmtk-dev dcmtk
+  libdcmtk-dev dcmtk orthanc dicom3tools
   libgtest-dev libgmock-dev libbenchmark-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -47,6 +47,12 @@ std::optional<Peer> parsePeer(const QString& text, QString* error)
     peer.port = text.mid(colon + 1).toInt(&ok);
     if (!isValidAeTitle(peer.aeTitle))
         return fail(aeTitleRefusal(peer.aeTitle));
+    // A host name or address is printable ASCII without blanks, as the
+    // settings hold it: "127.0.0.1 " or "pacs host" is a typing slip.
+    for (QChar c : peer.host) {
+        if (c.unicode() <= 0x20 || c.unicode() > 0x7e || c == QLatin1Char('/') || c == QLatin1Char('@'))
+            return fail(QStringLiteral("the host must be a name or address without blanks, not \"%1\"").arg(peer.host));
+    }
     if (!ok || peer.port < 1 || peer.port > 65535)
         return fail(QStringLiteral("the port must be 1 to 65535, not \"%1\"").arg(text.mid(colon + 1)));
     return peer;

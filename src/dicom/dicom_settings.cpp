@@ -49,6 +49,12 @@ QString DicomSettings::problem() const
         if (!valid)
             return QStringLiteral("UID根须为以点分隔的数字（不超过40个字符）。");
     }
+    bool prefixValid = patientIdPrefix.size() <= 16;
+    for (QChar c : patientIdPrefix)
+        prefixValid = prefixValid && c.unicode() < 0x80
+            && (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.'));
+    if (!prefixValid)
+        return QStringLiteral("患者编号前缀须为至多16个英文字母、数字或“-”“_”“.”。");
     return {};
 }
 
@@ -64,6 +70,8 @@ DicomSettings DicomSettings::read(const IniFile& file)
     s.archivePort = port(file, kArchivePort);
     s.charset = file.readValue(kSection, kCharset) == kGb18030 ? kGb18030 : kUtf8;
     s.uidRoot = file.readValue(kSection, kUidRoot).trimmed();
+    s.patientIdPrefix = file.readValue(kSection, kPatientIdPrefix).trimmed();
+    s.utf8ForSplitNames = file.readValue(kSection, kUtf8ForSplitNames).trimmed() == QLatin1String("1");
     return s;
 }
 
@@ -77,7 +85,9 @@ bool DicomSettings::write(IniFile& file) const
         && file.writeValue(kSection, kArchiveHost, archiveHost)
         && file.writeValue(kSection, kArchivePort, portText(archivePort))
         && file.writeValue(kSection, kCharset, charset)
-        && file.writeValue(kSection, kUidRoot, uidRoot);
+        && file.writeValue(kSection, kUidRoot, uidRoot)
+        && file.writeValue(kSection, kPatientIdPrefix, patientIdPrefix)
+        && file.writeValue(kSection, kUtf8ForSplitNames, utf8ForSplitNames ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace wolan

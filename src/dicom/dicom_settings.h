@@ -5,6 +5,7 @@
 // workstation makes. Nothing set means no DICOM at all: the worklist button
 // says so and nothing is queued for an archive.
 #include "dicom/dicom_peer.h"
+#include "dicom/study_files.h"
 #include "platform/ini_file.h"
 
 #include <QString>
@@ -22,6 +23,8 @@ inline const QString kArchiveHost = QStringLiteral("ArchiveHost");
 inline const QString kArchivePort = QStringLiteral("ArchivePort");
 inline const QString kCharset = QStringLiteral("Charset");
 inline const QString kUidRoot = QStringLiteral("UidRoot");
+inline const QString kPatientIdPrefix = QStringLiteral("PatientIdPrefix");
+inline const QString kUtf8ForSplitNames = QStringLiteral("Utf8ForSplitNames");
 
 inline const QString kUtf8 = QStringLiteral("ISO_IR 192");
 inline const QString kGb18030 = QStringLiteral("GB18030");
@@ -37,6 +40,16 @@ struct DicomSettings {
     int archivePort = 0;
     QString charset = dicomsettings::kUtf8; // "ISO_IR 192" or "GB18030"
     QString uidRoot;                        // empty: UIDs of the 2.25 form
+    // What the Patient IDs this workstation makes begin with (for an
+    // examination with no number of the hospital's); empty: the AE title.
+    QString patientIdPrefix;
+    // With GB18030: a study with a name that GB18030 would write with the
+    // byte 0x5C goes in UTF-8 ("1" in the file; else in GB18030 whole, one
+    // value, for archives that decode before they split).
+    bool utf8ForSplitNames = false;
+    dicom::StudyOptions studyOptions() const { return {nameCharset(), uidRoot, utf8ForSplitNames}; }
+
+    QString effectivePatientIdPrefix() const { return patientIdPrefix.isEmpty() ? ownAeTitle : patientIdPrefix; }
 
     bool worklistSet() const { return !ownAeTitle.isEmpty() && !worklistAeTitle.isEmpty() && !worklistHost.isEmpty() && worklistPort > 0; }
     bool archiveSet() const { return !ownAeTitle.isEmpty() && !archiveAeTitle.isEmpty() && !archiveHost.isEmpty() && archivePort > 0; }
@@ -47,7 +60,8 @@ struct DicomSettings {
 
     // What makes these settings unusable, for the doctor ("" when none): an
     // AE title DICOM does not allow, a peer given in part, a port out of
-    // range, a UID root that is not digits and dots.
+    // range, a UID root that is not digits and dots, a Patient ID prefix
+    // that is not 1 to 16 letters, digits, "-", "_" or ".".
     QString problem() const;
 
     // A missing or damaged entry reads as unset; a port outside 1..65535

@@ -2,6 +2,7 @@
 #include "dicom/exam_study.h"
 
 #include "dicom/dicom_uid.h"
+#include "dicom/study_identity.h"
 #include "report/report_pdf.h"
 
 #include <QFile>
@@ -18,6 +19,17 @@ QString studyIdFor(const Examination& exam)
     if (!accession.isEmpty() && accession.size() <= 16)
         return accession;
     return exam.time.isValid() ? exam.time.toDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) : QString();
+}
+
+// The UIDs kept with the examination, to send under again.
+void keptInstances(StudyInput& input, const Examination& exam)
+{
+    const SentInstances kept = SentInstances::fromExam(exam);
+    input.imageSeriesUid = kept.imageSeries;
+    input.reportSeriesUid = kept.reportSeries;
+    for (const SentInstance& image : kept.images)
+        input.imageInstanceUids << image.uid;
+    input.reportInstanceUid = kept.report.uid;
 }
 
 } // namespace
@@ -47,8 +59,8 @@ StudyInput storedExamStudy(const Examination& exam, const report::ReportPreferen
     input.exam.picture.clear(); // carried as the study's picture below
     input.exam.studyUid = studyUidFor(exam, uidRoot, identity);
     input.studyId = studyIdFor(exam);
-    if (!exam.picture.isEmpty())
-        input.pictures.append({QImage(), exam.picture});
+    input.pictures = storedPictures(exam);
+    keptInstances(input, exam);
     input.reportPdf = report::reportPdf(report::ReportValues::fromRecord(exam, preferences), paper);
     return input;
 }
@@ -67,6 +79,7 @@ StudyInput savedExamStudy(const Examination& header, const QList<StudyPicture>& 
             input.pictures.append(picture);
     }
     input.reportPdf = reportPdf;
+    keptInstances(input, header);
     return input;
 }
 

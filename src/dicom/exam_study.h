@@ -22,8 +22,9 @@ QByteArray examinationIdentity(const Examination& exam);
 QString studyUidFor(const Examination& exam, const QString& uidRoot, const QByteArray& identity);
 
 // A stored examination: its picture (图象) as stored JPEG bytes (left out
-// when empty or damaged) and the report printed as the record page prints
-// it, on `paper` with `preferences`.
+// when empty, damaged or blank: storedPictures) and the report printed as the record page prints
+// it, on `paper` with `preferences`; the series and instance UIDs kept with
+// it (settledForSend) are used again.
 StudyInput storedExamStudy(const Examination& exam, const report::ReportPreferences& preferences,
                            report::PaperFormat paper, const QString& uidRoot, const QByteArray& identity);
 

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QTimeZone>
 
 #include <condition_variable>
 #include <map>
@@ -55,6 +56,7 @@ struct Item {
     int attempts = 0;         // failed attempts
     QDateTime nextTry;        // invalid: due now
     bool failed = false;      // the last attempt was refused (not merely unreachable)
+    bool permanent = false;   // refused for good: not tried again until asked (sendNow)
     QString detail;           // the last failure
     bool sending = false;
 
@@ -132,6 +134,7 @@ QByteArray retryBytes(const Item& item)
     return QJsonDocument(QJsonObject {{QStringLiteral("attempts"), item.attempts},
                                       {QStringLiteral("nextTry"), item.nextTry.toString(Qt::ISODateWithMs)},
                                       {QStringLiteral("failed"), item.failed},
+                                      {QStringLiteral("permanent"), item.permanent},
                                       {QStringLiteral("detail"), item.detail}})
         .toJson();
 }
@@ -144,6 +147,7 @@ void readRetry(Item& item, std::chrono::milliseconds longestWait)
     item.attempts = qMax(0, retry->value(QStringLiteral("attempts")).toInt());
     item.nextTry = QDateTime::fromString(retry->value(QStringLiteral("nextTry")).toString(), Qt::ISODateWithMs);
     item.failed = retry->value(QStringLiteral("failed")).toBool();
+    item.permanent = item.failed && retry->value(QStringLiteral("permanent")).toBool();
     item.detail = retry->value(QStringLiteral("detail")).toString();
     // A clock set back since must not postpone the item beyond the
     // longest wait.
@@ -204,7 +208,7 @@ struct SendQueue::Core {
                       const QList<QueuedFile>& files, QString* error);
     void run();
     void sendItem(const QString& id, std::unique_lock<std::mutex>& lock);
-    void recordFailure(Item& item, bool refused, const QString& detail);
+    void recordFailure(Item& item, bool refused, const QString& detail, bool permanent = false);
 };
 
 // ---- Loading
@@ -343,13 +347,35 @@ bool SendQueue::Core::commitStaged(const QString& id, const QString& staging, co
 
 // ---- Sending
 
-void SendQueue::Core::recordFailure(Item& item, bool refused, const QString& detail)
+void SendQueue::Core::recordFailure(Item& item, bool refused, const QString& detail, bool permanent)
 {
     ++item.attempts;
     item.failed = refused;
+    item.permanent = refused && permanent;
     item.detail = detail;
-    item.nextTry = QDateTime::currentDateTimeUtc().addMSecs(retryDelay(item.attempts).count());
+    item.nextTry = item.permanent ? QDateTime() : QDateTime::currentDateTimeUtc().addMSecs(retryDelay(item.attempts).count());
 }
+
+namespace {
+
+// A refusal that trying again will not change: the archive takes no file
+// of this kind, answers that the file is wrong (anything but "out of
+// resources", A7xx), or the file cannot be read here. An association
+// rejected, a connection lost or "out of resources" may pass.
+bool refusedForGood(const StoreOutcome& outcome)
+{
+    switch (outcome.failure) {
+    case StoreFailure::NotAccepted:
+    case StoreFailure::Unreadable:
+        return true;
+    case StoreFailure::Refused:
+        return (outcome.status & 0xFF00) != 0xA700;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 void SendQueue::Core::run()
 {
@@ -363,6 +389,8 @@ void SendQueue::Core::run()
         QString due;
         QDateTime earliest;
         for (const auto& [id, item] : items) {
+            if (item.permanent)
+                continue;
             if (!item.nextTry.isValid() || item.nextTry <= now) {
                 due = id;
                 break;
@@ -442,7 +470,7 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
         return;
     const bool unreachable = failure->failure == StoreFailure::Unreachable;
     QList<QPair<QString, QByteArray>> retries;
-    recordFailure(done, !unreachable, failure->reason);
+    recordFailure(done, !unreachable, failure->reason, refusedForGood(*failure));
     retries.append({done.folder, retryBytes(done)});
     QStringList studies {study};
     if (unreachable) {
@@ -450,7 +478,7 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
         // long without each trying to connect.
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (auto& [otherId, other] : items) {
-            if (otherId != id && (!other.nextTry.isValid() || other.nextTry <= now)) {
+            if (otherId != id && !other.permanent && (!other.nextTry.isValid() || other.nextTry <= now)) {
                 recordFailure(other, false, failure->reason);
                 retries.append({other.folder, retryBytes(other)});
                 studies.append(other.studyUid);
@@ -521,8 +549,10 @@ void SendQueue::setArchive(const ArchiveSettings& settings)
         const bool changed = m_core->archive.isSet() && settings.isSet();
         m_core->archive = settings;
         for (auto& [id, item] : m_core->items) {
-            if (changed)
+            if (changed) {
                 item.nextTry = QDateTime();
+                item.permanent = false;
+            }
             studies.append(item.studyUid);
         }
     }
@@ -536,8 +566,10 @@ void SendQueue::sendNow()
 {
     {
         std::lock_guard lock(m_core->mutex);
-        for (auto& [id, item] : m_core->items)
+        for (auto& [id, item] : m_core->items) {
             item.nextTry = QDateTime();
+            item.permanent = false;
+        }
     }
     m_core->wake.notify_all();
 }
@@ -596,6 +628,71 @@ bool SendQueue::enqueueStudy(const StudyInput& input, const StudyOptions& option
     return true;
 }
 
+QList<QueuedStudy> SendQueue::items() const
+{
+    std::lock_guard lock(m_core->mutex);
+    QList<QueuedStudy> list;
+    for (const auto& [id, item] : m_core->items) {
+        QueuedStudy study;
+        study.id = id;
+        study.studyUid = item.studyUid;
+        // The id begins with the enqueue time (yyyyMMddTHHmmsszzz, UTC).
+        study.queued = QDateTime::fromString(id.left(18), QStringLiteral("yyyyMMddTHHmmsszzz"));
+        study.queued.setTimeZone(QTimeZone::utc());
+        study.queued = study.queued.toLocalTime();
+        study.total = int(item.files.size());
+        study.acknowledged = int(item.files.size() - item.pending.size());
+        study.failed = item.failed;
+        study.permanent = item.permanent;
+        study.sending = item.sending;
+        study.detail = item.detail;
+        study.nextTry = item.nextTry.isValid() ? item.nextTry.toLocalTime() : QDateTime();
+        list << study;
+    }
+    return list;
+}
+
+void SendQueue::retry(const QString& id)
+{
+    QString study;
+    {
+        std::lock_guard lock(m_core->mutex);
+        const auto found = m_core->items.find(id);
+        if (found == m_core->items.end())
+            return;
+        found->second.nextTry = QDateTime();
+        found->second.permanent = false;
+        study = found->second.studyUid;
+    }
+    m_core->wake.notify_all();
+    emit stateChanged(study);
+}
+
+bool SendQueue::remove(const QString& id, QString* error)
+{
+    QString study, itemFolder;
+    {
+        std::lock_guard lock(m_core->mutex);
+        const auto found = m_core->items.find(id);
+        if (found == m_core->items.end()) {
+            if (error)
+                *error = QStringLiteral("该检查已不在发送队列中");
+            return false;
+        }
+        if (found->second.sending) {
+            if (error)
+                *error = QStringLiteral("该检查正在发送，请稍后再移除");
+            return false;
+        }
+        study = found->second.studyUid;
+        itemFolder = found->second.folder;
+        m_core->items.erase(found);
+    }
+    removeItemFolder(itemFolder);
+    emit stateChanged(study);
+    return true;
+}
+
 SendState SendQueue::state(const QString& studyUid) const
 {
     std::lock_guard lock(m_core->mutex);
@@ -617,6 +714,7 @@ SendState SendQueue::state(const QString& studyUid) const
         }
         if (item.nextTry.isValid() && (!state.nextTry.isValid() || item.nextTry < state.nextTry))
             state.nextTry = item.nextTry;
+        state.permanent = state.permanent || item.permanent;
     }
     if (anyItem) {
         if (state.kind != SendState::Failed)

@@ -52,12 +52,28 @@ struct SendState {
         NotQueued, // never enqueued here (or sent so long ago that the list forgot it)
         Waiting,   // in the queue: not tried yet, or the archive could not be reached
         Sent,      // every file confirmed by the archive
-        Failed,    // the archive refused a file or the association; tried again later
+        Failed,    // the archive refused a file or the association; tried again later,
+                   // unless refused for good (`permanent`: only when asked, sendNow)
     } kind = NotQueued;
     QString detail;       // one line for the doctor
     int acknowledged = 0; // files confirmed
     int total = 0;        // files of the study
-    QDateTime nextTry;    // when it is tried next (invalid: now, or not in the queue)
+    QDateTime nextTry;    // when it is tried next (invalid: now, not in the queue, or refused for good)
+    bool permanent = false; // refused for good: not tried again by itself
+};
+
+// One item of the queue as a list of what waits and what failed shows it.
+struct QueuedStudy {
+    QString id;           // the item, for retry() and remove()
+    QString studyUid;
+    QDateTime queued;     // when it was enqueued (local time)
+    int acknowledged = 0; // files confirmed
+    int total = 0;        // files of the item
+    bool failed = false;  // the archive refused it
+    bool permanent = false; // refused for good: waits for a retry
+    bool sending = false; // on its way now
+    QString detail;       // the last failure
+    QDateTime nextTry;    // local time; invalid: now, or refused for good
 };
 
 struct SendQueueOptions {
@@ -90,7 +106,15 @@ public:
     bool enqueueStudy(const StudyInput& input, const StudyOptions& options, QString* error);
 
     SendState state(const QString& studyUid) const;
-    // Every item is due now (the doctor asked, or the archive is back).
+    // Every item waiting or failed, in the order they were enqueued.
+    QList<QueuedStudy> items() const;
+    // That item is due now (refused for good or not).
+    void retry(const QString& id);
+    // Takes the item out of the queue with its files. False with the
+    // reason when it is on its way now or gone.
+    bool remove(const QString& id, QString* error);
+    // Every item is due now (the doctor asked, or the archive is back),
+    // those refused for good too.
     void sendNow();
 
     QString folder() const;

@@ -194,6 +194,20 @@ QString sexCode(int sex)
     }
 }
 
+// Whether a text of the study would hold the byte 0x5C in GB18030: the
+// second byte of some characters, which every reader takes for the value
+// separator "\" and so splits the name. Such a study is written in UTF-8.
+bool splitsInGb18030(const StudyInput& input)
+{
+    const Examination& exam = input.exam;
+    for (const QString& text : {exam.name, exam.patientId, exam.referrer, exam.examiner, exam.accessionNumber,
+                                input.studyId, input.studyDescription, input.documentTitle}) {
+        if (gbk::fromUnicode(oneLineValue(text, 1024)).contains('\\'))
+            return true;
+    }
+    return false;
+}
+
 // Writes attributes into a data set, texts encoded in the study's
 // character set; remembers the first failure.
 class Attributes {
@@ -249,9 +263,14 @@ void putPatientAndStudy(Attributes& a, const Shared& s)
     const Examination& exam = s.input.exam;
     const QDateTime time = exam.time.toDateTime();
     a.plain(DCM_SpecificCharacterSet, specificCharacterSet(s.options.charset));
-    a.text(DCM_PatientName, exam.name, 64);
+    // The worklist's whole name with its groups ("Zhang^San=张^三") when it
+    // gave one; each of the three groups holds up to 64 characters.
+    a.text(DCM_PatientName, exam.personName.trimmed().isEmpty() ? exam.name : exam.personName, 3 * 64 + 2);
     a.text(DCM_PatientID, exam.patientId, 64);
-    a.plain(DCM_PatientBirthDate, dicomDate(s.input.birthDate));
+    const QDate birth = s.input.birthDate.isValid()
+        ? s.input.birthDate
+        : QDate::fromString(exam.birthDate.trimmed(), QStringLiteral("yyyyMMdd"));
+    a.plain(DCM_PatientBirthDate, dicomDate(birth));
     a.plain(DCM_PatientSex, sexCode(exam.sex));
     const QString age = patientAgeText(exam.age, exam.ageUnit);
     if (!age.isEmpty())
@@ -263,7 +282,8 @@ void putPatientAndStudy(Attributes& a, const Shared& s)
     a.text(DCM_ReferringPhysicianName, exam.referrer, 64);
     a.text(DCM_StudyID, s.input.studyId, 16);
     a.text(DCM_AccessionNumber, exam.accessionNumber, 16);
-    a.text(DCM_StudyDescription, s.input.studyDescription, 64);
+    a.text(DCM_StudyDescription,
+           exam.requestedProcedure.trimmed().isEmpty() ? s.input.studyDescription : exam.requestedProcedure, 64);
 
     a.text(DCM_Manufacturer, kManufacturer, 64);
     a.text(DCM_ManufacturerModelName, kModelName, 64);
@@ -281,7 +301,14 @@ void putSeries(Attributes& a, const Shared& s, const QString& modality, const QS
     a.plain(DCM_SeriesDate, dicomDate(time.date()));
     a.plain(DCM_SeriesTime, dicomTime(time.time()));
     a.text(DCM_SeriesDescription, description, 64);
-    a.text(DCM_PerformingPhysicianName, s.input.exam.examiner, 64);
+    if (modality == QLatin1String("US")) {
+        // Only the image series has these: the encapsulated document's
+        // series holds no performing physician, and Laterality is present
+        // (empty: the picture names no side) wherever the series may show
+        // a paired body part.
+        a.text(DCM_PerformingPhysicianName, s.input.exam.examiner, 64);
+        a.plain(DCM_Laterality, QString());
+    }
 }
 
 void putInstance(Attributes& a, const Shared& s, const QString& sopClass, const QString& sopInstance, int number)
@@ -394,22 +421,33 @@ std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const S
     if (!isValidUid(input.studyUid()))
         return fail(QStringLiteral("“%1”不是有效的检查实例号").arg(input.studyUid()), {});
     QList<EncodedPicture> pictures;
+    QStringList pictureUids; // beside `pictures`
+    qsizetype given = 0;
     for (const StudyPicture& picture : input.pictures) {
-        if (auto encoded = preparePicture(picture))
+        if (picture.isEmpty())
+            continue;
+        const QString kept = input.imageInstanceUids.value(given++);
+        if (auto encoded = preparePicture(picture)) {
             pictures.append(*encoded);
+            pictureUids << (isValidUid(kept) ? kept : newUid(options.uidRoot));
+        }
     }
     if (pictures.isEmpty() && input.reportPdf.isEmpty())
         return fail(QStringLiteral("没有可发送的图像或报告"), {});
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("无法建立文件夹 %1").arg(folder), {});
 
-    const Shared shared {input, options, QDateTime::currentDateTime()};
+    StudyOptions written = options;
+    if (written.charset == NameCharset::Gb18030 && written.utf8ForSplitNames && splitsInGb18030(input))
+        written.charset = NameCharset::Utf8;
+    const Shared shared {input, written, QDateTime::currentDateTime()};
     QList<StudyFile> files;
-    const QString imageSeries = newUid(options.uidRoot);
+    const auto keptOrNew = [&](const QString& uid) { return isValidUid(uid) ? uid : newUid(options.uidRoot); };
+    const QString imageSeries = keptOrNew(input.imageSeriesUid);
     for (qsizetype i = 0; i < pictures.size(); ++i) {
-        const QString instance = newUid(options.uidRoot);
+        const QString& instance = pictureUids[i];
         DcmFileFormat file;
-        Attributes a(*file.getDataset(), options.charset);
+        Attributes a(*file.getDataset(), written.charset);
         putPatientAndStudy(a, shared);
         putSeries(a, shared, QStringLiteral("US"), imageSeries, 1, QStringLiteral("超声图像"));
         putInstance(a, shared, kUltrasoundImageStorage, instance, int(i) + 1);
@@ -422,11 +460,11 @@ std::optional<QList<StudyFile>> buildStudyFiles(const StudyInput& input, const S
         files.append({path, kUltrasoundImageStorage, instance});
     }
     if (!input.reportPdf.isEmpty()) {
-        const QString instance = newUid(options.uidRoot);
+        const QString instance = keptOrNew(input.reportInstanceUid);
         DcmFileFormat file;
-        Attributes a(*file.getDataset(), options.charset);
+        Attributes a(*file.getDataset(), written.charset);
         putPatientAndStudy(a, shared);
-        putSeries(a, shared, QStringLiteral("DOC"), newUid(options.uidRoot), 2, QStringLiteral("超声报告"));
+        putSeries(a, shared, QStringLiteral("DOC"), keptOrNew(input.reportSeriesUid), 2, QStringLiteral("超声报告"));
         putInstance(a, shared, kEncapsulatedPdfStorage, instance, 1);
         putReport(a, input);
         if (!a.ok())

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -45,6 +46,14 @@ struct StudyInput {
     QList<StudyPicture> pictures;
     QByteArray reportPdf; // empty: no report document
     QString documentTitle = QStringLiteral("超声检查报告");
+    // The UIDs to send under, as kept with the examination (SentInstances'
+    // spelling in exam.seriesUids, exam.imageInstances, exam.reportInstance):
+    // the image and report series, the n-th non-empty picture's and the
+    // report's SOP instance UIDs. Any that is missing or invalid is made new.
+    QString imageSeriesUid;
+    QString reportSeriesUid;
+    QStringList imageInstanceUids;
+    QString reportInstanceUid;
 
     const QString& studyUid() const { return exam.studyUid; }
 };
@@ -52,6 +61,12 @@ struct StudyInput {
 struct StudyOptions {
     NameCharset charset = NameCharset::Utf8;
     QString uidRoot; // empty or invalid: UIDs of the 2.25 form
+    // GB18030 gives way to UTF-8 for a study one of whose texts would hold
+    // the byte 0x5C (the value separator) as the second byte of a character
+    // in GB18030, which a reader that splits values before decoding them
+    // cuts in two. Without it such a text is written as GB18030 whole, one
+    // value, as the standard allows (a reader must decode before it splits).
+    bool utf8ForSplitNames = false;
 };
 
 struct StudyFile {

@@ -12,9 +12,11 @@
 #include "dcmtk/dcmdata/dcmetinf.h"
 #include "dcmtk/dcmdata/dcuid.h"
 #include "dcmtk/dcmdata/dcxfer.h"
+#include "dcmtk/dcmjpeg/djdecode.h"
 #include "dcmtk/dcmnet/dimse.h"
 
 #include <map>
+#include <mutex>
 
 namespace wolan::dicom {
 
@@ -71,6 +73,21 @@ QList<QByteArray> proposedSyntaxes(const QByteArray& syntax)
             syntaxes.append(other);
     }
     return syntaxes;
+}
+
+// A JPEG baseline picture is offered a second time uncompressed, so that an
+// archive that cannot keep JPEG gets its pixels in explicit little endian
+// in the same association.
+bool hasUncompressedFallback(const QByteArray& syntax)
+{
+    return syntax == UID_JPEGProcess1TransferSyntax;
+}
+
+// DCMTK's JPEG decoder, registered once for the whole program.
+void registerJpegDecoder()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { DJDecoderRegistration::registerCodecs(EDC_photometricInterpretation); });
 }
 
 QString notAcceptedReason(const FileHead& head)
@@ -191,7 +208,8 @@ QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, c
     // The presentation contexts: one per SOP class and stored transfer
     // syntax, offered in the order the files need them.
     QList<std::optional<FileHead>> heads;
-    std::map<std::pair<QByteArray, QByteArray>, int> offers; // -> the index offered
+    std::map<std::pair<QByteArray, QByteArray>, int> offers;    // -> the index offered
+    std::map<std::pair<QByteArray, QByteArray>, int> fallbacks; // JPEG files' uncompressed offer
     Association association(ownAeTitle, archive);
     association.setTimeouts({timeouts.connectSeconds, timeouts.associationSeconds, timeouts.responseSeconds});
     association.setPeerName(kArchiveName);
@@ -203,13 +221,17 @@ QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, c
         }
         const auto key = std::make_pair(heads[i]->sopClass, heads[i]->transferSyntax);
         if (!offers.count(key)) {
-            if (offers.size() >= 128) {
+            const bool fallback = hasUncompressedFallback(key.second);
+            if (offers.size() + fallbacks.size() + (fallback ? 2 : 1) > 128) {
                 decide(i, {false, StoreFailure::NotAccepted, false, 0, QStringLiteral("一次连接的文件种类太多")});
                 continue;
             }
-            const int index = int(offers.size());
-            offers[key] = index;
+            offers[key] = int(offers.size() + fallbacks.size());
             association.offer({key.first, proposedSyntaxes(key.second)});
+            if (fallback) {
+                fallbacks[key] = int(offers.size() + fallbacks.size());
+                association.offer({key.first, {UID_LittleEndianExplicitTransferSyntax}});
+            }
         }
     }
     if (offers.empty())
@@ -245,8 +267,10 @@ QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, c
         if (cancel && cancel->isCancelled())
             return failRest(StoreFailure::Cancelled, cancelled);
         const FileHead& head = *heads[i];
-        const std::optional<AcceptedContext> accepted =
-            association.acceptedOffer(offers.at(std::make_pair(head.sopClass, head.transferSyntax)));
+        const auto key = std::make_pair(head.sopClass, head.transferSyntax);
+        std::optional<AcceptedContext> accepted = association.acceptedOffer(offers.at(key));
+        if (!accepted && fallbacks.count(key))
+            accepted = association.acceptedOffer(fallbacks.at(key));
         if (!accepted) {
             decide(i, {false, StoreFailure::NotAccepted, false, 0, notAcceptedReason(head)});
             continue;
@@ -258,9 +282,17 @@ QList<StoreOutcome> storeFiles(const QString& ownAeTitle, const Peer& archive, c
         }
         DcmDataset* dataset = file.getDataset();
         if (head.transferSyntax != accepted->transferSyntax) {
-            // Only between the uncompressed syntaxes, which DCMTK writes
-            // either way without changing a value.
-            dataset->chooseRepresentation(DcmXfer(accepted->transferSyntax.constData()).getXfer(), nullptr);
+            // Between the uncompressed syntaxes DCMTK writes either way
+            // without changing a value; a JPEG picture is decoded (its
+            // colour then RGB, and still marked as lossy once).
+            if (!isUncompressed(head.transferSyntax))
+                registerJpegDecoder();
+            const E_TransferSyntax target = DcmXfer(accepted->transferSyntax.constData()).getXfer();
+            if (dataset->chooseRepresentation(target, nullptr).bad() || !dataset->canWriteXfer(target)) {
+                decide(i, {false, StoreFailure::Unreadable, false, 0,
+                           QStringLiteral("无法转换DICOM文件 %1").arg(files[i].path)});
+                continue;
+            }
         }
         Uint16 status = 0;
         const OFCondition condition = association.scu().sendSTORERequest(accepted->id, OFFilename(), dataset, status);

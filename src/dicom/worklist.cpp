@@ -80,6 +80,11 @@ bool rawText(DcmItem& item, const DcmTagKey& key, QByteArray* bytes, QString* wh
 // and NUL padding go.
 QString cleanLine(QString text)
 {
+    // An ISO 2022 escape sequence left in a value (a provider that declared
+    // no code extensions but wrote them, "\x1b$)A王") is no part of the
+    // text: ESC, its intermediate bytes and its final byte go.
+    static const QRegularExpression escape(QStringLiteral("\x1b[\x20-\x2f]*[\x30-\x7e]?"));
+    text.remove(escape);
     for (QChar& c : text) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
             c = QLatin1Char(' ');
@@ -219,10 +224,10 @@ std::optional<WorklistEntry> readEntry(DcmItem& identifier, QString* error)
     entry.referringPhysician = shownPersonName(referrer);
     sex = sex.toUpper();
     entry.sex = sex == QLatin1String("M") ? 1 : sex == QLatin1String("F") ? 2 : 0;
-    if (!parseDate(birth, &entry.birthDate)) {
-        fields.refuse(QStringLiteral("出生日期"), QStringLiteral("“%1”不是日期").arg(birth.left(40)));
-        return std::nullopt;
-    }
+    // A birth date that is no date is as none: the entry is shown, its age
+    // empty.
+    if (!parseDate(birth, &entry.birthDate))
+        entry.birthDate = QDate();
     if (!uid.isEmpty() && !isUid(uid)) {
         fields.refuse(QStringLiteral("检查实例 UID"), QStringLiteral("“%1”不是 UID").arg(uid.left(80)));
         return std::nullopt;
@@ -318,6 +323,7 @@ public:
     QList<WorklistEntry> entries;
     int answers = 0;
     int unreadable = 0;
+    int assumedCharset = 0; // answers read in the query's character set, having declared none
     QString firstProblem;
     QString failure; // the query as a whole failed (status, too many answers)
 
@@ -353,10 +359,23 @@ public:
         waitForNextResponse = OFTrue;
         QString why;
         std::optional<WorklistEntry> entry;
-        if (response->m_dataset)
+        if (response->m_dataset) {
             entry = entryFromDataset(*response->m_dataset, &why);
-        else
+            // An answer without (0008,0005) whose texts are not ASCII: the
+            // provider dropped the set the query asked in, which is what it
+            // most likely answered in.
+            DcmElement* declared = nullptr;
+            if (!entry && response->m_dataset->findAndGetElement(DCM_SpecificCharacterSet, declared, OFFalse).bad()) {
+                response->m_dataset->putAndInsertString(DCM_SpecificCharacterSet,
+                                                        specificCharacterSet(query.charset).toLatin1().constData());
+                QString again;
+                entry = entryFromDataset(*response->m_dataset, &again);
+                if (entry)
+                    ++assumedCharset;
+            }
+        } else {
             why = QStringLiteral("应答没有数据");
+        }
         if (!entry) {
             if (unreadable++ == 0)
                 firstProblem = why;
@@ -507,8 +526,14 @@ WorklistResult queryWorklist(const WorklistQuery& query)
         return result;
     }
     result.ok = true;
+    QStringList warnings;
+    if (scu->assumedCharset > 0)
+        warnings << QStringLiteral("有 %1 条预约未声明字符集，已按查询的字符集 %2 读取")
+                        .arg(scu->assumedCharset)
+                        .arg(specificCharacterSet(query.charset));
     if (scu->unreadable > 0)
-        result.error = QStringLiteral("有 %1 条预约无法读取，未列出（%2）").arg(scu->unreadable).arg(scu->firstProblem);
+        warnings << QStringLiteral("有 %1 条预约无法读取，未列出（%2）").arg(scu->unreadable).arg(scu->firstProblem);
+    result.error = warnings.join(QStringLiteral("；"));
     result.entries = std::move(scu->entries);
     std::stable_sort(result.entries.begin(), result.entries.end(), [](const WorklistEntry& a, const WorklistEntry& b) {
         return a.scheduledStart < b.scheduledStart;

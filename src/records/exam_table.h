@@ -196,6 +196,11 @@ public:
     // is, so a folder stored open keeps its open picture until it is
     // expanded and collapsed once.
     NodeImages writeExpanded(int itemIndex, bool expanded, int shownImage);
+    // Stores in the patient row with this key the fields a study's first
+    // send made or settled (fieldtable::Sent: the patient ID, the study UID,
+    // the series and instance UIDs), the rest of the row left as it is.
+    // False when there is no such patient row or the write failed.
+    bool writeSent(qint64 key, const Examination& exam);
     // Removes the row with its whole subtree; the rows after it move up
     // (their 项目索引 as every reader sees it) without being rewritten. The
     // space is given back later, step by step (tidy).

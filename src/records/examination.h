@@ -60,6 +60,15 @@ struct Examination {
     // and kept until 新建, so that a save repeated after an unknown outcome
     // finds the row already stored; empty in rows saved before it existed.
     QString examId;
+    // Made at the study's first send and kept for the next (src/dicom reads
+    // and writes their spelling); empty before it.
+    QString seriesUids;      // 序列实例号
+    QString imageInstances;  // 图像实例号
+    QString reportInstance;  // 报告实例号
+    // From the worklist entry chosen, empty otherwise.
+    QString personName;         // 患者全名: the whole Patient's Name with its groups
+    QString birthDate;          // 出生日期: YYYYMMDD
+    QString requestedProcedure; // 检查项目: Requested Procedure Description
 
     // The captions of the coded fields: empty for a code without one.
     QString sexCaption() const;

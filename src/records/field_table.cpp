@@ -182,19 +182,39 @@ const QList<Field>& fields()
          [](TableRow& r, const Reader& in, int c, RF) { r.exam.picture = in.bytes(c); },
          [](const Examination& e) { return QVariant(e.picture); }, nullptr, copyOf<&Examination::picture>},
         // The hospital's identifiers.
-        {kPatientId, FieldKind::Text, 64, 5, Save | Print | Dicom | Worklist, RF::Everything,
+        {kPatientId, FieldKind::Text, 64, 5, Save | Print | Dicom | Worklist | Sent, RF::Everything,
          readText<&Examination::patientId>, storedTrimmed<&Examination::patientId>,
          parseText<&Examination::patientId>, copyOf<&Examination::patientId>},
         {kAccessionNumber, FieldKind::Text, 16, 5, Save | Print | Dicom | Worklist, RF::Everything,
          readText<&Examination::accessionNumber>, storedTrimmed<&Examination::accessionNumber>,
          parseText<&Examination::accessionNumber>, copyOf<&Examination::accessionNumber>},
-        {kStudyUid, FieldKind::Text, 64, 5, Save | Dicom | Worklist, RF::Everything,
+        {kStudyUid, FieldKind::Text, 64, 5, Save | Dicom | Worklist | Sent, RF::Everything,
          readText<&Examination::studyUid>, storedTrimmed<&Examination::studyUid>,
          parseText<&Examination::studyUid>, copyOf<&Examination::studyUid>},
         // The examination's identity: stored by a save, never shown.
         {kExamId, FieldKind::Text, 32, migrations::kExamIdVersion, Save, RF::Everything,
          readText<&Examination::examId>, storedTrimmed<&Examination::examId>,
          parseText<&Examination::examId>, copyOf<&Examination::examId>},
+        // The study's instances as first sent.
+        {kSeriesUids, FieldKind::Text, 130, migrations::kInstancesVersion, Save | Dicom | Sent, RF::Everything,
+         readText<&Examination::seriesUids>, storedTrimmed<&Examination::seriesUids>,
+         parseText<&Examination::seriesUids>, copyOf<&Examination::seriesUids>},
+        {kImageInstances, FieldKind::Text, 1400, migrations::kInstancesVersion, Save | Dicom | Sent, RF::Everything,
+         readText<&Examination::imageInstances>, storedTrimmed<&Examination::imageInstances>,
+         parseText<&Examination::imageInstances>, copyOf<&Examination::imageInstances>},
+        {kReportInstance, FieldKind::Text, 90, migrations::kInstancesVersion, Save | Dicom | Sent, RF::Everything,
+         readText<&Examination::reportInstance>, storedTrimmed<&Examination::reportInstance>,
+         parseText<&Examination::reportInstance>, copyOf<&Examination::reportInstance>},
+        // What the worklist gave beyond the boxes.
+        {kPersonName, FieldKind::Text, 200, migrations::kInstancesVersion, Save | Dicom | Worklist, RF::Everything,
+         readText<&Examination::personName>, storedTrimmed<&Examination::personName>,
+         parseText<&Examination::personName>, copyOf<&Examination::personName>},
+        {kBirthDate, FieldKind::Text, 8, migrations::kInstancesVersion, Save | Dicom | Worklist, RF::Everything,
+         readText<&Examination::birthDate>, storedTrimmed<&Examination::birthDate>,
+         parseText<&Examination::birthDate>, copyOf<&Examination::birthDate>},
+        {kRequestedProcedure, FieldKind::Text, 128, migrations::kInstancesVersion, Save | Dicom | Worklist, RF::Everything,
+         readText<&Examination::requestedProcedure>, storedTrimmed<&Examination::requestedProcedure>,
+         parseText<&Examination::requestedProcedure>, copyOf<&Examination::requestedProcedure>},
     };
     return list;
 }

@@ -25,6 +25,7 @@ enum Use : unsigned {
     Print = 1u << 4,    // printed on the report
     Dicom = 1u << 5,    // sent in the study to the archive
     Worklist = 1u << 6, // kept from the hospital's worklist with the examination (not shown in a box)
+    Sent = 1u << 7,     // made or settled when the study is first sent, and stored then (ExamTable::writeSent)
 };
 
 struct Field {

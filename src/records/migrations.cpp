@@ -4,6 +4,7 @@
 
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
+#include "records/field_table.h"
 #include "records/schema.h"
 #include "records/server_rights.h"
 
@@ -81,6 +82,19 @@ const QList<Migration>& all()
              }
              return true;
          }},
+        {kExamIdVersion, QStringLiteral("序列实例号, 图像实例号, 报告实例号, 患者全名, 出生日期 and 检查项目 added"), false, true, false,
+         [](SqlStore& store, const Progress&) {
+             if (!schema::addFieldsOf(store, kInstancesVersion))
+                 return false;
+             // The rooms may write what a send keeps into the new columns.
+             if (!store.sharedByWorkstations())
+                 return true;
+             for (const QString& sql : serverrights::statements()) {
+                 if (!store.exec(sql))
+                     return false;
+             }
+             return true;
+         }},
     };
     return list;
 }
@@ -136,7 +150,11 @@ int probedVersion(const SqlStore& store)
     // rooms' rights; a file needs nothing of them.
     if (!age.hasExamId)
         return store.sharedByWorkstations() ? kIdentifiersVersion : fileVersion(kIdentifiersVersion);
-    return kExamIdVersion;
+    for (const FieldDef& field : fieldtable::broughtBy(kInstancesVersion)) {
+        if (store.fieldName(field.name).isEmpty())
+            return kExamIdVersion;
+    }
+    return kInstancesVersion;
 }
 
 int version(const SqlStore& store)

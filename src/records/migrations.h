@@ -45,8 +45,10 @@ constexpr int kIdentifiersVersion = 5; // 患者编号, 检查单号, 检查实�
 // function. Nothing changes in a file.
 constexpr int kRoomRightsVersion = 6;
 constexpr int kExamIdVersion = kRoomRightsVersion + 1; // 检查标识 with its unique index
+// 序列实例号, 图像实例号, 报告实例号, 患者全名, 出生日期, 检查项目
+constexpr int kInstancesVersion = kExamIdVersion + 1;
 // The version this program writes; it opens no newer one.
-constexpr int kCurrentVersion = kExamIdVersion;
+constexpr int kCurrentVersion = kInstancesVersion;
 
 // The unique index on 检查标识 over the rows that have one (older rows keep
 // it empty), made by the step that brings the field and with every new

@@ -263,6 +263,24 @@ void SampleGenerator::identify(Examination& exam) const
     high = (high ^ (high >> 27)) * 0x94D049BB133111EBull;
     high ^= high >> 31;
     exam.examId = QStringLiteral("%1%2").arg(high, 16, 16, QLatin1Char('0')).arg(z, 16, 16, QLatin1Char('0'));
+    // One in three was sent already: its series and instance UIDs are kept
+    // (src/dicom's spelling: both series, then digest and UID of each).
+    if (m_serial % 3 == 0) {
+        const QString digest = QStringLiteral("%1").arg(z, 16, 16, QLatin1Char('0'));
+        exam.seriesUids = QStringLiteral("%1.1\\%1.2").arg(exam.studyUid);
+        exam.imageInstances = QStringLiteral("%1:%2.1.1").arg(digest, exam.studyUid);
+        exam.reportInstance = QStringLiteral("%1:%2.2.1").arg(digest, exam.studyUid);
+    }
+    // As the worklist names the patient and the procedure; the birth date
+    // is the age's year back from the examination's, on 1 July.
+    if (m_serial % 2 == 0) {
+        exam.personName = QStringLiteral("=%1").arg(exam.name.trimmed());
+        bool numeric = false;
+        const int years = exam.age.trimmed().toInt(&numeric);
+        if (numeric && exam.ageUnit == 0 && exam.time.isValid())
+            exam.birthDate = QStringLiteral("%10701").arg(exam.time.year - years, 4, 10, QLatin1Char('0'));
+        exam.requestedProcedure = QStringLiteral("超声检查");
+    }
 }
 
 Examination SampleGenerator::next()

@@ -51,6 +51,18 @@ inline const QString kStudyUid = QStringLiteral("检查实例号");
 // The examination's own identity, made when the doctor starts it: a save
 // repeated after an unknown outcome stores no second row.
 inline const QString kExamId = QStringLiteral("检查标识");
+// The study's instances as first sent, so that a resend is the same
+// instances: both series UIDs, each picture's SOP instance UID and the
+// report's, each beside the digest of what it holds.
+inline const QString kSeriesUids = QStringLiteral("序列实例号");
+inline const QString kImageInstances = QStringLiteral("图像实例号");
+inline const QString kReportInstance = QStringLiteral("报告实例号");
+// What the worklist gave beyond the header's boxes, sent with the study:
+// the whole person name with its groups ("Zhang^San=张^三"), the birth
+// date (YYYYMMDD) and the requested procedure.
+inline const QString kPersonName = QStringLiteral("患者全名");
+inline const QString kBirthDate = QStringLiteral("出生日期");
+inline const QString kRequestedProcedure = QStringLiteral("检查项目");
 
 // The fields of the current schema, in order: the field table's.
 const QList<FieldDef>& fields();

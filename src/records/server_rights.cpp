@@ -8,6 +8,7 @@
 #include "records/server_rights.h"
 
 #include "platform/server_store.h"
+#include "records/field_table.h"
 #include "records/schema.h"
 
 namespace wolan::serverrights {
@@ -169,8 +170,21 @@ END
     return withNames(body);
 }
 
+// The fields a study's first send writes into a stored examination, as
+// SQL texts.
+QString sentColumns()
+{
+    QStringList names;
+    for (const fieldtable::Field& field : fieldtable::fields()) {
+        if (field.usedBy(fieldtable::Sent))
+            names << QLatin1Char('\'') + field.name + QLatin1Char('\'');
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 // The rooms' group: what a workstation reads, appends and writes of the
-// tree's state. Tables that are not there (an older layout) are passed by.
+// tree's state and of what a send keeps. Tables and columns that are not
+// there (an older layout) are passed by.
 QString grantsBlock()
 {
     return withNames(QStringLiteral(R"(
@@ -190,12 +204,20 @@ BEGIN
   END LOOP;
   EXECUTE format('GRANT INSERT ON {records}, {large}, search_entries TO %I', rooms);
   EXECUTE format('GRANT UPDATE ({expanded}, {image}, {selected}) ON {records} TO %I', rooms);
+  -- What a study's first send keeps with the examination, of the columns
+  -- this layout has.
+  FOREACH name IN ARRAY ARRAY[{sentColumns}]::text[] LOOP
+    IF EXISTS (SELECT FROM information_schema.columns
+               WHERE table_schema = current_schema() AND table_name = '{records}' AND column_name = name) THEN
+      EXECUTE format('GRANT UPDATE (%I) ON {records} TO %I', name, rooms);
+    END IF;
+  END LOOP;
   EXECUTE format('GRANT EXECUTE ON FUNCTION {function} TO %I', rooms);
   -- The function finds the tables where they are, never in a schema of
   -- the caller's.
   EXECUTE format('ALTER FUNCTION {function} SET search_path = %I, pg_temp', current_schema());
 END
-)"));
+)").replace(QStringLiteral("{sentColumns}"), sentColumns()));
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // wolanws-tool send FILE.edb INDEX --aet AE --peer AE@HOST:PORT [--charset utf8|gb18030] [--settings SET]
 //
 // Sends the stored examination whose 项目索引 is INDEX to the archive at
-// once, as one study: its stored picture (图象) as an ultrasound image and
-// its report printed as the record page prints it as an encapsulated PDF.
+// once, as one study: its stored picture (图象, unless blank) as an
+// ultrasound image and its report printed as the record page prints it as
+// an encapsulated PDF. The Patient ID (when the examination has none) and
+// the series and instance UIDs are made at the first send and stored with
+// the examination, so a second send is the same instances; a report that
+// changed since is a new instance in the same series.
 // It goes straight to the archive, not through the workstation's send
 // queue. Prints the SOP instance UID of each file the archive acknowledged,
 // one per line. The report's title, logo and paper, and the UID root the
@@ -16,6 +20,7 @@
 #include "dicom/dicom_settings.h"
 #include "dicom/exam_study.h"
 #include "dicom/study_files.h"
+#include "dicom/study_identity.h"
 #include "dicom/study_store.h"
 #include "preferences/workstation_settings.h"
 #include "records/exam_table.h"
@@ -117,15 +122,24 @@ int runSend(const QStringList& args)
     preferences.title = settings.reportTitle();
     preferences.logoChoice = settings.logoShown();
     preferences.logo = settings.logoPicture();
-    const QString uidRoot = DicomSettings::read(settings.file()).uidRoot;
+    const DicomSettings dicomSettings = DicomSettings::read(settings.file());
+    const QString uidRoot = dicomSettings.uidRoot;
+    const QString prefix = dicomSettings.patientIdPrefix.isEmpty() ? options.ownAeTitle : dicomSettings.patientIdPrefix;
 
-    const Examination& exam = row->exam;
+    // The Patient ID and the UIDs are settled once and kept with the
+    // examination before anything goes, so that every later send of it
+    // names the same patient and the same instances.
+    const Examination exam =
+        dicom::settledForSend(row->exam, dicom::storedPictures(row->exam), prefix, uidRoot);
+    if (dicom::sentFieldsDiffer(exam, row->exam) && !table->writeSent(row->key, exam))
+        return fail(QStringLiteral("send: cannot keep the study's identifiers in %1: %2").arg(options.database, table->lastError()), 1);
     const dicom::StudyInput input = dicom::storedExamStudy(exam, preferences, report::paperFormat(settings.a4Paper()),
                                                            uidRoot, dicom::examinationIdentity(exam));
     QTemporaryDir folder;
     if (!folder.isValid())
         return fail(QStringLiteral("send: no temporary folder for the study's files"), 2);
-    const auto files = dicom::buildStudyFiles(input, {options.charset, uidRoot}, folder.path(), &error);
+    const auto files = dicom::buildStudyFiles(input, {options.charset, uidRoot, dicomSettings.utf8ForSplitNames},
+                                              folder.path(), &error);
     if (!files)
         return fail(QStringLiteral("send: ") + error, 2);
 

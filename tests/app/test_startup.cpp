@@ -5,6 +5,7 @@
 #include "platform/gbk.h"
 #include "platform/record_store.h"
 #include "preferences/logo_picture.h"
+#include "records/schema.h"
 #include "support/run_dir.h"
 
 #include <QCryptographicHash>
@@ -104,7 +105,7 @@ TEST(Startup, TemporaryDatabaseIsRecreatedAndRemovedAtShutdown)
     ASSERT_TRUE(ws->tempDatabase);
     EXPECT_EQ(ws->tempDatabase->store().name(), QStringLiteral("临时库"));
     EXPECT_EQ(ws->tempDatabase->rowCount(), 0);
-    EXPECT_EQ(ws->tempDatabase->store().fields().size(), 29);
+    EXPECT_EQ(ws->tempDatabase->store().fields().size(), schema::fields().size());
 
     shutDownWorkstation(*ws);
     EXPECT_FALSE(QFile::exists(dir.inAttached(QStringLiteral("临时库.edb"))));

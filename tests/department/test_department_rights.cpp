@@ -115,6 +115,13 @@ TEST_F(DepartmentRightsTest, ARoomDoesWhatAWorkstationDoes)
     ASSERT_TRUE(appended.ok) << room->lastError().toStdString();
     const NodeImages images = room->writeExpanded(0, true, schema::FolderImage);
     EXPECT_TRUE(images.written) << room->lastError().toStdString();
+    // A study's first send keeps its patient and instances with the row.
+    Examination sent = exam;
+    sent.patientId = QStringLiteral("ROOM1-20310304093000-abcdef");
+    sent.studyUid = QStringLiteral("2.25.1");
+    sent.seriesUids = QStringLiteral("2.25.1.1\\2.25.1.2");
+    sent.reportInstance = QStringLiteral("0123456789abcdef:2.25.1.2.1");
+    EXPECT_TRUE(room->writeSent(appended.patientKey, sent)) << room->lastError().toStdString();
     const ToolRun check = tool({QStringLiteral("db-check"), roomAddress()});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
 }

@@ -226,11 +226,13 @@ TEST_F(DepartmentSaveOutcome, AnOlderDepartmentDatabaseGainsTheIdentityAndItsInd
 {
     for (const QString& name : {QStringLiteral("蒋十七"), QStringLiteral("沈十八")})
         ASSERT_TRUE(other->append(examination(name)).ok) << other->lastError().toStdString();
-    // As the version before wrote it: no 检查标识 and no index on it.
+    // As the version before wrote it: no 检查标识 and no index on it, nor
+    // any field that came after it.
     const QList<FieldDef> older = fieldtable::definitions(migrations::kIdentifiersVersion);
     QStringList statements = schema::viewStatements(older);
-    statements << QStringLiteral("ALTER TABLE records DROP COLUMN %1").arg(quoteField(schema::kExamId))
-               << QStringLiteral("DELETE FROM field_list WHERE pos > %1").arg(older.size())
+    for (const FieldDef& field : schema::fields().mid(older.size()))
+        statements << QStringLiteral("ALTER TABLE records DROP COLUMN %1").arg(quoteField(field.name));
+    statements << QStringLiteral("DELETE FROM field_list WHERE pos > %1").arg(older.size())
                << QStringLiteral("UPDATE schema_version SET version = %1").arg(migrations::kIdentifiersVersion);
     for (const QString& sql : statements)
         ASSERT_TRUE(other->store().exec(sql)) << sql.toStdString() << other->lastError().toStdString();

@@ -6,6 +6,7 @@
 #include "platform/server_store.h"
 #include "records/field_table.h"
 #include "records/search_index_server.h"
+#include "records/field_table.h"
 #include "records/schema.h"
 
 #include <QFile>
@@ -183,10 +184,11 @@ TEST_F(DepartmentToolsTest, ADatabaseBeforeTheIdentifiersIsRefusedUntilTheToolUp
         std::unique_ptr<SqlStore> store = ServerStore::open(server, QStringLiteral("x"), &error);
         ASSERT_TRUE(store) << error.toStdString();
         const QList<FieldDef> older = fieldtable::definitions(migrations::kCompanionsVersion);
+        const QList<FieldDef> newer = schema::fields().mid(older.size());
         const QStringList companions = schema::companionStatements(older, searchindex::server::index());
         // Nor did it keep a version.
         QStringList statements = {QStringLiteral("DROP VIEW record_view"), QStringLiteral("DROP TABLE schema_version")};
-        for (const FieldDef& field : schema::fields().mid(older.size()))
+        for (const FieldDef& field : newer)
             statements << QStringLiteral("ALTER TABLE records DROP COLUMN %1").arg(quoteField(field.name));
         statements << QStringLiteral("DELETE FROM field_list WHERE pos > %1").arg(older.size())
                    << companions.last();

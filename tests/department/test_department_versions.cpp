@@ -10,6 +10,7 @@
 #include "records/exam_table.h"
 #include "records/field_table.h"
 #include "records/migrations.h"
+#include "records/field_table.h"
 #include "records/schema.h"
 #include "tool/typed_fields.h"
 
@@ -73,8 +74,9 @@ TEST_F(DepartmentVersionsTest, MadeAtTheCurrentVersionAndTheUpgradeWritesTheVers
     // As the version before the identifiers wrote it: no identifier
     // columns and no version table.
     const QList<FieldDef> older = fieldtable::definitions(migrations::kCompanionsVersion);
+    const QList<FieldDef> newer = schema::fields().mid(older.size());
     QStringList statements = {QStringLiteral("DROP VIEW record_view"), QStringLiteral("DROP TABLE schema_version")};
-    for (const FieldDef& field : schema::fields().mid(older.size()))
+    for (const FieldDef& field : newer)
         statements << QStringLiteral("ALTER TABLE records DROP COLUMN %1").arg(quoteField(field.name));
     statements << QStringLiteral("DELETE FROM field_list WHERE pos > %1").arg(older.size())
                << schema::companionStatements(older, searchindex::server::index()).last();

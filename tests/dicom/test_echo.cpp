@@ -169,6 +169,8 @@ TEST(EchoTool, UsageErrorsExitOne)
          QStringLiteral("PEER@127.0.0.1:104")},
         {QStringLiteral("echo"), QStringLiteral("--aet"), QStringLiteral("WOLANWS"), QStringLiteral("--peer"),
          QStringLiteral("PEER@127.0.0.1:104"), QStringLiteral("--bogus"), QStringLiteral("1")},
+        {QStringLiteral("echo"), QStringLiteral("--aet"), QStringLiteral("WOLANWS"), QStringLiteral("--peer"),
+         QStringLiteral("PEER@127.0.0.1 :104")},
     };
     for (const QStringList& args : wrong) {
         const ToolRun run = runTool(args, toolEnvironment(runtime.path()));

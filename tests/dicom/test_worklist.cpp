@@ -3,6 +3,7 @@
 // groups, sex, birth date, IDs, study UID, scheduled time, procedure,
 // referrer, department), sorted by time; only the asked day, modality and
 // station; answers that cannot be read; and the tool's worklist command.
+#include "dicom/patient_age.h"
 #include "dicom/worklist.h"
 
 #include "support/files.h"
@@ -112,10 +113,16 @@ protected:
         unknownCharset.patientId = "UNKNOWNCHARSET";
         unknownCharset.charset = "ISO_IR 999";
         ASSERT_TRUE(s_peer->add(unknownCharset, QStringLiteral("h_unknown_charset")));
+        ScheduledStep badName = good;
+        badName.patientId = "BADNAME";
+        badName.patientName = "Zhang\xff";
+        ASSERT_TRUE(s_peer->add(badName, QStringLiteral("i_bad_name")));
+        // A birth date that is no date: shown, with no age.
         ScheduledStep badBirth = good;
         badBirth.patientId = "BADBIRTH";
         badBirth.birthDate = "19801340";
-        ASSERT_TRUE(s_peer->add(badBirth, QStringLiteral("i_bad_birth")));
+        badBirth.date = "20240603";
+        ASSERT_TRUE(s_peer->add(badBirth, QStringLiteral("k_bad_birth")));
         // A day where nothing can be read.
         ScheduledStep unreadable = unknownCharset;
         unreadable.date = "20240602";
@@ -233,6 +240,58 @@ TEST_F(WorklistTest, UnreadableAnswersAreToldAndTheOthersShown)
     ASSERT_EQ(result.entries.size(), 1);
     EXPECT_EQ(result.entries[0].patientId, QStringLiteral("GOOD"));
     EXPECT_TRUE(result.error.contains(QStringLiteral("有 2 条预约无法读取"))) << result.error.toStdString();
+    EXPECT_FALSE(result.error.contains(QLatin1Char('\n')));
+}
+
+TEST_F(WorklistTest, AnEntryWithABirthDateThatIsNoDateIsShown)
+{
+    const dicom::WorklistResult result = dicom::queryWorklist(query(QDate(2024, 6, 3)));
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    ASSERT_EQ(result.entries.size(), 1);
+    EXPECT_EQ(result.entries[0].patientId, QStringLiteral("BADBIRTH"));
+    EXPECT_FALSE(result.entries[0].birthDate.isValid());
+    EXPECT_TRUE(dicom::ageOn(result.entries[0].birthDate, QDate(2024, 6, 3)).age.isEmpty());
+}
+
+// wlmscpfs as it runs by default answers without (0008,0005): names that
+// are not ASCII are read in the set the query asked in, with one warning;
+// a value still holding an ISO 2022 escape sequence shows without it.
+TEST(WorklistWithoutCharset, AnswersAreReadInTheQuerysCharsetWithOneWarning)
+{
+    WorklistPeer peer;
+    WorklistPeer::Options options;
+    options.keepCharset = false;
+    ASSERT_TRUE(peer.prepare(options));
+    ScheduledStep step = gb18030Step();
+    step.patientName = "Wang^Cheng=\xcd\xf5^\xb3\xc9";                 // Wang^Cheng=王^成
+    step.referringPhysician = "\x1b$)A\xcd\xf5";                        // an escape left before 王
+    ASSERT_TRUE(peer.add(step, QStringLiteral("a_gb18030")));
+    ScheduledStep second = gb18030Step();
+    second.patientId = "PID009";
+    second.patientName = "Li^Si=\xc0\xee^\xcb\xc4";                    // Li^Si=李^四
+    ASSERT_TRUE(peer.add(second, QStringLiteral("b_gb18030")));
+    ASSERT_TRUE(peer.start(options)) << peer.error().toStdString();
+    dicom::WorklistQuery q;
+    q.ownAeTitle = kStation;
+    q.provider = peer.peer();
+    q.date = kDay;
+    q.timeoutSeconds = 5;
+    q.charset = dicom::NameCharset::Gb18030;
+    const dicom::WorklistResult result = dicom::queryWorklist(q);
+    ASSERT_TRUE(result.ok) << result.error.toStdString() << "\n" << peer.log().toStdString();
+    ASSERT_EQ(result.entries.size(), 2);
+    QStringList names {result.entries[0].name, result.entries[1].name};
+    names.sort();
+    EXPECT_EQ(names, (QStringList {QStringLiteral("李四"), QStringLiteral("王成")}));
+    for (const dicom::WorklistEntry& entry : result.entries) {
+        EXPECT_FALSE(entry.referringPhysician.contains(QChar(0x1b)));
+        EXPECT_FALSE(entry.referringPhysician.contains(QStringLiteral("$)A")));
+    }
+    EXPECT_TRUE(result.entries[0].referringPhysician == QStringLiteral("王")
+                || result.entries[1].referringPhysician == QStringLiteral("王"));
+    EXPECT_TRUE(result.error.contains(QStringLiteral("有 2 条预约未声明字符集"))) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QStringLiteral("GB18030"))) << result.error.toStdString();
     EXPECT_FALSE(result.error.contains(QLatin1Char('\n')));
 }
 

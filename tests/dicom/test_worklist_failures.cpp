@@ -209,7 +209,6 @@ TEST(EntriesFromBytes, BadBytesGiveAMessage)
         {"cut in the middle", good.left(good.size() / 2)},
         {"huge length", QByteArray("\x10\x00\x10\x00\xff\xff\xff\xfe", 8) + QByteArray(16, 'A')},
         {"unknown charset", answer("ISO_IR 999", "Zhang^San")},
-        {"bad birth date", answer("ISO_IR 192", "Zhang^San", "19801340")},
         {"bad time", answer("ISO_IR 192", "Zhang^San", "19800115", "256100")},
         {"bad UTF-8 name", answer("ISO_IR 192", "Zhang\xff")},
         {"no scheduled step", [] {
@@ -225,6 +224,17 @@ TEST(EntriesFromBytes, BadBytesGiveAMessage)
         EXPECT_FALSE(result.error.isEmpty()) << row.label;
         EXPECT_FALSE(result.error.contains(QLatin1Char('\n'))) << row.label << ": " << result.error.toStdString();
     }
+}
+
+// A birth date that is no date does not cost the entry: it is read with
+// no birth date (its age is then empty).
+TEST(EntriesFromBytes, ABirthDateThatIsNoDateIsNone)
+{
+    const dicom::WorklistResult result = dicom::entriesFromBytes(answer("ISO_IR 192", "Zhang^San", "19801340"));
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    ASSERT_EQ(result.entries.size(), 1);
+    EXPECT_FALSE(result.entries[0].birthDate.isValid());
+    EXPECT_EQ(result.entries[0].name, QStringLiteral("Zhang San"));
 }
 
 TEST(EntriesFromBytes, GoodBareDataset)

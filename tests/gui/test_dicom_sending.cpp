@@ -5,6 +5,7 @@
 // across a restart, and nothing arrives twice; "发送PACS" sends a stored
 // examination that never had a study UID, under the same UID each time.
 #include "dicom/widgets/pacs_sending.h"
+#include "dicom/widgets/send_queue_dialog.h"
 #include "gui/save_window.h"
 #include "capture/widgets/capture_picture_panel.h"
 #include "compose/widgets/diagnosis_page.h"
@@ -16,9 +17,12 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTableWidget>
+#include <QPushButton>
 
 using namespace wolan;
 using namespace wolan::test;
@@ -205,7 +209,15 @@ TEST_P(DicomSendingTest, SendingAStoredExaminationAgainUsesTheSameStudy)
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         send->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return peer.receivedCount() >= 2 * round; }, 60000)) << peer.log().toStdString();
+        // The same two instances each time: the archive stores them again.
+        const auto stores = [&] {
+            int total = 0;
+            for (int count : peer.storeCounts())
+                total += count;
+            return total;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stores() >= 2 * round; }, 60000)) << peer.log().toStdString();
+        EXPECT_EQ(peer.receivedCount(), 2);
         ASSERT_TRUE(QTest::qWaitFor([&] { return page->sendStatus() == QStringLiteral("PACS：已发送"); }, 20000))
             << page->sendStatus().toStdString();
     }
@@ -213,11 +225,79 @@ TEST_P(DicomSendingTest, SendingAStoredExaminationAgainUsesTheSameStudy)
         studies << element(file, QStringLiteral("0020,000d"));
     studies.removeDuplicates();
     EXPECT_EQ(studies.size(), 1) << studies.join(' ').toStdString();
+    // The Patient ID made at the first send is kept, shown and sent.
+    const std::optional<TableRow> sent = w.ws->examinationDatabase->row(patient);
+    ASSERT_TRUE(sent);
+    EXPECT_FALSE(sent->exam.patientId.isEmpty());
+    // The label cuts a long line to its width; its hover holds the whole.
+    const QString shown = w.find<QLabel>(QStringLiteral("记录标识标签"))->toolTip();
+    EXPECT_TRUE(shown.contains(sent->exam.patientId)) << shown.toStdString();
+    for (const QString& file : receivedFiles(peer))
+        EXPECT_EQ(element(file, QStringLiteral("0010,0020")), sent->exam.patientId);
 
     // Without an archive the menu says where to set one.
     w.window->pacsSending()->useSettings(DicomSettings());
     send->trigger();
     EXPECT_EQ(w.window->hintLine().text(), PacsSending::kNoArchive);
+}
+
+// An archive that takes no ultrasound image refuses the study for good: the
+// record page says so and it is not tried again by itself; the queue's
+// dialog lists it, "重试" tries it once more and "移除" takes it out.
+TEST_P(DicomSendingTest, TheQueueDialogListsARefusedStudyWithRetryAndRemove)
+{
+    StoragePeer peer;
+    StoragePeer::Options options;
+    options.acceptImages = false;
+    ASSERT_TRUE(peer.start(options)) << peer.error().toStdString();
+    DiagnosisWindow w(GetParam(), true, archiveSettings(peer.port()));
+    w.clickTab(MainWindow::RecordPage);
+    RecordPage* page = w.window->recordPage();
+    page->tree()->expandAll();
+    int patient = -1;
+    for (int item = 0; item < 10 && patient < 0; ++item) {
+        const std::optional<TableRow> row = w.ws->examinationDatabase->row(item, RowFields::Tree);
+        if (row && schema::isPatientImage(row->image))
+            patient = item;
+    }
+    ASSERT_GE(patient, 0);
+    page->tree()->setCurrentItem(patient);
+    page->showRecord(patient);
+    QAction* send = w.window->findChild<QAction*>(w.prefix() + QStringLiteral("发送PACS菜单项"));
+    QAction* list = w.window->findChild<QAction*>(w.prefix() + QStringLiteral("PACS发送队列菜单项"));
+    ASSERT_TRUE(send && list);
+    send->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->sendStatus().contains(QStringLiteral("不再自动重试")); }, 30000))
+        << page->sendStatus().toStdString();
+    EXPECT_TRUE(page->sendStatus().startsWith(QStringLiteral("PACS：发送失败（PACS不接收"))) << page->sendStatus().toStdString();
+
+    list->trigger();
+    SendQueueDialog* dialog = w.window->pacsSending()->queueDialog();
+    ASSERT_TRUE(dialog);
+    auto* table = dialog->findChild<QTableWidget*>(QStringLiteral("PACS发送队列表格"));
+    auto* retry = dialog->findChild<QPushButton*>(QStringLiteral("PACS发送队列重试按钮"));
+    auto* remove = dialog->findChild<QPushButton*>(QStringLiteral("PACS发送队列移除按钮"));
+    ASSERT_TRUE(table && retry && remove);
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 1)->text(), QStringLiteral("1/2")); // the report went
+    EXPECT_EQ(table->item(0, 2)->text(), QStringLiteral("发送失败，不再自动重试"));
+    EXPECT_FALSE(retry->isEnabled());
+
+    const auto attempts = [&] { return int(peer.log().count(QStringLiteral("Association Received"))); };
+    const int before = attempts();
+    table->selectRow(0);
+    ASSERT_TRUE(retry->isEnabled());
+    retry->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attempts() > before; }, 20000)) << peer.log().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->sendStatus().contains(QStringLiteral("不再自动重试")); }, 20000));
+
+    table->selectRow(0);
+    remove->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return table->rowCount() == 0; }, 5000));
+    // Out of the queue, the page no longer speaks of a failure.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->sendStatus().contains(QStringLiteral("发送失败")); }, 5000))
+        << page->sendStatus().toStdString();
+    dialog->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, DicomSendingTest, ::testing::Values(kSmallScreen, kLargeScreen));

@@ -203,6 +203,37 @@ TEST_P(DicomWorklistTest, TheChosenStepFillsTheHeaderAndItsIdentifiersAreStored)
     EXPECT_TRUE(w.text(QStringLiteral("记录标识标签")).isEmpty());
 }
 
+// Choosing another entry over a filled header: every box the entry speaks
+// to takes what it gives, and those it gives nothing for are emptied; the
+// whole name, the birth date and the procedure are kept with the save.
+TEST_P(DicomWorklistTest, ChoosingAnEntryClearsWhatItDoesNotGiveAndKeepsWhatItGives)
+{
+    WorklistPeer peer;
+    const QDate today = QDate::currentDate();
+    addSteps(peer, today);
+    ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+    DiagnosisWindow w(GetParam(), false, worklistSettings(peer.port()));
+    w.find<QDateTimeEdit>(QStringLiteral("检查日期框"))->setDateTime(QDateTime(today, QTime(10, 0)));
+    ASSERT_TRUE(queryWorklist(w));
+    w.window->worklist()->choose(1);
+    EXPECT_EQ(w.combo(QStringLiteral("送检科室组合框"))->currentText(), QStringLiteral("儿科"));
+    EXPECT_EQ(w.combo(QStringLiteral("送检医师组合框"))->currentText(), QStringLiteral("赵六"));
+    ASSERT_TRUE(queryWorklist(w));
+    w.window->worklist()->choose(2); // Chen Baby: no department, no referring physician
+    EXPECT_EQ(w.text(QStringLiteral("姓名编辑框")), QStringLiteral("Chen Baby"));
+    EXPECT_TRUE(w.combo(QStringLiteral("送检科室组合框"))->currentText().isEmpty());
+    EXPECT_TRUE(w.combo(QStringLiteral("送检医师组合框"))->currentText().isEmpty());
+
+    ASSERT_TRUE(queryWorklist(w));
+    w.window->worklist()->choose(0);
+    w.click(QStringLiteral("记录备案按钮"));
+    const std::optional<TableRow> row = w.ws->examinationDatabase->row(w.window->recordPage()->tree()->currentItem());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->exam.personName, QStringLiteral("Zhang^San=张^三"));
+    EXPECT_EQ(row->exam.birthDate, QString::fromLatin1(dicomDate(today.addYears(-46))));
+    EXPECT_EQ(row->exam.requestedProcedure, QStringLiteral("腹部超声"));
+}
+
 TEST_P(DicomWorklistTest, WithoutAWorklistTheHeaderIsAsItWas)
 {
     DiagnosisWindow w(GetParam());

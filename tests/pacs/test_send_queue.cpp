@@ -213,11 +213,12 @@ TEST_F(SendQueueTest, RefusalsMakeTheStudyFailedAndItIsTriedAgain)
         bool breakFolder;
         QString detail;
         int acknowledged;
+        bool permanent; // refused for good: not tried again until asked
     };
     const QList<Case> cases {
-        {"files refused", {}, true, QStringLiteral("PACS拒收（状态 A700）"), 0},
-        {"association refused", {true, true, 0, {}}, false, QStringLiteral("拒绝"), 0},
-        {"no JPEG accepted", {false, false, 0, {}}, false, QStringLiteral("PACS不接收"), 1},
+        {"files refused", {}, true, QStringLiteral("PACS拒收（状态 A700）"), 0, false},
+        {"association refused", {true, true, 0, {}}, false, QStringLiteral("拒绝"), 0, false},
+        {"no ultrasound image accepted", {true, false, 0, {}, false}, false, QStringLiteral("PACS不接收"), 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,7 +234,8 @@ TEST_F(SendQueueTest, RefusalsMakeTheStudyFailedAndItIsTriedAgain)
         EXPECT_TRUE(failed.detail.contains(c.detail)) << failed.detail.toStdString();
         EXPECT_EQ(failed.acknowledged, c.acknowledged);
         EXPECT_EQ(failed.total, 3);
-        EXPECT_TRUE(failed.nextTry.isValid());
+        EXPECT_EQ(failed.nextTry.isValid(), !c.permanent);
+        EXPECT_EQ(failed.permanent, c.permanent);
         EXPECT_EQ(queuedFiles(folder()), 3 - c.acknowledged);
 
         // The archive is put right; the study goes at the next try.
@@ -245,6 +247,34 @@ TEST_F(SendQueueTest, RefusalsMakeTheStudyFailedAndItIsTriedAgain)
         ASSERT_TRUE(waitForKind(*queue, studyUid, SendState::Sent)) << queue->state(studyUid).detail.toStdString();
         EXPECT_EQ(archive.storeCounts().size(), 3);
     }
+}
+
+// A study refused for good is not tried again by itself, however short the
+// retry schedule, nor after a restart; asked to (sendNow, as "发送PACS"
+// does), it is tried once more.
+TEST_F(SendQueueTest, ARefusalForGoodIsTriedAgainOnlyWhenAsked)
+{
+    StoragePeer archive;
+    ASSERT_TRUE(archive.start({true, false, 0, {}, false})) << archive.error().toStdString();
+    // Each attempt is an association the archive receives.
+    const auto attempts = [&] { return int(archive.log().count(QStringLiteral("Association Received"))); };
+    QString studyUid;
+    int first = 0;
+    {
+        auto queue = makeQueue(archive, 10);
+        studyUid = enqueueSample(*queue);
+        ASSERT_TRUE(waitForKind(*queue, studyUid, SendState::Failed)) << queue->state(studyUid).detail.toStdString();
+        EXPECT_TRUE(queue->state(studyUid).permanent);
+        first = attempts();
+        // The retry base many times over: still the one attempt.
+        EXPECT_FALSE(waitUntil([&] { return attempts() > first; }, 1500));
+    }
+    auto queue = makeQueue(archive, 10);
+    EXPECT_EQ(queue->state(studyUid).kind, SendState::Failed);
+    EXPECT_FALSE(waitUntil([&] { return attempts() > first; }, 500));
+    queue->sendNow();
+    EXPECT_TRUE(waitUntil([&] { return attempts() > first; }, 20000)) << archive.log().toStdString();
+    EXPECT_TRUE(waitForKind(*queue, studyUid, SendState::Failed));
 }
 
 // Sent studies are remembered across restarts; queued again they wait and

@@ -105,7 +105,7 @@ TEST_F(SendTool, TheSettingsUidRootNamesTheStudy)
 TEST_F(SendTool, AFailedSendExitsTwoWithOneLine)
 {
     StoragePeer noJpeg;
-    ASSERT_TRUE(noJpeg.start({false, false, 0, {}}));
+    ASSERT_TRUE(noJpeg.start({true, false, 0, {}, false}));
     const ToolRun partly = send(noJpeg.peer());
     EXPECT_EQ(partly.exitCode, 2);
     EXPECT_EQ(partly.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 1); // the report went
@@ -135,6 +135,8 @@ TEST_F(SendTool, AWrongCommandLineExitsOne)
          peer, QStringLiteral("--charset"), QStringLiteral("latin1")},
         {QStringLiteral("send"), m_database, index, QStringLiteral("--aet"), QStringLiteral("WOLANWS"), QStringLiteral("--peer"),
          peer, QStringLiteral("--bogus"), QStringLiteral("1")},
+        {QStringLiteral("send"), m_database, index, QStringLiteral("--aet"), QStringLiteral("WOLANWS"), QStringLiteral("--peer"),
+         QStringLiteral("ARCHIVE@127.0.0.1 :104")},
         {QStringLiteral("send"), m_database, QString::number(m_month), QStringLiteral("--aet"), QStringLiteral("WOLANWS"),
          QStringLiteral("--peer"), peer},
         {QStringLiteral("send"), m_dir.filePath(QStringLiteral("无.edb")), index, QStringLiteral("--aet"),

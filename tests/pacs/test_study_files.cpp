@@ -155,6 +155,39 @@ TEST_F(StudyFiles, NamesInEitherCharacterSetReadBackAsTyped)
     }
 }
 
+// A name with a character whose second GB18030 byte is 0x5C (the value
+// separator) is cut in two by a reader that splits before it decodes: when
+// the settings allow, the study is written in UTF-8 instead, and the name
+// reads back whole (without, it stays whole GB18030, as the test above
+// reads it).
+TEST_F(StudyFiles, ANameThatGb18030WouldSplitIsWrittenInUtf8)
+{
+    QString splitting;
+    for (char32_t c = 0x4E00; c < 0x9FA6 && splitting.isEmpty(); ++c) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const QByteArray bytes = gbk::fromUnicode(one);
+        if (bytes.size() == 2 && bytes[1] == '\\')
+            splitting = one;
+    }
+    ASSERT_FALSE(splitting.isEmpty());
+    const QString name = QStringLiteral("王") + splitting;
+    dicom::StudyInput input = sampleStudy(dicom::newUid(QString()), name);
+    QString error;
+    const auto files = dicom::buildStudyFiles(input, {dicom::NameCharset::Gb18030, QString(), true},
+                                              path(QStringLiteral("split")), &error);
+    ASSERT_TRUE(files) << error.toStdString();
+    ASSERT_EQ(files->size(), 3);
+    for (const dicom::StudyFile& file : *files) {
+        EXPECT_EQ(dumpAttributes(file.path).value("0008,0005"), "ISO_IR 192");
+        EXPECT_EQ(QString::fromUtf8(dumpAttributes(file.path, true).value("0010,0010")), name);
+    }
+    // Any other name stays in GB18030.
+    const auto plain = dicom::buildStudyFiles(sampleStudy(dicom::newUid(QString()), QStringLiteral("张三")),
+                                              {dicom::NameCharset::Gb18030, QString(), true}, path(QStringLiteral("plain")), &error);
+    ASSERT_TRUE(plain && !plain->isEmpty());
+    EXPECT_EQ(dumpAttributes(plain->first().path).value("0008,0005"), "GB18030");
+}
+
 // dcmj2pnm decodes each image; the pixels are the picture's within JPEG
 // tolerance. Stored baseline bytes travel unchanged; a progressive JPEG is
 // coded again as baseline.

@@ -78,7 +78,7 @@ TEST_F(StudyStore, EachRefusalGivesItsReason)
     };
     using F = dicom::StoreFailure;
     const QList<Case> cases {
-        {"no JPEG accepted", {false, false, 0, {}}, false, {F::NotAccepted, F::NotAccepted, F::None}, QStringLiteral("PACS不接收")},
+        {"no ultrasound image accepted", {true, false, 0, {}, false}, false, {F::NotAccepted, F::NotAccepted, F::None}, QStringLiteral("PACS不接收")},
         {"association refused", {true, true, 0, {}}, false, {F::Rejected, F::Rejected, F::Rejected}, QStringLiteral("PACS")},
         {"files refused", {true, false, 0, {}}, true, {F::Refused, F::Refused, F::Refused}, QStringLiteral("PACS拒收（状态 A700）")},
         {"aborted mid-store", {true, false, 0, {QStringLiteral("--abort-during")}}, false,
@@ -106,13 +106,42 @@ TEST_F(StudyStore, EachRefusalGivesItsReason)
     }
 }
 
+// An archive that cannot keep JPEG gets the pictures decoded, in explicit
+// little endian, in the same association: every file is stored once, the
+// pictures with their pixels within JPEG tolerance of what was sent.
+TEST_F(StudyStore, AnArchiveWithoutJpegGetsThePicturesUncompressed)
+{
+    StoragePeer archive;
+    ASSERT_TRUE(archive.start({false, false, 0, {}})) << archive.error().toStdString();
+    const auto outcomes = dicom::storeFiles(QStringLiteral("WOLANWS"), archive.peer(), m_files);
+    ASSERT_EQ(outcomes.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(outcomes[i].ok) << outcomes[i].reason.toStdString();
+        const QString received = archive.receivedFile(m_files[i].sopInstanceUid);
+        ASSERT_FALSE(received.isEmpty());
+        EXPECT_EQ(dumpAttributes(received).value("0002,0010"), "1.2.840.10008.1.2.1");
+    }
+    EXPECT_EQ(archive.log().count(QStringLiteral("Association Release")), 1);
+    for (int i = 0; i < 2; ++i) {
+        const QString png = m_dir.filePath(QStringLiteral("picture%1.png").arg(i));
+        const ProgramRun sent = runProgram(QStringLiteral("dcmj2pnm"), {QStringLiteral("+on"), m_files[i].path, png});
+        ASSERT_EQ(sent.exitCode, 0) << sent.err.toStdString();
+        const QString pngBack = m_dir.filePath(QStringLiteral("back%1.png").arg(i));
+        const ProgramRun back = runProgram(QStringLiteral("dcmj2pnm"),
+                                           {QStringLiteral("+on"), archive.receivedFile(m_files[i].sopInstanceUid), pngBack});
+        ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+        EXPECT_LT(meanDifference(QImage(png), QImage(pngBack)), 2.0);
+    }
+}
+
 // The archive accepts neither JPEG image of a study without its report:
 // the association brings no service, and each file is refused for its
 // own kind, as when some other file was taken.
 TEST_F(StudyStore, AnArchiveThatAcceptsNoneOfTheFilesRefusesEachForItsKind)
 {
     StoragePeer archive;
-    ASSERT_TRUE(archive.start({false, false, 0, {}})) << archive.error().toStdString();
+    ASSERT_TRUE(archive.start({true, false, 0, {}, false})) << archive.error().toStdString();
     const QList<dicom::StudyFile> pictures = m_files.mid(0, 2);
     const auto outcomes = dicom::storeFiles(QStringLiteral("WOLANWS"), archive.peer(), pictures);
     ASSERT_EQ(outcomes.size(), 2);

@@ -23,6 +23,7 @@ struct OlderSchema {
     bool identifiers = false; // 患者编号, 检查单号 and 检查实例号 present
     bool searchIndex = false; // the gap table and the search index present
     bool examId = false;      // 检查标识 present (with its unique index)
+    bool instances = false;   // 序列实例号 .. 检查项目 (the fields of version 6) present
 };
 
 inline const OlderSchema kOlderSchemas[] = {
@@ -40,6 +41,9 @@ inline const OlderSchema kOlderSchemas[] = {
     // With the hospital's identifiers, before the examination's own
     // identity came: the field and its index are added in place.
     {"fields before the identity", false, false, true, true, true},
+    // With the identity, before the study's series and instance UIDs
+    // were kept: only the fields are added, in place.
+    {"fields before the instances", false, false, true, true, true, true},
 };
 
 inline QList<FieldDef> olderFields(const OlderSchema& older)
@@ -53,6 +57,11 @@ inline QList<FieldDef> olderFields(const OlderSchema& older)
         if (identifier && !older.identifiers)
             continue;
         if (field.name == schema::kExamId && !older.examId)
+            continue;
+        const bool instance = field.name == schema::kSeriesUids || field.name == schema::kImageInstances
+            || field.name == schema::kReportInstance || field.name == schema::kPersonName
+            || field.name == schema::kBirthDate || field.name == schema::kRequestedProcedure;
+        if (instance && !older.instances)
             continue;
         if (field.name == schema::kDepartment && older.departmentOldName)
             field.name = QStringLiteral("科别");

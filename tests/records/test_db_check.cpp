@@ -128,7 +128,7 @@ TEST(DbCheck, TheFieldsMustBeTheSchemasInOrderAndKind)
     struct Case {
         const char* what;
         QList<FieldDef> fields;
-        const char* problem;
+        QByteArray problem;
     };
     QList<FieldDef> older = fields();
     older[17].name = QStringLiteral("科别");
@@ -148,9 +148,9 @@ TEST(DbCheck, TheFieldsMustBeTheSchemasInOrderAndKind)
         {"oldest", older, "field 16 is 住址, expected 地址标识"},
         {"renamed", renamed, "field 18 is 科别, expected 送检科室"},
         {"kind", kind, "field 15 (年龄) is of kind integer, expected text"},
-        {"extra", extra, "field 30 (备用) is not part of the schema"},
+        {"extra", extra, QStringLiteral("field %1 (备用) is not part of the schema").arg(fields().size() + 1).toUtf8()},
         {"swapped", swapped, "field 20 is 备注, expected 诊断"},
-        {"shorter", shorter, "field 29 (检查标识) is missing"},
+        {"shorter", shorter, QStringLiteral("field %1 (%2) is missing").arg(fields().size()).arg(fields().last().name).toUtf8()},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {

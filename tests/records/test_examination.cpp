@@ -119,6 +119,12 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
     exam.accessionNumber = QStringLiteral("A2023031301");
     exam.studyUid = QStringLiteral("1.2.826.0.1.3680043.2.1125.1");
     exam.examId = QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    exam.seriesUids = QStringLiteral("1.2.826.0.1.3680043.2.1125.2\\1.2.826.0.1.3680043.2.1125.3");
+    exam.imageInstances = QStringLiteral("0123456789abcdef:1.2.826.0.1.3680043.2.1125.4");
+    exam.reportInstance = QStringLiteral(" fedcba9876543210:1.2.826.0.1.3680043.2.1125.5 ");
+    exam.personName = QStringLiteral("Zhang^San=张^三");
+    exam.birthDate = QStringLiteral("19790203");
+    exam.requestedProcedure = QStringLiteral("腹部超声");
     ASSERT_TRUE(ExamTable(*db.store).append(exam).ok);
 
     const RecordStore& store = *db.store;
@@ -131,6 +137,10 @@ TEST(AppendExamination, PatientFieldsAsTheSavedPageHoldsThem)
         {kRemark, exam.remark}, {kReferrer, QStringLiteral("李四")}, {kExaminer, QStringLiteral("王五")},
         {kTime, exam.time.toDateTime()}, {kPicture, exam.picture}, {kPatientId, QStringLiteral("P0012345")},
         {kAccessionNumber, exam.accessionNumber}, {kStudyUid, exam.studyUid}, {kExamId, exam.examId},
+        {kSeriesUids, exam.seriesUids},
+        {kImageInstances, exam.imageInstances},
+        {kReportInstance, QStringLiteral("fedcba9876543210:1.2.826.0.1.3680043.2.1125.5")},
+        {kPersonName, exam.personName}, {kBirthDate, exam.birthDate}, {kRequestedProcedure, exam.requestedProcedure},
     };
     ASSERT_EQ(expected.size(), fields().size());
     for (const auto& [field, value] : expected)

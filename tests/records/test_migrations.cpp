@@ -101,6 +101,7 @@ TEST_F(MigrationsTest, EveryOlderVersionIsUpgradedToTheCurrentOneStoredOrProbed)
         {"fields before the search index", kNamesVersion},
         {"fields before the identifiers", kCompanionsVersion},
         {"fields before the identity", kRoomRightsVersion},
+        {"fields before the instances", kExamIdVersion},
     };
     ASSERT_EQ(std::size(cases), std::size(test::kOlderSchemas));
     QList<int> versionsSeen;

@@ -28,7 +28,9 @@ TEST(Schema, TheTwentyNineFieldsInOrder)
         {"描述", FieldKind::Memo, 0}, {"诊断", FieldKind::Memo, 0}, {"备注", FieldKind::Memo, 0},
         {"送检医师", FieldKind::Text, 30}, {"检查医师", FieldKind::Text, 30}, {"时间", FieldKind::DateTime, 0},
         {"图象", FieldKind::Bytes, 0}, {"患者编号", FieldKind::Text, 64}, {"检查单号", FieldKind::Text, 16},
-        {"检查实例号", FieldKind::Text, 64}, {"检查标识", FieldKind::Text, 32},
+        {"检查实例号", FieldKind::Text, 64}, {"检查标识", FieldKind::Text, 32}, {"序列实例号", FieldKind::Text, 130},
+        {"图像实例号", FieldKind::Text, 1400}, {"报告实例号", FieldKind::Text, 90}, {"患者全名", FieldKind::Text, 200},
+        {"出生日期", FieldKind::Text, 8}, {"检查项目", FieldKind::Text, 128},
     };
     ASSERT_EQ(fields().size(), int(std::size(expected)));
     for (int i = 0; i < fields().size(); ++i) {

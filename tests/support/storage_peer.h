@@ -8,7 +8,7 @@
 // arrived (a second copy overwrites the file). It can be stopped and
 // started again on the same port, as an archive that goes down and comes
 // back, with other options (refusing associations, sleeping after each
-// store, JPEG not accepted). The server is stopped and the folder removed
+// store, JPEG not accepted, no ultrasound image accepted). The server is stopped and the folder removed
 // when the object goes; it also dies with the test process.
 #include "dicom/dicom_peer.h"
 #include "loopback_port.h"
@@ -40,6 +40,7 @@ public:
         bool refuse = false;      // --refuse: reject every association
         int sleepAfterStore = 0;  // --sleep-after: seconds after each store's response
         QStringList extra;
+        bool acceptImages = true; // false: only the report's class (and echo) accepted, no ultrasound image at all
     };
 
     StoragePeer() = default;
@@ -146,10 +147,26 @@ private:
     {
         QStringList arguments {QStringLiteral("-v"), QStringLiteral("--aetitle"), aeTitle(), QStringLiteral("-od"),
                                received(), QStringLiteral("-uf"), QStringLiteral("-dhl")};
-        if (options.acceptJpeg)
+        if (options.acceptJpeg && options.acceptImages)
             arguments << QStringLiteral("+xa");
         if (options.refuse)
             arguments << QStringLiteral("--refuse");
+        if (!options.acceptImages) {
+            // A profile of its own: echo and the encapsulated document only.
+            const QString profile = m_dir->path() + QStringLiteral("/documents-only.cfg");
+            QFile file(profile);
+            if (!file.open(QIODevice::WriteOnly)
+                || file.write("[[TransferSyntaxes]]\n[Uncompressed]\nTransferSyntax1 = LocalEndianExplicit\n"
+                              "TransferSyntax2 = LittleEndianImplicit\n"
+                              "[[PresentationContexts]]\n[DocumentsOnly]\n"
+                              "PresentationContext1 = VerificationSOPClass\\Uncompressed\n"
+                              "PresentationContext2 = EncapsulatedPDFStorage\\Uncompressed\n"
+                              "[[Profiles]]\n[Default]\nPresentationContexts = DocumentsOnly\n")
+                       <= 0)
+                return fail(QStringLiteral("cannot write storescp's profile"));
+            file.close();
+            arguments << QStringLiteral("-xf") << profile << QStringLiteral("Default");
+        }
         if (options.sleepAfterStore > 0)
             arguments << QStringLiteral("--sleep-after") << QString::number(options.sleepAfterStore);
         arguments << options.extra << QString::number(m_port);

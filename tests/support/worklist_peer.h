@@ -109,6 +109,9 @@ struct WorklistPeerOptions {
     QString aeTitle = QStringLiteral("WLPROVIDER");
     int sleepBeforeFind = 0; // seconds wlmscpfs sleeps before answering a C-FIND
     QStringList extraArguments;
+    // false: wlmscpfs's own default, answers without (0008,0005) whatever
+    // the file holds.
+    bool keepCharset = true;
 };
 
 class WorklistPeer {
@@ -175,8 +178,10 @@ public:
             m_process->setStandardOutputFile(logPath(), QIODevice::Append);
             // Single process, the files' character sets kept, no host
             // lookups, incomplete files served too (tests leave fields out).
-            QStringList arguments {QStringLiteral("-s"), QStringLiteral("-csk"), QStringLiteral("-dhl"),
-                                   QStringLiteral("-dfr"), QStringLiteral("-dfp"), m_dir->path()};
+            QStringList arguments {QStringLiteral("-s"), QStringLiteral("-dhl"), QStringLiteral("-dfr"),
+                                   QStringLiteral("-dfp"), m_dir->path()};
+            if (m_options.keepCharset)
+                arguments << QStringLiteral("-csk");
             if (m_options.sleepBeforeFind > 0)
                 arguments << QStringLiteral("--sleep-before") << QString::number(m_options.sleepBeforeFind);
             arguments << m_options.extraArguments << QString::number(m_port);

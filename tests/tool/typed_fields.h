@@ -42,6 +42,12 @@ inline QList<TypedField> typedFields()
         {kAccessionNumber, QStringLiteral(" A1 "), QStringLiteral("A1")},
         {kStudyUid, QStringLiteral("1.2.3"), QStringLiteral("1.2.3")},
         {kExamId, QStringLiteral(" 00112233445566778899aabbccddeeff "), QStringLiteral("00112233445566778899aabbccddeeff")},
+        {kSeriesUids, QStringLiteral("1.2.4\\1.2.5"), QStringLiteral("1.2.4\\1.2.5")},
+        {kImageInstances, QStringLiteral("0123456789abcdef:1.2.6"), QStringLiteral("0123456789abcdef:1.2.6")},
+        {kReportInstance, QStringLiteral(" 0123456789abcdef:1.2.7 "), QStringLiteral("0123456789abcdef:1.2.7")},
+        {kPersonName, QStringLiteral("Zhang^San=张^三"), QStringLiteral("Zhang^San=张^三")},
+        {kBirthDate, QStringLiteral("19790203"), QStringLiteral("19790203")},
+        {kRequestedProcedure, QStringLiteral("腹部超声"), QStringLiteral("腹部超声")},
     };
 }
 

@@ -126,9 +126,13 @@ void DicomSettingsGroup::openForm()
     peerRow(QStringLiteral("工作列表"), QStringLiteral("工作列表"), 1, &m_worklistAe, &m_worklistHost, &m_worklistPort);
     peerRow(QStringLiteral("PACS"), QStringLiteral("PACS"), 2, &m_archiveAe, &m_archiveHost, &m_archivePort);
     label(QStringLiteral("UID根"), QStringLiteral("UID根标签"), 12, 3, 64);
-    m_uidRoot = box(QStringLiteral("UID根编辑框"), 106, 3, 348);
+    m_uidRoot = box(QStringLiteral("UID根编辑框"), 106, 3, 170);
     m_uidRoot->setMaxLength(40);
     m_uidRoot->setPlaceholderText(QStringLiteral("可不填"));
+    label(QStringLiteral("编号前缀"), QStringLiteral("患者编号前缀标签"), 284, 3, 64);
+    m_patientIdPrefix = box(QStringLiteral("患者编号前缀编辑框"), 350, 3, 238);
+    m_patientIdPrefix->setMaxLength(16);
+    m_patientIdPrefix->setPlaceholderText(QStringLiteral("不填即本机AE"));
     auto* ok = placeNamed<QPushButton>(form, QStringLiteral("DICOM保存按钮"), QRect(406, 150, 86, 26), QStringLiteral("保存"));
     auto* cancel =
         placeNamed<QPushButton>(form, QStringLiteral("DICOM取消按钮"), QRect(502, 150, 86, 26), QStringLiteral("取消"));
@@ -143,6 +147,7 @@ void DicomSettingsGroup::openForm()
     m_ownAe->setText(s.ownAeTitle);
     m_charset->setCurrentIndex(s.gb18030() ? 1 : 0);
     m_uidRoot->setText(s.uidRoot);
+    m_patientIdPrefix->setText(s.patientIdPrefix);
     m_worklistAe->setText(s.worklistAeTitle);
     m_worklistHost->setText(s.worklistHost);
     m_worklistPort->setText(s.worklistPort > 0 ? QString::number(s.worklistPort) : QString());
@@ -166,6 +171,7 @@ DicomSettings DicomSettingsGroup::shown() const
     s.ownAeTitle = m_ownAe->text().trimmed();
     s.charset = m_charset->currentIndex() == 1 ? dicomsettings::kGb18030 : dicomsettings::kUtf8;
     s.uidRoot = m_uidRoot->text().trimmed();
+    s.patientIdPrefix = m_patientIdPrefix->text().trimmed();
     s.worklistAeTitle = m_worklistAe->text().trimmed();
     s.worklistHost = m_worklistHost->text().trimmed();
     s.worklistPort = port(m_worklistPort);

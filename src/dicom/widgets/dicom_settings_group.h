@@ -72,6 +72,7 @@ private:
     QLineEdit* m_ownAe = nullptr;
     QComboBox* m_charset = nullptr;
     QLineEdit* m_uidRoot = nullptr;
+    QLineEdit* m_patientIdPrefix = nullptr;
     QLineEdit* m_worklistAe = nullptr;
     QLineEdit* m_worklistHost = nullptr;
     QLineEdit* m_worklistPort = nullptr;

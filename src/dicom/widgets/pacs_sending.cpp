@@ -4,6 +4,10 @@
 #include "dicom/dicom_uid.h"
 #include "dicom/exam_study.h"
 #include "dicom/study_files.h"
+#include "dicom/study_identity.h"
+#include "dicom/widgets/send_queue_dialog.h"
+#include "records/widgets/record_tree_view.h"
+#include "window/window_layout.h"
 #include "records/schema.h"
 #include "records/widgets/record_page.h"
 #include "report/report_layout.h"
@@ -43,6 +47,24 @@ PacsSending::PacsSending(Workstation& workstation, RecordPage& recordPage, HintL
             showStatus();
     });
     connect(&m_recordPage, &RecordPage::examinationShown, this, &PacsSending::showStatus);
+    // What waits and what failed, with retry and remove; offered with an
+    // archive set, as "发送PACS" is.
+    QAction* list = m_recordPage.tree()->addPatientAction(QStringLiteral("PACS发送队列"),
+                                                          [this] { return m_settings.archiveSet(); });
+    list->setObjectName(prefixedName(workstation.layout, QStringLiteral("PACS发送队列菜单项")));
+    connect(list, &QAction::triggered, this, &PacsSending::showQueue);
+}
+
+void PacsSending::showQueue()
+{
+    if (m_queueDialog) {
+        m_queueDialog->refresh();
+        m_queueDialog->raise();
+        return;
+    }
+    m_queueDialog = new SendQueueDialog(*m_queue, m_recordPage.tree()->window());
+    m_queueDialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_queueDialog->show();
 }
 
 PacsSending::~PacsSending()
@@ -63,8 +85,18 @@ void PacsSending::useSettings(const DicomSettings& settings)
 
 void PacsSending::identify(Examination& exam) const
 {
-    if (exam.studyUid.isEmpty() && m_settings.archiveSet() && m_settings.problem().isEmpty())
+    // The date box gives the day; the examination is the save's moment, so
+    // the archive shows when it was made.
+    if (exam.time.isValid() && exam.time.hour == 0 && exam.time.minute == 0 && exam.time.second == 0) {
+        const QTime now = QTime::currentTime();
+        exam.time = ExamTime(exam.time.year, exam.time.month, exam.time.day, now.hour(), now.minute(), now.second());
+    }
+    if (!m_settings.archiveSet() || !m_settings.problem().isEmpty())
+        return;
+    if (exam.studyUid.isEmpty())
         exam.studyUid = dicom::newUid(m_settings.uidRoot);
+    // Made once and stored by the save: every send of it names this patient.
+    exam.patientId = dicom::patientIdFor(exam, m_settings.effectivePatientIdPrefix());
 }
 
 void PacsSending::examinationSaved(int itemIndex, const QList<QImage>& pictures)
@@ -80,6 +112,9 @@ bool PacsSending::sendStored(int itemIndex)
         m_hints.setHint(kNoArchive);
         return false;
     }
+    // The doctor asks again: what the archive refused for good is tried
+    // once more too.
+    m_queue->sendNow();
     return queueExamination(itemIndex, {});
 }
 
@@ -91,12 +126,31 @@ bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures)
         m_hints.setHint(QStringLiteral("读取数据库失败，未能发送此记录。"));
         return false;
     }
-    const Examination exam = row->exam;
+    // The pictures that go: the grabs after a save, else the stored report
+    // picture unless it is blank; none is the report alone.
+    QList<dicom::StudyPicture> studyPictures;
+    for (const QImage& picture : pictures) {
+        if (!picture.isNull())
+            studyPictures << dicom::StudyPicture {picture, {}};
+    }
+    if (studyPictures.isEmpty())
+        studyPictures = dicom::storedPictures(row->exam);
+    // The Patient ID and the UIDs are kept with the examination before the
+    // study goes, so that a resend is the same instances.
+    const Examination exam = dicom::settledForSend(row->exam, studyPictures, m_settings.effectivePatientIdPrefix(),
+                                                   m_settings.uidRoot);
+    if (dicom::sentFieldsDiffer(exam, row->exam)) {
+        if (!m_ws.examinationDatabase->writeSent(row->key, exam)) {
+            m_hints.setHint(QStringLiteral("未能在数据库中记下此检查的DICOM标识，未发送。"));
+            return false;
+        }
+        // The record page shows the Patient ID it now has.
+        if (m_recordPage.tree()->currentItem() == itemIndex)
+            m_recordPage.showRecord(itemIndex);
+    }
     const report::ReportPreferences preferences = m_preferences();
     const report::PaperFormat paper = report::paperFormat(m_ws.settings->a4Paper());
-    dicom::StudyOptions options;
-    options.charset = m_settings.nameCharset();
-    options.uidRoot = m_settings.uidRoot;
+    const dicom::StudyOptions options = m_settings.studyOptions();
 
     ++m_pending;
     m_hints.setHint(QStringLiteral("正在准备发送到PACS…"));
@@ -105,18 +159,12 @@ bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures)
     // thread; the window hears back here.
     QPointer<PacsSending> self(this);
     dicom::SendQueue* queue = m_queue.get();
-    QThread* worker = QThread::create([self, queue, exam, pictures, preferences, paper, options] {
+    QThread* worker = QThread::create([self, queue, exam, studyPictures, preferences, paper, options] {
         dicom::StudyInput input =
             dicom::storedExamStudy(exam, preferences, paper, options.uidRoot, dicom::examinationIdentity(exam));
         // After a save the grabs go at their own size in place of the
         // stored report picture.
-        QList<dicom::StudyPicture> grabs;
-        for (const QImage& picture : pictures) {
-            if (!picture.isNull())
-                grabs << dicom::StudyPicture {picture, {}};
-        }
-        if (!grabs.isEmpty())
-            input.pictures = grabs;
+        input.pictures = studyPictures;
         QString error;
         bool queued = false;
         if (input.reportPdf.isEmpty())
@@ -151,7 +199,8 @@ QString PacsSending::statusText(const dicom::SendState& state)
     case dicom::SendState::Sent:
         return QStringLiteral("PACS：已发送");
     case dicom::SendState::Failed:
-        return QStringLiteral("PACS：发送失败（%1）").arg(state.detail);
+        return state.permanent ? QStringLiteral("PACS：发送失败（%1），不再自动重试").arg(state.detail)
+                               : QStringLiteral("PACS：发送失败（%1）").arg(state.detail);
     }
     return QString();
 }

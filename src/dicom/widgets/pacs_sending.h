@@ -8,6 +8,7 @@
 // in the settings nothing is built or queued.
 #include "window/widgets/workstation.h"
 #include "dicom/send_queue.h"
+#include "dicom/widgets/send_queue_dialog.h"
 #include "dicom/dicom_settings.h"
 #include "report/report_values.h"
 
@@ -39,15 +40,21 @@ public:
     // New settings from the settings page: the queue sends to the new archive.
     void useSettings(const DicomSettings& settings);
 
-    // Gives an examination about to be stored a study UID of its own when
-    // an archive is set and the worklist gave none.
+    // An examination about to be stored: its time of day the save's (the
+    // date box gives the day alone); with an archive set, a study UID of
+    // its own and a Patient ID (patientIdFor) when the worklist gave none.
     void identify(Examination& exam) const;
     // After a save: the examination at `itemIndex` goes with these
-    // pictures (the stored report picture when there are none).
+    // pictures (the stored report picture, unless blank, when there are
+    // none; no picture at all sends the report alone).
     void examinationSaved(int itemIndex, const QList<QImage>& pictures);
     // "发送PACS": the stored examination at `itemIndex` goes again. False
     // with the reason on the hint line when it could not be queued.
     bool sendStored(int itemIndex);
+    // The dialog of what waits and what failed ("PACS发送队列" in the
+    // record tree's menu).
+    void showQueue();
+    SendQueueDialog* queueDialog() const { return m_queueDialog; }
     // Building and queueing that have not finished yet.
     int pending() const { return m_pending; }
 
@@ -69,6 +76,7 @@ private:
     std::unique_ptr<dicom::SendQueue> m_queue;
     QList<QPointer<QThread>> m_workers;
     int m_pending = 0;
+    QPointer<SendQueueDialog> m_queueDialog;
 };
 
 } // namespace wolan

@@ -192,16 +192,19 @@ void WorklistPanel::choose(int row)
     m_chosen.patientId = e.patientId;
     m_chosen.accessionNumber = e.accessionNumber;
     m_chosen.studyUid = e.studyInstanceUid;
+    m_chosen.personName = e.personName;
+    m_chosen.birthDate = e.birthDate.isValid() ? e.birthDate.toString(QStringLiteral("yyyyMMdd")) : QString();
+    m_chosen.requestedProcedure = e.requestedProcedure;
     m_chosenName = schema::removeBlanks(e.name);
+    // Every box the entry speaks to takes what it gives, and one it leaves
+    // out is emptied: nothing of the patient before stays beside this one.
     m_header.nameBox()->setText(e.name);
     m_header.sexBox()->setText(sexText(e.sex));
     m_header.ageBox()->setText(age.age);
     if (age.unit >= 0)
         m_header.unitLabel()->setText(schema::ageUnitText(age.unit));
-    if (!e.department.isEmpty())
-        m_header.departmentBox()->setCurrentText(e.department);
-    if (!e.referringPhysician.isEmpty())
-        m_header.referrerBox()->setCurrentText(e.referringPhysician);
+    m_header.departmentBox()->setCurrentText(e.department);
+    m_header.referrerBox()->setCurrentText(e.referringPhysician);
     showIdentifiers();
     if (m_dialog)
         m_dialog->close();
