@@ -95,7 +95,8 @@ private:
     // After the tree was built anew: the shown record follows its row, and
     // the page empties when that went.
     void followRefreshedTree();
-    void showPatient(const TableRow& row);
+    // `recordNumber`: the row's place among the patient rows.
+    void showPatient(const TableRow& row, int recordNumber);
     void showEmpty();
     void placeAddress(int addressKind);
     void showIdentifiers();

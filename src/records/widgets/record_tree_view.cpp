@@ -96,6 +96,11 @@ RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { onExpansion(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { onExpansion(index, false); });
 
+    // A month opened on a department database is read on a worker.
+    m_model->setReader([this](const std::function<void(const ExamTable&)>& work) {
+        return runOnTable([&work](ExamTable& table) { work(table); });
+    });
+
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(kRefreshDelayMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &RecordTreeView::onRefreshDue);
@@ -225,6 +230,18 @@ bool RecordTreeView::readTreeRows(ExamTable* table, bool probe, RecordTreeModel:
         read(*table);
     }
     return reachable;
+}
+
+bool RecordTreeView::runOnTable(const std::function<void(ExamTable&)>& work) const
+{
+    ExamTable* table = m_database();
+    if (!table)
+        return false;
+    const std::shared_ptr<ExamTable> shared = m_sharedDatabase ? m_sharedDatabase() : nullptr;
+    if (shared && shared.get() == table && table->shared())
+        return TableJob::run(shared, work);
+    work(*table);
+    return true;
 }
 
 RecordTreeView::OpenState RecordTreeView::openState() const
@@ -381,7 +398,9 @@ void RecordTreeView::onExpansion(const QModelIndex& index, bool expanded)
     // the folder's row is still there, else once the tree caught up.
     const NodeRow row = nodeRow(item);
     if (row == NodeRow::Same) {
-        const NodeImages images = table->writeExpanded(item, expanded, m_model->imageOf(item));
+        const int image = m_model->imageOf(item);
+        NodeImages images;
+        runOnTable([&](ExamTable& written) { images = written.writeExpanded(item, expanded, image); });
         if (images.changed)
             m_model->setImages(item, images.image, images.selectedImage);
     } else if (row == NodeRow::Moved) {
@@ -528,7 +547,11 @@ RecordTreeView::NodeRow RecordTreeView::nodeRow(int itemIndex) const
     if (!table || !table->shared())
         return NodeRow::Same;
     qint64 key = 0;
-    if (!table->readItemRange(itemIndex, itemIndex, RowFields::Tree, [&](const TableRow& row) { key = row.key; }))
+    bool read = false;
+    runOnTable([&](const ExamTable& from) {
+        read = from.readItemRange(itemIndex, itemIndex, RowFields::Tree, [&](const TableRow& row) { key = row.key; });
+    });
+    if (!read)
         return NodeRow::Unread;
     return key > 0 && key == m_model->keyOf(itemIndex) ? NodeRow::Same : NodeRow::Moved;
 }
