@@ -149,13 +149,13 @@ void RecordPage::showRecord(int itemIndex)
 {
     ExamTable* table = m_database();
     if (table && table->shared() && itemIndex >= 0) {
-        showNodeRecord(*table, itemIndex, true);
+        showNodeRecord(itemIndex, true);
         return;
     }
     showRow(table && itemIndex >= 0 ? table->row(itemIndex) : std::nullopt);
 }
 
-void RecordPage::showNodeRecord(const ExamTable& table, int itemIndex, bool anyPlace)
+void RecordPage::showNodeRecord(int itemIndex, bool anyPlace)
 {
     // Another workstation's deletion moves the later rows up, so the row
     // now at `itemIndex` may not be the one the node stands for: the row is
@@ -218,7 +218,7 @@ void RecordPage::revealRecord(int itemIndex)
     // there that stands for another row shows nothing.
     ExamTable* table = m_database();
     if (table && table->shared() && itemIndex >= 0)
-        showNodeRecord(*table, itemIndex, false);
+        showNodeRecord(itemIndex, false);
     else
         showRecord(itemIndex);
 }

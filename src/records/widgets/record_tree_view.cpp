@@ -198,7 +198,7 @@ bool RecordTreeView::rebuild(bool tellUnreachable)
     setUpdatesEnabled(false);
     const bool read = m_model->build(*table, std::move(rows));
     collapseAll();
-    restoreOpenState(state, *table);
+    restoreOpenState(state);
     setUpdatesEnabled(true);
     m_building = false;
     if (!read) {
@@ -267,7 +267,7 @@ RecordTreeView::OpenState RecordTreeView::openState() const
     return state;
 }
 
-void RecordTreeView::restoreOpenState(const OpenState& state, const ExamTable& table)
+void RecordTreeView::restoreOpenState(const OpenState& state)
 {
     const std::function<void(const QModelIndex&, const QString&)> walk = [&](const QModelIndex& parent,
                                                                              const QString& path) {
@@ -287,7 +287,9 @@ void RecordTreeView::restoreOpenState(const OpenState& state, const ExamTable& t
     // A row's place by its key; -1 when it went (or the node no longer
     // stands for it).
     const auto placeOf = [&](qint64 key) {
-        const int item = key > 0 ? table.placeOfRow(key).itemIndex : -1;
+        int item = -1;
+        if (key > 0)
+            runOnTable([&](const ExamTable& from) { item = from.placeOfRow(key).itemIndex; });
         return item >= 0 && m_model->keyOf(item) == key ? item : -1;
     };
     setCurrentItem(placeOf(state.currentKey));
@@ -536,7 +538,8 @@ void RecordTreeView::countCurrent()
     ExamTable* table = m_database();
     if (item < 0 || !table || !nodeStillThere(item))
         return;
-    const QString text = table->countMessage(item);
+    QString text;
+    runOnTable([&](const ExamTable& counted) { text = counted.countMessage(item); });
     if (!text.isEmpty() && m_dialogs.inform)
         m_dialogs.inform(QStringLiteral("提示"), text);
 }

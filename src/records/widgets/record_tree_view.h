@@ -155,7 +155,7 @@ private:
     // moved.
     bool nodeStillThere(int itemIndex);
     OpenState openState() const;
-    void restoreOpenState(const OpenState& state, const ExamTable& table);
+    void restoreOpenState(const OpenState& state);
     bool isAncestorOrSelf(int ancestor, int item) const;
     NodeKind kindOf(int itemIndex) const;
 
