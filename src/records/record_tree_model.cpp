@@ -39,6 +39,7 @@ RecordTreeModel::~RecordTreeModel() = default;
 
 void RecordTreeModel::reset()
 {
+    ++m_generation;
     m_folders.clear();
     m_leading.clear();
     m_roots.clear();
@@ -204,13 +205,33 @@ void RecordTreeModel::openFolder(Node* folder)
     std::vector<Node*> made;
     std::vector<Node*> top; // the rows right under the folder, in order
     made.reserve(size_t(folder->ownRows));
+    // The rows are read first, perhaps on a worker, which must not touch
+    // the model; the nodes are made from them here.
+    std::vector<TableRow> rows;
+    bool read = false;
+    const quint64 generation = m_generation;
+    const auto readRows = [&](const ExamTable& table) {
+        read = table.readItemRange(first, last, RowFields::Tree, [&](const TableRow& row) {
+            if (rows.size() < size_t(folder->ownRows))
+                rows.push_back(row);
+        });
+    };
+    if (m_reader) {
+        if (!m_reader(readRows))
+            return;
+    } else if (m_store) {
+        readRows(ExamTable(*m_store));
+    }
+    // The read may have let the window's events through: the rows are
+    // placed only in the tree they were read for, into a folder still
+    // waiting for them.
+    if (generation != m_generation || !hasUnreadRows(folder) || folder->itemIndex + folder->ownRows != last)
+        return;
     // The walk of the build, from the folder down: a row whose parent is not
     // on the chain stays in the folder it follows, as the nodes after the
     // folder in pre-order are its own.
     Chain chain {{folder->itemIndex, folder}};
-    bool read = m_store && ExamTable(*m_store).readItemRange(first, last, RowFields::Tree, [&](const TableRow& row) {
-        if (made.size() >= size_t(folder->ownRows))
-            return;
+    for (const TableRow& row : rows) {
         Node* node = newNode(row);
         node->itemIndex = first + int(made.size());
         Node* parent = parentOnChain(chain, row.parentIndex);
@@ -227,7 +248,7 @@ void RecordTreeModel::openFolder(Node* folder)
         }
         chain.emplace_back(node->itemIndex, node);
         made.push_back(node);
-    });
+    }
     if (made.size() < size_t(folder->ownRows))
         read = false;
     made.resize(size_t(folder->ownRows), nullptr);

@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QHash>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace wolan {
@@ -44,6 +45,14 @@ public:
     static TreeRows readTree(const ExamTable& table);
     bool build(const ExamTable& table, TreeRows rows);
     void clear();
+
+    // How a folder's rows are read when it opens: `work` reads the table
+    // the model was built from, here or elsewhere (a department database on
+    // a worker, the window painting meanwhile); false when it was not run,
+    // the folder then staying unread until asked again. Unset, the rows are
+    // read here from the store of the last build.
+    using Reader = std::function<bool(const std::function<void(const ExamTable&)>& work)>;
+    void setReader(Reader reader) { m_reader = std::move(reader); }
 
     // Rows of the table the model stands for, its folders opened or not.
     int nodeCount() const { return m_count; }
@@ -145,6 +154,8 @@ private:
     QString m_texts;
     int m_count = 0;
     SqlStore* m_store = nullptr; // where the folders' rows are read from
+    Reader m_reader;
+    quint64 m_generation = 0; // counts the builds and clears, whose nodes go
     mutable QHash<quint64, QIcon> m_icons;
 };
 

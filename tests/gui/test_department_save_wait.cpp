@@ -7,6 +7,7 @@
 #include "compose/widgets/exam_save.h"
 #include "gui/test_department_rooms.h"
 #include "platform/server_store.h"
+#include "records/widgets/record_page.h"
 #include "records/widgets/record_tree_view.h"
 #include "support/tcp_proxy.h"
 
@@ -84,16 +85,18 @@ struct Beat {
 };
 
 // The proxy stalled from now until, after `ms`, every connection through
-// it is cut and traffic passes again: done by a thread of its own, so that
-// a window that stops (the fault looked for) cannot keep the test waiting.
+// it is cut (unless `cut` is false) and traffic passes again: done by a
+// thread of its own, so that a window that stops (the fault looked for)
+// cannot keep the test waiting.
 class StallFor {
 public:
-    StallFor(TcpProxy& proxy, int ms) : m_proxy(proxy)
+    StallFor(TcpProxy& proxy, int ms, bool cut = true) : m_proxy(proxy)
     {
         proxy.setStalled(true);
-        m_thread = std::thread([this, ms] {
+        m_thread = std::thread([this, ms, cut] {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-            m_proxy.cutAll();
+            if (cut)
+                m_proxy.cutAll();
             m_proxy.setStalled(false);
         });
     }
@@ -144,6 +147,54 @@ TEST_P(DepartmentSaveWait, TheWindowKeepsItsBeatWhileADeletionAndATreeReadWaitOn
     }
     EXPECT_TRUE(dialogs.take().isEmpty());
     EXPECT_EQ(nodeTexts(*a.model()), rowTexts(*freshConnection()));
+}
+
+TEST_P(DepartmentSaveWait, TheWindowKeepsItsBeatWhileAMonthAndARecordAreReadFromAStalledServer)
+{
+    enum { Year2023 = 0, March = 1, LiSi = 3 };
+    Room a(proxied, GetParam());
+    a.driver().toggle(Year2023);
+    ASSERT_TRUE(a.driver().expanded(Year2023));
+    const QModelIndex march = a.model()->indexOfItem(March);
+    ASSERT_EQ(a.model()->rowCount(march), 0);
+
+    // The month's rows, read when the doctor opens it, wait for the server
+    // while the window goes on; then it shows them.
+    {
+        Beat beat;
+        StallFor stall(*proxy, 1000, false);
+        a.driver().toggle(March);
+        EXPECT_GE(beat.ticks, 40);
+        EXPECT_LE(beat.longestGap, 100);
+    }
+    EXPECT_TRUE(a.driver().expanded(March));
+    ASSERT_EQ(a.model()->rowCount(march), 3);
+    EXPECT_EQ(nodeTexts(*a.model()), rowTexts(*freshConnection()));
+
+    // So does the examination of a patient the doctor clicks.
+    {
+        Beat beat;
+        StallFor stall(*proxy, 1000, false);
+        a.driver().clickItem(LiSi);
+        EXPECT_GE(beat.ticks, 40);
+        EXPECT_LE(beat.longestGap, 100);
+    }
+    EXPECT_EQ(a.shownName(), QStringLiteral("李四"));
+    EXPECT_EQ(a.currentText(), a.model()->textOf(LiSi));
+    EXPECT_TRUE(dialogs.take().isEmpty());
+
+    // A read cut off by the lost connection tells as before.
+    {
+        StallFor stall(*proxy, 300);
+        a.driver().clickItem(LiSi + 1);
+    }
+    QList<ShownDialog> told;
+    ASSERT_TRUE(settle([&] {
+        told += dialogs.take();
+        return !told.isEmpty();
+    }));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].text, kRecordReadFailed + QLatin1Char('\n') + kConnectionLost);
 }
 
 TEST_P(DepartmentSaveWait, TheWindowKeepsItsBeatWhileASaveWaitsOnAStalledServer)

@@ -109,8 +109,9 @@ void RecordPage::clearTree()
 
 void RecordPage::followShownRecord()
 {
-    ExamTable* table = m_database();
-    const RowPlace place = table && m_shown.valid() ? table->placeOfRow(m_shown.rowKey) : RowPlace();
+    RowPlace place;
+    if (m_shown.valid())
+        m_tree->runOnTable([&](const ExamTable& table) { place = table.placeOfRow(m_shown.rowKey); });
     if (place.recordNumber > 0)
         m_shown.recordNumber = place.recordNumber;
     else
@@ -148,20 +149,31 @@ void RecordPage::showRecord(int itemIndex)
 {
     ExamTable* table = m_database();
     if (table && table->shared() && itemIndex >= 0) {
-        showNodeRecord(*table, itemIndex, true);
+        showNodeRecord(itemIndex, true);
         return;
     }
     showRow(table && itemIndex >= 0 ? table->row(itemIndex) : std::nullopt);
 }
 
-void RecordPage::showNodeRecord(const ExamTable& table, int itemIndex, bool anyPlace)
+void RecordPage::showNodeRecord(int itemIndex, bool anyPlace)
 {
     // Another workstation's deletion moves the later rows up, so the row
     // now at `itemIndex` may not be the one the node stands for: the row is
     // read by the node's key, and found elsewhere the tree is behind.
+    // Read with the row's record number, on a worker: the window paints
+    // while the server answers.
     const qint64 key = treeModel()->keyOf(itemIndex);
     std::optional<TableRow> row;
-    if (key > 0 && !table.readRowsByKeys(RowFields::Everything, {key}, [&](const TableRow& r) { row = r; })) {
+    int recordNumber = 0;
+    bool read = true;
+    if (key > 0) {
+        read = m_tree->runOnTable([&](const ExamTable& from) {
+            read = from.readRowsByKeys(RowFields::Everything, {key}, [&](const TableRow& r) { row = r; });
+            if (read && row && schema::isPatientImage(row->image))
+                recordNumber = from.placeOfRow(row->key).recordNumber;
+        }) && read;
+    }
+    if (!read) {
         m_tree->warnFailure(kRecordReadFailed, true);
         showEmpty();
         return;
@@ -172,13 +184,16 @@ void RecordPage::showNodeRecord(const ExamTable& table, int itemIndex, bool anyP
         if (!anyPlace)
             m_tree->setCurrentItem(-1);
     }
-    showRow(inPlace || anyPlace ? row : std::nullopt);
+    if ((inPlace || anyPlace) && row && schema::isPatientImage(row->image))
+        showPatient(*row, recordNumber);
+    else
+        showEmpty();
 }
 
 void RecordPage::showRow(const std::optional<TableRow>& row)
 {
     if (row && schema::isPatientImage(row->image))
-        showPatient(*row);
+        showPatient(*row, m_database()->placeOfRow(row->key).recordNumber);
     else
         showEmpty();
 }
@@ -203,14 +218,14 @@ void RecordPage::revealRecord(int itemIndex)
     // there that stands for another row shows nothing.
     ExamTable* table = m_database();
     if (table && table->shared() && itemIndex >= 0)
-        showNodeRecord(*table, itemIndex, false);
+        showNodeRecord(itemIndex, false);
     else
         showRecord(itemIndex);
 }
 
-void RecordPage::showPatient(const TableRow& row)
+void RecordPage::showPatient(const TableRow& row, int recordNumber)
 {
-    m_shown.recordNumber = m_database()->placeOfRow(row.key).recordNumber;
+    m_shown.recordNumber = recordNumber;
     m_shown.itemName = row.itemName;
     m_shown.rowKey = row.key;
 

@@ -90,12 +90,13 @@ signals:
 private:
     // showRecord on a department database; `anyPlace`: the node's row is
     // shown even when it no longer stands at `itemIndex`.
-    void showNodeRecord(const ExamTable& table, int itemIndex, bool anyPlace);
+    void showNodeRecord(int itemIndex, bool anyPlace);
     void showRow(const std::optional<TableRow>& row);
     // After the tree was built anew: the shown record follows its row, and
     // the page empties when that went.
     void followRefreshedTree();
-    void showPatient(const TableRow& row);
+    // `recordNumber`: the row's place among the patient rows.
+    void showPatient(const TableRow& row, int recordNumber);
     void showEmpty();
     void placeAddress(int addressKind);
     void showIdentifiers();

@@ -96,6 +96,11 @@ RecordTreeView::RecordTreeView(const QString& prefix, std::function<ExamTable*()
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { onExpansion(index, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { onExpansion(index, false); });
 
+    // A month opened on a department database is read on a worker.
+    m_model->setReader([this](const std::function<void(const ExamTable&)>& work) {
+        return runOnTable([&work](ExamTable& table) { work(table); });
+    });
+
     m_refreshTimer->setSingleShot(true);
     m_refreshTimer->setInterval(kRefreshDelayMs);
     connect(m_refreshTimer, &QTimer::timeout, this, &RecordTreeView::onRefreshDue);
@@ -193,7 +198,7 @@ bool RecordTreeView::rebuild(bool tellUnreachable)
     setUpdatesEnabled(false);
     const bool read = m_model->build(*table, std::move(rows));
     collapseAll();
-    restoreOpenState(state, *table);
+    restoreOpenState(state);
     setUpdatesEnabled(true);
     m_building = false;
     if (!read) {
@@ -227,6 +232,18 @@ bool RecordTreeView::readTreeRows(ExamTable* table, bool probe, RecordTreeModel:
     return reachable;
 }
 
+bool RecordTreeView::runOnTable(const std::function<void(ExamTable&)>& work) const
+{
+    ExamTable* table = m_database();
+    if (!table)
+        return false;
+    const std::shared_ptr<ExamTable> shared = m_sharedDatabase ? m_sharedDatabase() : nullptr;
+    if (shared && shared.get() == table && table->shared())
+        return TableJob::run(shared, work);
+    work(*table);
+    return true;
+}
+
 RecordTreeView::OpenState RecordTreeView::openState() const
 {
     OpenState state;
@@ -250,7 +267,7 @@ RecordTreeView::OpenState RecordTreeView::openState() const
     return state;
 }
 
-void RecordTreeView::restoreOpenState(const OpenState& state, const ExamTable& table)
+void RecordTreeView::restoreOpenState(const OpenState& state)
 {
     const std::function<void(const QModelIndex&, const QString&)> walk = [&](const QModelIndex& parent,
                                                                              const QString& path) {
@@ -270,7 +287,9 @@ void RecordTreeView::restoreOpenState(const OpenState& state, const ExamTable& t
     // A row's place by its key; -1 when it went (or the node no longer
     // stands for it).
     const auto placeOf = [&](qint64 key) {
-        const int item = key > 0 ? table.placeOfRow(key).itemIndex : -1;
+        int item = -1;
+        if (key > 0)
+            runOnTable([&](const ExamTable& from) { item = from.placeOfRow(key).itemIndex; });
         return item >= 0 && m_model->keyOf(item) == key ? item : -1;
     };
     setCurrentItem(placeOf(state.currentKey));
@@ -381,7 +400,9 @@ void RecordTreeView::onExpansion(const QModelIndex& index, bool expanded)
     // the folder's row is still there, else once the tree caught up.
     const NodeRow row = nodeRow(item);
     if (row == NodeRow::Same) {
-        const NodeImages images = table->writeExpanded(item, expanded, m_model->imageOf(item));
+        const int image = m_model->imageOf(item);
+        NodeImages images;
+        runOnTable([&](ExamTable& written) { images = written.writeExpanded(item, expanded, image); });
         if (images.changed)
             m_model->setImages(item, images.image, images.selectedImage);
     } else if (row == NodeRow::Moved) {
@@ -517,7 +538,8 @@ void RecordTreeView::countCurrent()
     ExamTable* table = m_database();
     if (item < 0 || !table || !nodeStillThere(item))
         return;
-    const QString text = table->countMessage(item);
+    QString text;
+    runOnTable([&](const ExamTable& counted) { text = counted.countMessage(item); });
     if (!text.isEmpty() && m_dialogs.inform)
         m_dialogs.inform(QStringLiteral("提示"), text);
 }
@@ -528,7 +550,11 @@ RecordTreeView::NodeRow RecordTreeView::nodeRow(int itemIndex) const
     if (!table || !table->shared())
         return NodeRow::Same;
     qint64 key = 0;
-    if (!table->readItemRange(itemIndex, itemIndex, RowFields::Tree, [&](const TableRow& row) { key = row.key; }))
+    bool read = false;
+    runOnTable([&](const ExamTable& from) {
+        read = from.readItemRange(itemIndex, itemIndex, RowFields::Tree, [&](const TableRow& row) { key = row.key; });
+    });
+    if (!read)
         return NodeRow::Unread;
     return key > 0 && key == m_model->keyOf(itemIndex) ? NodeRow::Same : NodeRow::Moved;
 }

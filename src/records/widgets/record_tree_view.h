@@ -59,6 +59,10 @@ public:
         m_sharedDatabase = std::move(database);
     }
     void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
+    // Runs `work` on the open table: on a department database on a worker,
+    // the window painting meanwhile (TableJob), on a file here. False, with
+    // nothing run, when there is no table or another job holds it.
+    bool runOnTable(const std::function<void(ExamTable&)>& work) const;
 
     // Builds the tree from the database, every folder collapsed; empty when
     // there is none. A month's patients are read when it is opened. When the
@@ -151,7 +155,7 @@ private:
     // moved.
     bool nodeStillThere(int itemIndex);
     OpenState openState() const;
-    void restoreOpenState(const OpenState& state, const ExamTable& table);
+    void restoreOpenState(const OpenState& state);
     bool isAncestorOrSelf(int ancestor, int item) const;
     NodeKind kindOf(int itemIndex) const;
 
