@@ -8,6 +8,7 @@
 #include "gui/window_fixture.h"
 #include "preferences/workstation_settings.h"
 
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <fstream>
@@ -118,6 +119,11 @@ class AddressSpaceLimit {
 public:
     AddressSpaceLimit()
     {
+        // Qt scales large pictures on threads of its own, made when first
+        // needed: a thread cannot be made under the limit (its stack alone
+        // is more), and a paint waiting for one would wait for ever. A large
+        // smooth scaling first makes them, and they stay for the next one.
+        QImage(2400, 2400, QImage::Format_RGB32).scaled(1200, 1200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         getrlimit(RLIMIT_AS, &m_old);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
