@@ -3,6 +3,7 @@
 #include "dicom/send_queue.h"
 
 #include "dicom/dicom_uid.h"
+#include "dicom/storage_commitment.h"
 #include "platform/atomic_file.h"
 
 #include <QDir>
@@ -39,6 +40,7 @@ constexpr auto kLongestSleep = std::chrono::seconds(30);
 const QString kItems = QStringLiteral("items");
 const QString kIncoming = QStringLiteral("incoming");
 const QString kLedger = QStringLiteral("sent.txt");
+const QString kCommitmentLedger = QStringLiteral("commitment.txt");
 const QString kManifest = QStringLiteral("manifest.json");
 const QString kRetry = QStringLiteral("retry.json");
 
@@ -66,6 +68,11 @@ struct Item {
 struct LedgerEntry {
     QDateTime time;
     int files = 0;
+};
+
+struct CommitmentEntry {
+    SendState::Commitment state = SendState::NotCommitted;
+    int failed = 0;
 };
 
 QString newItemId()
@@ -186,12 +193,17 @@ struct SendQueue::Core {
     std::map<QString, Item> items; // by id: the order they were enqueued in
     QHash<QString, LedgerEntry> ledger;
     int ledgerLines = 0;
+    QHash<QString, CommitmentEntry> commitments;
+    // Takes the archive's commitment reports; made by the worker when the
+    // settings ask for it, interrupted by a stop.
+    std::shared_ptr<CommitmentListener> listener;
     StoreCancel cancel;
     std::function<void(const QString& studyUid)> notify;
 
     QString itemsFolder() const { return folder + QLatin1Char('/') + kItems; }
     QString incomingFolder() const { return folder + QLatin1Char('/') + kIncoming; }
     QString ledgerPath() const { return folder + QLatin1Char('/') + kLedger; }
+    QString commitmentPath() const { return folder + QLatin1Char('/') + kCommitmentLedger; }
 
     std::chrono::milliseconds retryDelay(int attempts) const
     {
@@ -202,6 +214,9 @@ struct SendQueue::Core {
 
     void load();
     void readLedger();
+    void readCommitments();
+    void recordCommitment(const QString& studyUid, const CommitmentEntry& entry);
+    void askCommitment(const ArchiveSettings& to, const Item& item);
     bool appendToLedger(const QString& studyUid, int files);
     void finishItem(const Item& item);
     bool commitStaged(const QString& id, const QString& staging, const QString& studyUid,
@@ -233,12 +248,36 @@ void SendQueue::Core::readLedger()
     }
 }
 
+void SendQueue::Core::readCommitments()
+{
+    QFile file(commitmentPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split('\t');
+        if (fields.size() != 3)
+            continue;
+        const QString uid = QString::fromLatin1(fields[0]);
+        bool ok = false;
+        const int failed = fields[2].toInt(&ok);
+        if (!isValidUid(uid) || !ok || failed < 0)
+            continue;
+        if (fields[1] == "committed")
+            commitments.insert(uid, {SendState::Committed, 0});
+        else if (fields[1] == "failed")
+            commitments.insert(uid, {SendState::SomeFailed, failed});
+        else if (fields[1] == "asked")
+            commitments.remove(uid);
+    }
+}
+
 void SendQueue::Core::load()
 {
     QDir().mkpath(folder);
     // What a crash left half enqueued never became an item.
     QDir(incomingFolder()).removeRecursively();
     readLedger();
+    readCommitments();
     const QDir itemsDir(itemsFolder());
     for (const QString& id : itemsDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString itemFolder = itemsDir.filePath(id);
@@ -301,6 +340,73 @@ bool SendQueue::Core::appendToLedger(const QString& studyUid, int files)
     if (!existed)
         atomicfile::syncFolder(folder);
     return synced;
+}
+
+// Called without the lock held. A line per change, synced; the last line
+// of a study counts.
+void SendQueue::Core::recordCommitment(const QString& studyUid, const CommitmentEntry& entry)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (entry.state == SendState::NotCommitted)
+            commitments.remove(studyUid);
+        else
+            commitments.insert(studyUid, entry);
+    }
+    const char* word = entry.state == SendState::Committed ? "committed" : entry.state == SendState::SomeFailed ? "failed" : "asked";
+    const QByteArray line = studyUid.toLatin1() + '\t' + word + '\t' + QByteArray::number(entry.failed) + '\n';
+    QFile file(commitmentPath());
+    if (file.open(QIODevice::Append | QIODevice::Unbuffered) && file.write(line) == line.size()) {
+        file.close();
+        atomicfile::syncFile(commitmentPath());
+    }
+}
+
+// Called without the lock held, after the study was stored whole: asks the
+// archive to commit its instances and waits (bounded) for the report. A
+// report that does not come leaves the study sent; the next send of it
+// asks again.
+void SendQueue::Core::askCommitment(const ArchiveSettings& to, const Item& item)
+{
+    std::shared_ptr<CommitmentListener> current;
+    {
+        std::lock_guard lock(mutex);
+        if (stop)
+            return;
+        if (!listener || listener->port() != to.commitmentPort || listener->archiveAeTitle() != to.archive.aeTitle)
+            listener.reset();
+        current = listener;
+    }
+    if (!current) {
+        auto made = std::make_shared<CommitmentListener>(to.ownAeTitle, to.archive.aeTitle, to.commitmentPort);
+        QString reason;
+        // Without the port the report can still come on the request's own
+        // association.
+        if (made->start(&reason)) {
+            std::lock_guard lock(mutex);
+            listener = made;
+            current = made;
+            if (stop)
+                current->interrupt();
+        }
+    }
+    recordCommitment(item.studyUid, {SendState::NotCommitted, 0});
+    CommitmentRequest request;
+    request.ownAeTitle = to.ownAeTitle;
+    request.archive = to.archive;
+    request.transactionUid = newUid(QString());
+    for (const QueuedFile& file : item.files)
+        request.instances.append({file.sopClass, file.sopInstance});
+    request.timeoutSeconds = options.timeouts.responseSeconds;
+    request.reportSeconds = options.commitmentWaitSeconds;
+    QString error;
+    const std::optional<CommitmentReport> report = requestCommitment(request, current.get(), &error);
+    if (!report)
+        return;
+    if (report->allCommitted())
+        recordCommitment(item.studyUid, {SendState::Committed, 0});
+    else
+        recordCommitment(item.studyUid, {SendState::SomeFailed, qMax(1, report->failed)});
 }
 
 // The ledger learns of the study before the item goes, so a crash in
@@ -454,6 +560,10 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
         items.erase(id);
         lock.unlock();
         notify(study);
+        if (to.commitment) {
+            askCommitment(to, finishedItem);
+            notify(study);
+        }
         lock.lock();
         return;
     }
@@ -523,6 +633,8 @@ SendQueue::~SendQueue()
         std::unique_lock lock(m_core->mutex);
         m_core->stop = true;
         m_core->cancel.finishing();
+        if (m_core->listener)
+            m_core->listener->interrupt();
         m_core->wake.notify_all();
         if (!m_core->wake.wait_for(lock, kStopGrace, [this] { return m_core->finished; })) {
             lock.unlock();
@@ -734,6 +846,11 @@ SendState SendQueue::state(const QString& studyUid) const
         state.kind = SendState::Sent;
         state.acknowledged = state.total = sent->files;
         state.detail = QStringLiteral("已发送（%1）").arg(sent->time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        const auto committed = m_core->commitments.constFind(studyUid);
+        if (committed != m_core->commitments.cend()) {
+            state.commitment = committed->state;
+            state.commitFailed = committed->failed;
+        }
     }
     return state;
 }

@@ -1,0 +1,139 @@
+// Storage commitment against Orthanc: a study sent with commitment on is
+// committed after the archive's report (which Orthanc sends on a new
+// association to the workstation's port), and a restart remembers it; with
+// commitment off nothing is asked; a report that never comes leaves the
+// study sent within the bound, and the queue goes on.
+#include "pacs_support.h"
+
+#include "dicom/dicom_uid.h"
+#include "dicom/send_queue.h"
+#include "dicom/widgets/pacs_sending.h"
+#include "support/orthanc_peer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace wolan;
+using namespace wolan::test;
+using dicom::SendState;
+
+namespace {
+
+const QString kOwnAe = QStringLiteral("WOLANWS");
+
+template <typename F>
+bool waitUntil(F condition, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+struct CommitmentSetup {
+    OrthancPeer archive;
+    QTemporaryDir dir;
+    int listenPort = 0;
+
+    // Orthanc reports to `reportPort` (0: the port the workstation listens on).
+    bool start(int reportPort = 0)
+    {
+        listenPort = freeLoopbackPort();
+        OrthancPeer::Options options;
+        options.workstationPort = reportPort > 0 ? reportPort : listenPort;
+        return listenPort > 0 && archive.start(options);
+    }
+    dicom::ArchiveSettings settings(bool commitment) const
+    {
+        dicom::ArchiveSettings s;
+        s.ownAeTitle = kOwnAe;
+        s.archive = archive.peer();
+        s.commitment = commitment;
+        s.commitmentPort = listenPort;
+        return s;
+    }
+    std::unique_ptr<dicom::SendQueue> queue(int waitSeconds = 30) const
+    {
+        dicom::SendQueueOptions options;
+        options.retryBase = std::chrono::milliseconds(200);
+        options.timeouts = {5, 5, 15};
+        options.commitmentWaitSeconds = waitSeconds;
+        return std::make_unique<dicom::SendQueue>(dir.filePath(QStringLiteral("queue")), options);
+    }
+};
+
+} // namespace
+
+TEST(StorageCommitment, ACommittedStudyIsConfirmedAndARestartRemembersIt)
+{
+    CommitmentSetup setup;
+    ASSERT_TRUE(setup.start()) << setup.archive.error().toStdString();
+    const QString uid = dicom::newUid(QString());
+    {
+        auto queue = setup.queue();
+        queue->setArchive(setup.settings(true));
+        QString error;
+        ASSERT_TRUE(queue->enqueueStudy(sampleStudy(uid), {}, &error)) << error.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return queue->state(uid).commitment == SendState::Committed; }, 60000))
+            << PacsSending::statusText(queue->state(uid)).toStdString() << "\n" << setup.archive.log().toStdString();
+        const SendState state = queue->state(uid);
+        EXPECT_EQ(state.kind, SendState::Sent);
+        EXPECT_EQ(state.commitFailed, 0);
+        EXPECT_EQ(PacsSending::statusText(state), QStringLiteral("PACS：已确认归档"));
+        EXPECT_EQ(setup.archive.count(QStringLiteral("instances")), state.total);
+    }
+    // A new queue on the same folder reads it from the disk.
+    auto again = setup.queue();
+    EXPECT_EQ(again->state(uid).commitment, SendState::Committed);
+    EXPECT_EQ(PacsSending::statusText(again->state(uid)), QStringLiteral("PACS：已确认归档"));
+}
+
+TEST(StorageCommitment, WithCommitmentOffNothingIsAsked)
+{
+    CommitmentSetup setup;
+    ASSERT_TRUE(setup.start()) << setup.archive.error().toStdString();
+    auto queue = setup.queue();
+    queue->setArchive(setup.settings(false));
+    const QString uid = dicom::newUid(QString());
+    QString error;
+    ASSERT_TRUE(queue->enqueueStudy(sampleStudy(uid), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return queue->state(uid).kind == SendState::Sent; }, 30000));
+    // Long enough for a report that would come.
+    QThread::msleep(1500);
+    EXPECT_EQ(queue->state(uid).commitment, SendState::NotCommitted);
+    EXPECT_EQ(PacsSending::statusText(queue->state(uid)), QStringLiteral("PACS：已发送"));
+    EXPECT_FALSE(QFile::exists(queue->folder() + QStringLiteral("/commitment.txt")));
+}
+
+TEST(StorageCommitment, AReportThatNeverComesLeavesTheStudySentWithinTheBound)
+{
+    CommitmentSetup setup;
+    // Orthanc reports to a port nobody listens on.
+    ASSERT_TRUE(setup.start(freeLoopbackPort())) << setup.archive.error().toStdString();
+    auto queue = setup.queue(3);
+    queue->setArchive(setup.settings(true));
+    const QString first = dicom::newUid(QString());
+    const QString second = dicom::newUid(QString());
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(queue->enqueueStudy(sampleStudy(first), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(queue->enqueueStudy(sampleStudy(second, QStringLiteral("李四")), {}, &error)) << error.toStdString();
+    // Both are sent: the wait for the first one's report ends at its bound.
+    ASSERT_TRUE(waitUntil([&] { return queue->state(second).kind == SendState::Sent; }, 40000));
+    EXPECT_LT(clock.elapsed(), 30000);
+    for (const QString& uid : {first, second}) {
+        EXPECT_EQ(queue->state(uid).kind, SendState::Sent);
+        EXPECT_EQ(queue->state(uid).commitment, SendState::NotCommitted);
+        EXPECT_EQ(PacsSending::statusText(queue->state(uid)), QStringLiteral("PACS：已发送"));
+    }
+}
