@@ -2,10 +2,16 @@
 // committed after the archive's report (which Orthanc sends on a new
 // association to the workstation's port), and a restart remembers it; with
 // commitment off nothing is asked; a report that never comes leaves the
-// study sent within the bound, and the queue goes on.
+// study sent within the bound, and the queue goes on. The listener alone:
+// reports only from the archive's AE title and only for this service, kept
+// by transaction; the settings in set.dll.
 #include "pacs_support.h"
 
+#include "dicom/association.h"
+#include "dicom/dicom_settings.h"
 #include "dicom/dicom_uid.h"
+#include "dicom/storage_commitment.h"
+#include "platform/ini_file.h"
 #include "dicom/send_queue.h"
 #include "dicom/widgets/pacs_sending.h"
 #include "support/orthanc_peer.h"
@@ -16,6 +22,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcitem.h>
 
 using namespace wolan;
 using namespace wolan::test;
@@ -136,4 +145,99 @@ TEST(StorageCommitment, AReportThatNeverComesLeavesTheStudySentWithinTheBound)
         EXPECT_EQ(queue->state(uid).commitment, SendState::NotCommitted);
         EXPECT_EQ(PacsSending::statusText(queue->state(uid)), QStringLiteral("PACS：已发送"));
     }
+}
+
+namespace {
+
+// Sends one N-EVENT-REPORT to the listener as `callingAe`; the status of
+// the response, or -1 when no association was had.
+int reportTo(int port, const QString& callingAe, const QString& transactionUid, Uint16 eventType, int failed)
+{
+    dicom::Association association(callingAe, {kOwnAe, QStringLiteral("127.0.0.1"), port}, 5);
+    association.offer({QByteArray(dicom::uid::kStorageCommitmentPush), {}});
+    if (!association.open())
+        return -1;
+    DcmDataset dataset;
+    dataset.putAndInsertString(DCM_TransactionUID, transactionUid.toLatin1().constData());
+    DcmItem* item = nullptr;
+    dataset.findOrCreateSequenceItem(DCM_ReferencedSOPSequence, item, -2);
+    item->putAndInsertString(DCM_ReferencedSOPInstanceUID, "1.2.3.4");
+    for (int i = 0; i < failed; ++i) {
+        dataset.findOrCreateSequenceItem(DCM_FailedSOPSequence, item, -2);
+        item->putAndInsertString(DCM_ReferencedSOPInstanceUID, "1.2.3.5");
+    }
+    Uint16 status = 0xFFFF;
+    const OFCondition sent = association.scu().sendEVENTREPORTRequest(
+        association.acceptedContext(dicom::uid::kStorageCommitmentPush), dicom::uid::kStorageCommitmentInstance, eventType,
+        &dataset, status);
+    association.release();
+    return sent.good() ? int(status) : -1;
+}
+
+} // namespace
+
+TEST(CommitmentListener, TakesReportsFromTheArchiveOnlyAndKeepsThemByTransaction)
+{
+    const int port = freeLoopbackPort();
+    dicom::CommitmentListener listener(kOwnAe, QStringLiteral("ARCHIVE"), port);
+    QString error;
+    ASSERT_TRUE(listener.start(&error)) << error.toStdString();
+    // A second listener cannot have the same port, and says so.
+    dicom::CommitmentListener other(kOwnAe, QStringLiteral("ARCHIVE"), port);
+    EXPECT_FALSE(other.start(&error));
+    EXPECT_TRUE(error.contains(QString::number(port))) << error.toStdString();
+
+    struct Case {
+        const char* caller;
+        Uint16 eventType;
+        int failed;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"ARCHIVE", 1, 0, true},
+        {"ARCHIVE", 2, 2, true},
+        {"INTRUDER", 1, 0, false}, // another AE title is rejected
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller + std::to_string(c.eventType));
+        const QString transaction = dicom::newUid(QString());
+        const int status = reportTo(port, QString::fromLatin1(c.caller), transaction, c.eventType, c.failed);
+        EXPECT_EQ(status, c.recorded ? 0 : -1);
+        const auto report = listener.waitFor(transaction, c.recorded ? 5 : 1);
+        ASSERT_EQ(report.has_value(), c.recorded);
+        if (report) {
+            EXPECT_EQ(report->eventType, c.eventType);
+            EXPECT_EQ(report->failed, c.failed);
+            EXPECT_EQ(report->allCommitted(), c.failed == 0);
+            // Taken out once read.
+            EXPECT_FALSE(listener.has(transaction));
+        }
+    }
+    // Only this service: an association for verification alone is
+    // rejected (the listener answers, and takes nothing of it).
+    dicom::Association echo(QStringLiteral("ARCHIVE"), {kOwnAe, QStringLiteral("127.0.0.1"), port}, 5);
+    echo.offer({QByteArray(dicom::uid::kVerification), {}});
+    EXPECT_FALSE(echo.open());
+    EXPECT_TRUE(echo.failureKind() == dicom::AssociationFailure::Rejected
+                || echo.failureKind() == dicom::AssociationFailure::NoService)
+        << echo.error().toStdString();
+}
+
+TEST(CommitmentSettings, AreKeptInSetDllAndNeedAPort)
+{
+    QTemporaryDir dir;
+    DicomSettings s;
+    s.ownAeTitle = kOwnAe;
+    s.archiveAeTitle = QStringLiteral("PACS");
+    s.archiveHost = QStringLiteral("127.0.0.1");
+    s.archivePort = 104;
+    EXPECT_FALSE(s.storageCommitment); // off unless set
+    s.storageCommitment = true;
+    EXPECT_FALSE(s.problem().isEmpty()); // no port
+    s.commitmentPort = 11113;
+    EXPECT_TRUE(s.problem().isEmpty()) << s.problem().toStdString();
+    IniFile file(dir.filePath(QStringLiteral("set.dll")));
+    ASSERT_TRUE(s.write(file));
+    EXPECT_EQ(file.readValue(dicomsettings::kSection, dicomsettings::kStorageCommitment), QStringLiteral("1"));
+    EXPECT_EQ(DicomSettings::read(file), s);
 }
