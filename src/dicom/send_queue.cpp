@@ -41,6 +41,10 @@ const QString kItems = QStringLiteral("items");
 const QString kIncoming = QStringLiteral("incoming");
 const QString kLedger = QStringLiteral("sent.txt");
 const QString kCommitmentLedger = QStringLiteral("commitment.txt");
+// A study whose commitment report does not come is asked at most this many
+// times, and at most this many such studies are asked again after a send.
+constexpr int kMostCommitmentAsks = 5;
+constexpr int kOutstandingPerSend = 3;
 const QString kManifest = QStringLiteral("manifest.json");
 const QString kRetry = QStringLiteral("retry.json");
 
@@ -216,7 +220,11 @@ struct SendQueue::Core {
     void readLedger();
     void readCommitments();
     void recordCommitment(const QString& studyUid, const CommitmentEntry& entry);
-    void askCommitment(const ArchiveSettings& to, const Item& item);
+    // Asks the archive to commit the study's instances; false when no
+    // report came (the study is then asked again at a later send).
+    bool askCommitment(const ArchiveSettings& to, const QString& studyUid, const QList<QueuedFile>& files);
+    void askOutstanding(const ArchiveSettings& to, const QString& justAsked);
+    QString outstandingFolder() const { return folder + QStringLiteral("/commitment"); }
     bool appendToLedger(const QString& studyUid, int files);
     void finishItem(const Item& item);
     bool commitStaged(const QString& id, const QString& staging, const QString& studyUid,
@@ -366,13 +374,13 @@ void SendQueue::Core::recordCommitment(const QString& studyUid, const Commitment
 // archive to commit its instances and waits (bounded) for the report. A
 // report that does not come leaves the study sent; the next send of it
 // asks again.
-void SendQueue::Core::askCommitment(const ArchiveSettings& to, const Item& item)
+bool SendQueue::Core::askCommitment(const ArchiveSettings& to, const QString& studyUid, const QList<QueuedFile>& files)
 {
     std::shared_ptr<CommitmentListener> current;
     {
         std::lock_guard lock(mutex);
         if (stop)
-            return;
+            return false;
         if (!listener || listener->port() != to.commitmentPort || listener->archiveAeTitle() != to.archive.aeTitle)
             listener.reset();
         current = listener;
@@ -390,23 +398,78 @@ void SendQueue::Core::askCommitment(const ArchiveSettings& to, const Item& item)
                 current->interrupt();
         }
     }
-    recordCommitment(item.studyUid, {SendState::NotCommitted, 0});
+    // Until the report comes the instances stay on the disk, so a later
+    // send (after a restart too) asks again.
+    const QString outstanding = outstandingFolder() + QLatin1Char('/') + studyUid + QStringLiteral(".json");
+    int asked = 1;
+    if (const auto before = readJson(outstanding))
+        asked = before->value(QStringLiteral("asked")).toInt() + 1;
+    QJsonArray list;
+    for (const QueuedFile& file : files)
+        list.append(QJsonObject {{QStringLiteral("sopClass"), file.sopClass}, {QStringLiteral("sopInstance"), file.sopInstance}});
+    QDir().mkpath(outstandingFolder());
+    if (asked <= kMostCommitmentAsks)
+        atomicfile::writeBytes(outstanding,
+                               QJsonDocument(QJsonObject {{QStringLiteral("asked"), asked}, {QStringLiteral("files"), list}}).toJson(),
+                               nullptr);
+    else
+        QFile::remove(outstanding);
+    recordCommitment(studyUid, {SendState::NotCommitted, 0});
     CommitmentRequest request;
     request.ownAeTitle = to.ownAeTitle;
     request.archive = to.archive;
     request.transactionUid = newUid(QString());
-    for (const QueuedFile& file : item.files)
+    for (const QueuedFile& file : files)
         request.instances.append({file.sopClass, file.sopInstance});
     request.timeoutSeconds = options.timeouts.responseSeconds;
     request.reportSeconds = options.commitmentWaitSeconds;
     QString error;
     const std::optional<CommitmentReport> report = requestCommitment(request, current.get(), &error);
     if (!report)
-        return;
+        return false;
     if (report->allCommitted())
-        recordCommitment(item.studyUid, {SendState::Committed, 0});
+        recordCommitment(studyUid, {SendState::Committed, 0});
     else
-        recordCommitment(item.studyUid, {SendState::SomeFailed, qMax(1, report->failed)});
+        recordCommitment(studyUid, {SendState::SomeFailed, qMax(1, report->failed)});
+    QFile::remove(outstanding);
+    return true;
+}
+
+// Called without the lock held, after a send: the studies whose report did
+// not come are asked again, the oldest first, a few per send.
+void SendQueue::Core::askOutstanding(const ArchiveSettings& to, const QString& justAsked)
+{
+    const QDir dir(outstandingFolder());
+    int asked = 0;
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Time | QDir::Reversed)) {
+        if (asked >= kOutstandingPerSend)
+            return;
+        const QString studyUid = name.chopped(5);
+        if (studyUid == justAsked || !isValidUid(studyUid))
+            continue;
+        {
+            std::lock_guard lock(mutex);
+            if (stop)
+                return;
+        }
+        const auto saved = readJson(dir.filePath(name));
+        QList<QueuedFile> files;
+        if (saved) {
+            for (const QJsonValue& value : saved->value(QStringLiteral("files")).toArray()) {
+                const QueuedFile file {value.toObject().value(QStringLiteral("sopClass")).toString(),
+                                       value.toObject().value(QStringLiteral("sopInstance")).toString()};
+                if (isValidUid(file.sopClass) && isValidUid(file.sopInstance))
+                    files.append(file);
+            }
+        }
+        if (files.isEmpty()) {
+            QFile::remove(dir.filePath(name));
+            continue;
+        }
+        ++asked;
+        askCommitment(to, studyUid, files);
+        notify(studyUid);
+    }
 }
 
 // The ledger learns of the study before the item goes, so a crash in
@@ -561,8 +624,9 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
         lock.unlock();
         notify(study);
         if (to.commitment) {
-            askCommitment(to, finishedItem);
+            askCommitment(to, study, finishedItem.files);
             notify(study);
+            askOutstanding(to, study);
         }
         lock.lock();
         return;

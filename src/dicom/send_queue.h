@@ -22,6 +22,9 @@
 //                              "asked", "committed" or "failed", the count
 //                              of instances not committed (the last line of
 //                              a study counts)
+//   commitment/<UID>.json      a study asked to be committed whose report
+//                              has not come: its instances, asked again
+//                              after a later send (at most five times)
 // <id> is the enqueue time and a random suffix, so items go in order.
 //
 // Nothing is sent twice, with one exception: the file that was on its way

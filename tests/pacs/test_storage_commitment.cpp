@@ -2,7 +2,8 @@
 // committed after the archive's report (which Orthanc sends on a new
 // association to the workstation's port), and a restart remembers it; with
 // commitment off nothing is asked; a report that never comes leaves the
-// study sent within the bound, and the queue goes on. The listener alone:
+// study sent within the bound, the queue goes on and asks again after the
+// next send. The listener alone:
 // reports only from the archive's AE title and only for this service, kept
 // by transaction; the settings in set.dll.
 #include "pacs_support.h"
@@ -19,6 +20,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -145,6 +148,17 @@ TEST(StorageCommitment, AReportThatNeverComesLeavesTheStudySentWithinTheBound)
         EXPECT_EQ(queue->state(uid).commitment, SendState::NotCommitted);
         EXPECT_EQ(PacsSending::statusText(queue->state(uid)), QStringLiteral("PACS：已发送"));
     }
+    // The first study, still unanswered, is asked again after the second
+    // one's send: its instances wait on the disk, asked twice.
+    const QString outstanding = queue->folder() + QStringLiteral("/commitment/") + first + QStringLiteral(".json");
+    const auto askedTimes = [&] {
+        QFile file(outstanding);
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("asked")).toInt();
+    };
+    EXPECT_TRUE(waitUntil([&] { return askedTimes() >= 2; }, 30000)) << askedTimes();
+    EXPECT_EQ(queue->state(first).commitment, SendState::NotCommitted);
 }
 
 namespace {
