@@ -55,6 +55,8 @@ QString DicomSettings::problem() const
             && (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char('.'));
     if (!prefixValid)
         return QStringLiteral("患者编号前缀须为至多16个英文字母、数字或“-”“_”“.”。");
+    if (storageCommitment && (commitmentPort < 1 || commitmentPort > 65535))
+        return QStringLiteral("使用存储确认须填写本机接收确认的端口（1至65535）。");
     return {};
 }
 
@@ -72,6 +74,8 @@ DicomSettings DicomSettings::read(const IniFile& file)
     s.uidRoot = file.readValue(kSection, kUidRoot).trimmed();
     s.patientIdPrefix = file.readValue(kSection, kPatientIdPrefix).trimmed();
     s.utf8ForSplitNames = file.readValue(kSection, kUtf8ForSplitNames).trimmed() == QLatin1String("1");
+    s.storageCommitment = file.readValue(kSection, kStorageCommitment).trimmed() == QLatin1String("1");
+    s.commitmentPort = port(file, kCommitmentPort);
     return s;
 }
 
@@ -87,7 +91,9 @@ bool DicomSettings::write(IniFile& file) const
         && file.writeValue(kSection, kCharset, charset)
         && file.writeValue(kSection, kUidRoot, uidRoot)
         && file.writeValue(kSection, kPatientIdPrefix, patientIdPrefix)
-        && file.writeValue(kSection, kUtf8ForSplitNames, utf8ForSplitNames ? QStringLiteral("1") : QStringLiteral("0"));
+        && file.writeValue(kSection, kUtf8ForSplitNames, utf8ForSplitNames ? QStringLiteral("1") : QStringLiteral("0"))
+        && file.writeValue(kSection, kStorageCommitment, storageCommitment ? QStringLiteral("1") : QStringLiteral("0"))
+        && file.writeValue(kSection, kCommitmentPort, portText(commitmentPort));
 }
 
 } // namespace wolan

@@ -25,6 +25,8 @@ inline const QString kCharset = QStringLiteral("Charset");
 inline const QString kUidRoot = QStringLiteral("UidRoot");
 inline const QString kPatientIdPrefix = QStringLiteral("PatientIdPrefix");
 inline const QString kUtf8ForSplitNames = QStringLiteral("Utf8ForSplitNames");
+inline const QString kStorageCommitment = QStringLiteral("StorageCommitment");
+inline const QString kCommitmentPort = QStringLiteral("CommitmentPort");
 
 inline const QString kUtf8 = QStringLiteral("ISO_IR 192");
 inline const QString kGb18030 = QStringLiteral("GB18030");
@@ -47,6 +49,11 @@ struct DicomSettings {
     // byte 0x5C goes in UTF-8 ("1" in the file; else in GB18030 whole, one
     // value, for archives that decode before they split).
     bool utf8ForSplitNames = false;
+    // The archive offers storage commitment ("1"): each study stored is
+    // asked to be committed, and the archive's report comes to this
+    // workstation's port `commitmentPort`. Off by default.
+    bool storageCommitment = false;
+    int commitmentPort = 0;
     dicom::StudyOptions studyOptions() const { return {nameCharset(), uidRoot, utf8ForSplitNames}; }
 
     QString effectivePatientIdPrefix() const { return patientIdPrefix.isEmpty() ? ownAeTitle : patientIdPrefix; }
@@ -61,7 +68,8 @@ struct DicomSettings {
     // What makes these settings unusable, for the doctor ("" when none): an
     // AE title DICOM does not allow, a peer given in part, a port out of
     // range, a UID root that is not digits and dots, a Patient ID prefix
-    // that is not 1 to 16 letters, digits, "-", "_" or ".".
+    // that is not 1 to 16 letters, digits, "-", "_" or ".", storage
+    // commitment without a port.
     QString problem() const;
 
     // A missing or damaged entry reads as unset; a port outside 1..65535

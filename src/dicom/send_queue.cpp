@@ -3,6 +3,7 @@
 #include "dicom/send_queue.h"
 
 #include "dicom/dicom_uid.h"
+#include "dicom/storage_commitment.h"
 #include "platform/atomic_file.h"
 
 #include <QDir>
@@ -39,6 +40,11 @@ constexpr auto kLongestSleep = std::chrono::seconds(30);
 const QString kItems = QStringLiteral("items");
 const QString kIncoming = QStringLiteral("incoming");
 const QString kLedger = QStringLiteral("sent.txt");
+const QString kCommitmentLedger = QStringLiteral("commitment.txt");
+// A study whose commitment report does not come is asked at most this many
+// times, and at most this many such studies are asked again after a send.
+constexpr int kMostCommitmentAsks = 5;
+constexpr int kOutstandingPerSend = 3;
 const QString kManifest = QStringLiteral("manifest.json");
 const QString kRetry = QStringLiteral("retry.json");
 
@@ -66,6 +72,11 @@ struct Item {
 struct LedgerEntry {
     QDateTime time;
     int files = 0;
+};
+
+struct CommitmentEntry {
+    SendState::Commitment state = SendState::NotCommitted;
+    int failed = 0;
 };
 
 QString newItemId()
@@ -186,12 +197,17 @@ struct SendQueue::Core {
     std::map<QString, Item> items; // by id: the order they were enqueued in
     QHash<QString, LedgerEntry> ledger;
     int ledgerLines = 0;
+    QHash<QString, CommitmentEntry> commitments;
+    // Takes the archive's commitment reports; made by the worker when the
+    // settings ask for it, interrupted by a stop.
+    std::shared_ptr<CommitmentListener> listener;
     StoreCancel cancel;
     std::function<void(const QString& studyUid)> notify;
 
     QString itemsFolder() const { return folder + QLatin1Char('/') + kItems; }
     QString incomingFolder() const { return folder + QLatin1Char('/') + kIncoming; }
     QString ledgerPath() const { return folder + QLatin1Char('/') + kLedger; }
+    QString commitmentPath() const { return folder + QLatin1Char('/') + kCommitmentLedger; }
 
     std::chrono::milliseconds retryDelay(int attempts) const
     {
@@ -202,6 +218,13 @@ struct SendQueue::Core {
 
     void load();
     void readLedger();
+    void readCommitments();
+    void recordCommitment(const QString& studyUid, const CommitmentEntry& entry);
+    // Asks the archive to commit the study's instances; false when no
+    // report came (the study is then asked again at a later send).
+    bool askCommitment(const ArchiveSettings& to, const QString& studyUid, const QList<QueuedFile>& files);
+    void askOutstanding(const ArchiveSettings& to, const QString& justAsked);
+    QString outstandingFolder() const { return folder + QStringLiteral("/commitment"); }
     bool appendToLedger(const QString& studyUid, int files);
     void finishItem(const Item& item);
     bool commitStaged(const QString& id, const QString& staging, const QString& studyUid,
@@ -233,12 +256,36 @@ void SendQueue::Core::readLedger()
     }
 }
 
+void SendQueue::Core::readCommitments()
+{
+    QFile file(commitmentPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    while (!file.atEnd()) {
+        const QList<QByteArray> fields = file.readLine().trimmed().split('\t');
+        if (fields.size() != 3)
+            continue;
+        const QString uid = QString::fromLatin1(fields[0]);
+        bool ok = false;
+        const int failed = fields[2].toInt(&ok);
+        if (!isValidUid(uid) || !ok || failed < 0)
+            continue;
+        if (fields[1] == "committed")
+            commitments.insert(uid, {SendState::Committed, 0});
+        else if (fields[1] == "failed")
+            commitments.insert(uid, {SendState::SomeFailed, failed});
+        else if (fields[1] == "asked")
+            commitments.remove(uid);
+    }
+}
+
 void SendQueue::Core::load()
 {
     QDir().mkpath(folder);
     // What a crash left half enqueued never became an item.
     QDir(incomingFolder()).removeRecursively();
     readLedger();
+    readCommitments();
     const QDir itemsDir(itemsFolder());
     for (const QString& id : itemsDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString itemFolder = itemsDir.filePath(id);
@@ -301,6 +348,128 @@ bool SendQueue::Core::appendToLedger(const QString& studyUid, int files)
     if (!existed)
         atomicfile::syncFolder(folder);
     return synced;
+}
+
+// Called without the lock held. A line per change, synced; the last line
+// of a study counts.
+void SendQueue::Core::recordCommitment(const QString& studyUid, const CommitmentEntry& entry)
+{
+    {
+        std::lock_guard lock(mutex);
+        if (entry.state == SendState::NotCommitted)
+            commitments.remove(studyUid);
+        else
+            commitments.insert(studyUid, entry);
+    }
+    const char* word = entry.state == SendState::Committed ? "committed" : entry.state == SendState::SomeFailed ? "failed" : "asked";
+    const QByteArray line = studyUid.toLatin1() + '\t' + word + '\t' + QByteArray::number(entry.failed) + '\n';
+    QFile file(commitmentPath());
+    if (file.open(QIODevice::Append | QIODevice::Unbuffered) && file.write(line) == line.size()) {
+        file.close();
+        atomicfile::syncFile(commitmentPath());
+    }
+}
+
+// Called without the lock held, after the study was stored whole: asks the
+// archive to commit its instances and waits (bounded) for the report. A
+// report that does not come leaves the study sent; the next send of it
+// asks again.
+bool SendQueue::Core::askCommitment(const ArchiveSettings& to, const QString& studyUid, const QList<QueuedFile>& files)
+{
+    std::shared_ptr<CommitmentListener> current;
+    {
+        std::lock_guard lock(mutex);
+        if (stop)
+            return false;
+        if (!listener || listener->port() != to.commitmentPort || listener->archiveAeTitle() != to.archive.aeTitle)
+            listener.reset();
+        current = listener;
+    }
+    if (!current) {
+        auto made = std::make_shared<CommitmentListener>(to.ownAeTitle, to.archive.aeTitle, to.commitmentPort);
+        QString reason;
+        // Without the port the report can still come on the request's own
+        // association.
+        if (made->start(&reason)) {
+            std::lock_guard lock(mutex);
+            listener = made;
+            current = made;
+            if (stop)
+                current->interrupt();
+        }
+    }
+    // Until the report comes the instances stay on the disk, so a later
+    // send (after a restart too) asks again.
+    const QString outstanding = outstandingFolder() + QLatin1Char('/') + studyUid + QStringLiteral(".json");
+    int asked = 1;
+    if (const auto before = readJson(outstanding))
+        asked = before->value(QStringLiteral("asked")).toInt() + 1;
+    QJsonArray list;
+    for (const QueuedFile& file : files)
+        list.append(QJsonObject {{QStringLiteral("sopClass"), file.sopClass}, {QStringLiteral("sopInstance"), file.sopInstance}});
+    QDir().mkpath(outstandingFolder());
+    if (asked <= kMostCommitmentAsks)
+        atomicfile::writeBytes(outstanding,
+                               QJsonDocument(QJsonObject {{QStringLiteral("asked"), asked}, {QStringLiteral("files"), list}}).toJson(),
+                               nullptr);
+    else
+        QFile::remove(outstanding);
+    recordCommitment(studyUid, {SendState::NotCommitted, 0});
+    CommitmentRequest request;
+    request.ownAeTitle = to.ownAeTitle;
+    request.archive = to.archive;
+    request.transactionUid = newUid(QString());
+    for (const QueuedFile& file : files)
+        request.instances.append({file.sopClass, file.sopInstance});
+    request.timeoutSeconds = options.timeouts.responseSeconds;
+    request.reportSeconds = options.commitmentWaitSeconds;
+    QString error;
+    const std::optional<CommitmentReport> report = requestCommitment(request, current.get(), &error);
+    if (!report)
+        return false;
+    if (report->allCommitted())
+        recordCommitment(studyUid, {SendState::Committed, 0});
+    else
+        recordCommitment(studyUid, {SendState::SomeFailed, qMax(1, report->failed)});
+    QFile::remove(outstanding);
+    return true;
+}
+
+// Called without the lock held, after a send: the studies whose report did
+// not come are asked again, the oldest first, a few per send.
+void SendQueue::Core::askOutstanding(const ArchiveSettings& to, const QString& justAsked)
+{
+    const QDir dir(outstandingFolder());
+    int asked = 0;
+    for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Time | QDir::Reversed)) {
+        if (asked >= kOutstandingPerSend)
+            return;
+        const QString studyUid = name.chopped(5);
+        if (studyUid == justAsked || !isValidUid(studyUid))
+            continue;
+        {
+            std::lock_guard lock(mutex);
+            if (stop)
+                return;
+        }
+        const auto saved = readJson(dir.filePath(name));
+        QList<QueuedFile> files;
+        if (saved) {
+            for (const QJsonValue& value : saved->value(QStringLiteral("files")).toArray()) {
+                const QueuedFile file {value.toObject().value(QStringLiteral("sopClass")).toString(),
+                                       value.toObject().value(QStringLiteral("sopInstance")).toString()};
+                if (isValidUid(file.sopClass) && isValidUid(file.sopInstance))
+                    files.append(file);
+            }
+        }
+        if (files.isEmpty()) {
+            QFile::remove(dir.filePath(name));
+            continue;
+        }
+        ++asked;
+        askCommitment(to, studyUid, files);
+        notify(studyUid);
+    }
 }
 
 // The ledger learns of the study before the item goes, so a crash in
@@ -454,6 +623,11 @@ void SendQueue::Core::sendItem(const QString& id, std::unique_lock<std::mutex>& 
         items.erase(id);
         lock.unlock();
         notify(study);
+        if (to.commitment) {
+            askCommitment(to, study, finishedItem.files);
+            notify(study);
+            askOutstanding(to, study);
+        }
         lock.lock();
         return;
     }
@@ -523,6 +697,8 @@ SendQueue::~SendQueue()
         std::unique_lock lock(m_core->mutex);
         m_core->stop = true;
         m_core->cancel.finishing();
+        if (m_core->listener)
+            m_core->listener->interrupt();
         m_core->wake.notify_all();
         if (!m_core->wake.wait_for(lock, kStopGrace, [this] { return m_core->finished; })) {
             lock.unlock();
@@ -734,6 +910,11 @@ SendState SendQueue::state(const QString& studyUid) const
         state.kind = SendState::Sent;
         state.acknowledged = state.total = sent->files;
         state.detail = QStringLiteral("已发送（%1）").arg(sent->time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        const auto committed = m_core->commitments.constFind(studyUid);
+        if (committed != m_core->commitments.cend()) {
+            state.commitment = committed->state;
+            state.commitFailed = committed->failed;
+        }
     }
     return state;
 }

@@ -18,6 +18,13 @@
 //                              one rename when whole, and what a crash left
 //                              here is removed at the next start
 //   sent.txt                   the studies sent: UID, time, file count
+//   commitment.txt             storage commitment of the studies sent: UID,
+//                              "asked", "committed" or "failed", the count
+//                              of instances not committed (the last line of
+//                              a study counts)
+//   commitment/<UID>.json      a study asked to be committed whose report
+//                              has not come: its instances, asked again
+//                              after a later send (at most five times)
 // <id> is the enqueue time and a random suffix, so items go in order.
 //
 // Nothing is sent twice, with one exception: the file that was on its way
@@ -42,6 +49,10 @@ namespace wolan::dicom {
 struct ArchiveSettings {
     QString ownAeTitle;
     Peer archive;
+    // The archive offers storage commitment: after a study is stored it is
+    // asked to commit it, and its report comes to this port.
+    bool commitment = false;
+    int commitmentPort = 0;
 
     bool isSet() const { return isValidAeTitle(ownAeTitle) && archive.isSet(); }
     bool operator==(const ArchiveSettings&) const = default;
@@ -60,6 +71,13 @@ struct SendState {
     int total = 0;        // files of the study
     QDateTime nextTry;    // when it is tried next (invalid: now, not in the queue, or refused for good)
     bool permanent = false; // refused for good: not tried again by itself
+    // For Sent, when the archive offers storage commitment: its report.
+    enum Commitment {
+        NotCommitted, // not asked, or no report yet
+        Committed,    // the archive committed every instance
+        SomeFailed,   // the archive reported instances it could not commit
+    } commitment = NotCommitted;
+    int commitFailed = 0; // instances the archive did not commit
 };
 
 // One item of the queue as a list of what waits and what failed shows it.
@@ -81,6 +99,8 @@ struct SendQueueOptions {
     // 180 and at most 720 times it (5 s: 15 s, 1 min, 5 min, 15 min, 1 h).
     std::chrono::milliseconds retryBase {5000};
     StoreTimeouts timeouts;
+    // The longest wait for the archive's storage commitment report.
+    int commitmentWaitSeconds = 30;
 };
 
 class SendQueue : public QObject {

@@ -39,6 +39,9 @@ public:
     struct Options {
         QString workstationAeTitle = QStringLiteral("WOLANWS");
         bool acceptJpeg = true; // false: JPEG transfer syntaxes refused, as an archive that cannot keep them
+        // Where Orthanc reaches the workstation (its storage commitment
+        // reports go there, on 127.0.0.1).
+        int workstationPort = 104;
     };
 
     OrthancPeer() = default;
@@ -162,7 +165,7 @@ private:
         QJsonObject modality {
             {QStringLiteral("AET"), options.workstationAeTitle},
             {QStringLiteral("Host"), QStringLiteral("127.0.0.1")},
-            {QStringLiteral("Port"), 104},
+            {QStringLiteral("Port"), options.workstationPort},
             {QStringLiteral("AllowStorageCommitment"), true},
         };
         QJsonObject transfer {

@@ -5,6 +5,7 @@
 #include "window/widgets/place_control.h"
 #include "window/widgets/user_dialogs.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -93,7 +94,7 @@ void DicomSettingsGroup::openForm()
     form->setObjectName(QStringLiteral("DICOM设置对话框"));
     form->setWindowTitle(QStringLiteral("DICOM设置"));
     form->setAttribute(Qt::WA_DeleteOnClose);
-    form->resize(600, 184);
+    form->resize(600, 218);
 
     constexpr int rowHeight = 24, step = 34, top = 14;
     const auto rowTop = [](int row) { return top + row * step; };
@@ -133,9 +134,14 @@ void DicomSettingsGroup::openForm()
     m_patientIdPrefix = box(QStringLiteral("患者编号前缀编辑框"), 350, 3, 238);
     m_patientIdPrefix->setMaxLength(16);
     m_patientIdPrefix->setPlaceholderText(QStringLiteral("不填即本机AE"));
-    auto* ok = placeNamed<QPushButton>(form, QStringLiteral("DICOM保存按钮"), QRect(406, 150, 86, 26), QStringLiteral("保存"));
+    m_commitment = placeNamed<QCheckBox>(form, QStringLiteral("存储确认复选框"), QRect(12, rowTop(4), 230, rowHeight),
+                                         QStringLiteral("PACS提供存储确认"));
+    label(QStringLiteral("本机确认端口"), QStringLiteral("存储确认端口标签"), 284, 4, 96);
+    m_commitmentPort = box(QStringLiteral("存储确认端口编辑框"), 384, 4, 86);
+    m_commitmentPort->setValidator(new QIntValidator(1, 65535, m_commitmentPort));
+    auto* ok = placeNamed<QPushButton>(form, QStringLiteral("DICOM保存按钮"), QRect(406, 184, 86, 26), QStringLiteral("保存"));
     auto* cancel =
-        placeNamed<QPushButton>(form, QStringLiteral("DICOM取消按钮"), QRect(502, 150, 86, 26), QStringLiteral("取消"));
+        placeNamed<QPushButton>(form, QStringLiteral("DICOM取消按钮"), QRect(502, 184, 86, 26), QStringLiteral("取消"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (save() && m_form)
@@ -154,6 +160,8 @@ void DicomSettingsGroup::openForm()
     m_archiveAe->setText(s.archiveAeTitle);
     m_archiveHost->setText(s.archiveHost);
     m_archivePort->setText(s.archivePort > 0 ? QString::number(s.archivePort) : QString());
+    m_commitment->setChecked(s.storageCommitment);
+    m_commitmentPort->setText(s.commitmentPort > 0 ? QString::number(s.commitmentPort) : QString());
     form->show();
     m_ownAe->setFocus();
 }
@@ -178,6 +186,8 @@ DicomSettings DicomSettingsGroup::shown() const
     s.archiveAeTitle = m_archiveAe->text().trimmed();
     s.archiveHost = m_archiveHost->text().trimmed();
     s.archivePort = port(m_archivePort);
+    s.storageCommitment = m_commitment->isChecked();
+    s.commitmentPort = port(m_commitmentPort);
     return s;
 }
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRect>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -79,6 +80,8 @@ private:
     QLineEdit* m_archiveAe = nullptr;
     QLineEdit* m_archiveHost = nullptr;
     QLineEdit* m_archivePort = nullptr;
+    QCheckBox* m_commitment = nullptr;
+    QLineEdit* m_commitmentPort = nullptr;
     bool m_testing = false;
 };
 

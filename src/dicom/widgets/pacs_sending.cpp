@@ -29,6 +29,8 @@ dicom::ArchiveSettings archiveOf(const DicomSettings& s)
     if (s.archiveSet() && s.problem().isEmpty()) {
         archive.ownAeTitle = s.ownAeTitle;
         archive.archive = s.archive();
+        archive.commitment = s.storageCommitment;
+        archive.commitmentPort = s.commitmentPort;
     }
     return archive;
 }
@@ -197,6 +199,10 @@ QString PacsSending::statusText(const dicom::SendState& state)
         return QStringLiteral("PACS：等待发送（已确认%1/%2）").arg(state.acknowledged).arg(state.total)
             + (state.detail.isEmpty() ? QString() : QStringLiteral("，") + state.detail);
     case dicom::SendState::Sent:
+        if (state.commitment == dicom::SendState::Committed)
+            return QStringLiteral("PACS：已确认归档");
+        if (state.commitment == dicom::SendState::SomeFailed)
+            return QStringLiteral("PACS：已发送，%1个图像未确认归档").arg(state.commitFailed);
         return QStringLiteral("PACS：已发送");
     case dicom::SendState::Failed:
         return state.permanent ? QStringLiteral("PACS：发送失败（%1），不再自动重试").arg(state.detail)
