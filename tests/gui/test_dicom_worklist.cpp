@@ -277,6 +277,8 @@ TEST_P(DicomWorklistTest, TheSettingsGroupStoresItsValuesAndTestsTheConnections)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("未设置工作列表和PACS"))) << shown[0].text.toStdString();
 
+    // A setting the form does not show, kept by the form's save.
+    w.setSetting(dicomsettings::kSection, dicomsettings::kUtf8ForSplitNames, QStringLiteral("1"));
     w.click(QStringLiteral("DICOM设置按钮"));
     QDialog* form = group->form();
     ASSERT_TRUE(form);
@@ -337,6 +339,7 @@ TEST_P(DicomWorklistTest, TheSettingsGroupStoresItsValuesAndTestsTheConnections)
     EXPECT_EQ(stored.archive(), (dicom::Peer {QStringLiteral("ARCHIVE"), QStringLiteral("127.0.0.1"), nobody}));
     EXPECT_EQ(stored.charset, dicomsettings::kGb18030);
     EXPECT_EQ(stored.uidRoot, QStringLiteral("1.2.826.0.1.3680043.10.999"));
+    EXPECT_TRUE(stored.utf8ForSplitNames);
     EXPECT_EQ(w.window->pacsSending()->settings(), stored);
     EXPECT_TRUE(w.text(QStringLiteral("DICOM状态标签")).startsWith(QStringLiteral("本机 ROOM1")));
     w.clickTab(MainWindow::DiagnosisPage);

@@ -175,7 +175,8 @@ DicomSettings DicomSettingsGroup::shown() const
         const int value = box->text().trimmed().toInt(&ok);
         return ok && value >= 1 && value <= 65535 ? value : 0;
     };
-    DicomSettings s;
+    // What the form does not show (Utf8ForSplitNames) is kept as stored.
+    DicomSettings s = DicomSettings::read(m_ws.settings->file());
     s.ownAeTitle = m_ownAe->text().trimmed();
     s.charset = m_charset->currentIndex() == 1 ? dicomsettings::kGb18030 : dicomsettings::kUtf8;
     s.uidRoot = m_uidRoot->text().trimmed();
