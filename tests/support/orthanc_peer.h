@@ -10,6 +10,7 @@
 // the object goes; it also dies with the test process.
 #include "dicom/dicom_peer.h"
 #include "loopback_port.h"
+#include "server_process.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -74,18 +75,7 @@ public:
 
     bool stop()
     {
-        if (!m_process)
-            return true;
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(10000)) {
-                m_process->kill();
-                m_process->waitForFinished(5000);
-            }
-        }
-        const bool stopped = m_process->state() == QProcess::NotRunning;
-        m_process.reset();
-        return stopped;
+        return stopServerProcess(m_process, 10000);
     }
 
     dicom::Peer peer() const { return {aeTitle(), QStringLiteral("127.0.0.1"), m_dicomPort}; }

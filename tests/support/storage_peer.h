@@ -12,6 +12,7 @@
 // when the object goes; it also dies with the test process.
 #include "dicom/dicom_peer.h"
 #include "loopback_port.h"
+#include "server_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,18 +81,7 @@ public:
     // Stops the server (SIGTERM, then SIGKILL), waiting for it to end.
     bool stop()
     {
-        if (!m_process)
-            return true;
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(5000)) {
-                m_process->kill();
-                m_process->waitForFinished(5000);
-            }
-        }
-        const bool stopped = m_process->state() == QProcess::NotRunning;
-        m_process.reset();
-        return stopped;
+        return stopServerProcess(m_process, 5000);
     }
 
     bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }

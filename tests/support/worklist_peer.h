@@ -49,6 +49,7 @@
 
 #include "dicom/dicom_peer.h"
 #include "loopback_port.h"
+#include "server_process.h"
 
 namespace wolan::test {
 
@@ -204,16 +205,7 @@ public:
 
     void stop()
     {
-        if (!m_process)
-            return;
-        if (m_process->state() != QProcess::NotRunning) {
-            m_process->terminate();
-            if (!m_process->waitForFinished(5000)) {
-                m_process->kill();
-                m_process->waitForFinished(5000);
-            }
-        }
-        m_process.reset();
+        stopServerProcess(m_process, 5000);
     }
 
     bool isRunning() const { return m_process && m_process->state() == QProcess::Running; }

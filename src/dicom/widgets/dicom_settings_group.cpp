@@ -1,6 +1,7 @@
 #include "dicom/widgets/dicom_settings_group.h"
 
 #include "window/widgets/hint_line.h"
+#include "window/widgets/settings_form.h"
 #include "dicom/echo.h"
 #include "window/widgets/place_control.h"
 #include "window/widgets/user_dialogs.h"
@@ -84,26 +85,15 @@ void DicomSettingsGroup::showSummary()
 
 void DicomSettingsGroup::openForm()
 {
-    if (m_form) {
-        m_form->raise();
-        m_form->activateWindow();
+    QDialog* form = settingsform::open(m_form, m_group->window(), QStringLiteral("DICOM设置对话框"),
+                                       QStringLiteral("DICOM设置"), QSize(600, 218));
+    if (!form)
         return;
-    }
-    auto* form = new QDialog(m_group->window());
-    m_form = form;
-    form->setObjectName(QStringLiteral("DICOM设置对话框"));
-    form->setWindowTitle(QStringLiteral("DICOM设置"));
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->resize(600, 218);
-
-    constexpr int rowHeight = 24, step = 34, top = 14;
-    const auto rowTop = [](int row) { return top + row * step; };
-    const auto label = [&](const QString& text, const QString& name, int x, int row, int width) {
-        auto* l = placeNamed<QLabel>(form, name, QRect(x, rowTop(row), width, rowHeight), text);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const auto label = [form](const QString& text, const QString& name, int x, int row, int width) {
+        settingsform::label(form, text, name, x, row, width);
     };
-    const auto box = [&](const QString& name, int x, int row, int width) {
-        return placeNamed<QLineEdit>(form, name, QRect(x, rowTop(row), width, rowHeight));
+    const auto box = [form](const QString& name, int x, int row, int width) {
+        return settingsform::onRow<QLineEdit>(form, name, x, row, width);
     };
     const auto peerRow = [&](const QString& caption, const QString& prefix, int row, QLineEdit** ae,
                              QLineEdit** host, QLineEdit** port) {
@@ -122,7 +112,7 @@ void DicomSettingsGroup::openForm()
     m_ownAe = box(QStringLiteral("本机AE编辑框"), 106, 0, 130);
     m_ownAe->setMaxLength(16);
     label(QStringLiteral("字符集"), QStringLiteral("字符集标签"), 246, 0, 36);
-    m_charset = placeNamed<QComboBox>(form, QStringLiteral("字符集组合框"), QRect(284, rowTop(0), 170, rowHeight));
+    m_charset = settingsform::onRow<QComboBox>(form, QStringLiteral("字符集组合框"), 284, 0, 170);
     m_charset->addItems({kUtf8Caption, kGb18030Caption});
     peerRow(QStringLiteral("工作列表"), QStringLiteral("工作列表"), 1, &m_worklistAe, &m_worklistHost, &m_worklistPort);
     peerRow(QStringLiteral("PACS"), QStringLiteral("PACS"), 2, &m_archiveAe, &m_archiveHost, &m_archivePort);
@@ -134,8 +124,8 @@ void DicomSettingsGroup::openForm()
     m_patientIdPrefix = box(QStringLiteral("患者编号前缀编辑框"), 350, 3, 238);
     m_patientIdPrefix->setMaxLength(16);
     m_patientIdPrefix->setPlaceholderText(QStringLiteral("不填即本机AE"));
-    m_commitment = placeNamed<QCheckBox>(form, QStringLiteral("存储确认复选框"), QRect(12, rowTop(4), 230, rowHeight),
-                                         QStringLiteral("PACS提供存储确认"));
+    m_commitment = settingsform::onRow<QCheckBox>(form, QStringLiteral("存储确认复选框"), 12, 4, 230,
+                                                  QStringLiteral("PACS提供存储确认"));
     label(QStringLiteral("本机确认端口"), QStringLiteral("存储确认端口标签"), 284, 4, 96);
     m_commitmentPort = box(QStringLiteral("存储确认端口编辑框"), 384, 4, 86);
     m_commitmentPort->setValidator(new QIntValidator(1, 65535, m_commitmentPort));

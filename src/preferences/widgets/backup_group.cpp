@@ -2,6 +2,7 @@
 #include "preferences/widgets/backup_group.h"
 
 #include "window/widgets/place_control.h"
+#include "window/widgets/settings_form.h"
 #include "window/widgets/user_dialogs.h"
 
 #include <QDialog>
@@ -109,35 +110,24 @@ void BackupGroup::backupEnded(const BackupOutcome& outcome)
 
 void BackupGroup::openForm()
 {
-    if (m_form) {
-        m_form->raise();
-        m_form->activateWindow();
+    QDialog* form = settingsform::open(m_form, m_group->window(), QStringLiteral("数据备份设置对话框"),
+                                       QStringLiteral("数据备份设置"), QSize(560, 184));
+    if (!form)
         return;
-    }
-    auto* form = new QDialog(m_group->window());
-    m_form = form;
-    form->setObjectName(QStringLiteral("数据备份设置对话框"));
-    form->setWindowTitle(QStringLiteral("数据备份设置"));
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    form->resize(560, 184);
-
-    constexpr int rowHeight = 24, step = 34, top = 14;
-    const auto rowTop = [](int row) { return top + row * step; };
-    const auto label = [&](const QString& text, const QString& name, int x, int row, int width) {
-        auto* l = placeNamed<QLabel>(form, name, QRect(x, rowTop(row), width, rowHeight), text);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return l;
+    using settingsform::rowTop;
+    const auto label = [form](const QString& text, const QString& name, int x, int row, int width) {
+        return settingsform::label(form, text, name, x, row, width);
     };
     const BackupSettings s = m_runner->settings();
     label(QStringLiteral("备份文件夹"), QStringLiteral("备份文件夹标签"), 12, 0, 76);
-    m_folder = placeNamed<QLineEdit>(form, QStringLiteral("备份文件夹编辑框"), QRect(92, rowTop(0), 456, rowHeight));
+    m_folder = settingsform::onRow<QLineEdit>(form, QStringLiteral("备份文件夹编辑框"), 92, 0, 456);
     m_folder->setText(s.folder);
     label(QStringLiteral("每日时间"), QStringLiteral("每日备份时间标签"), 12, 1, 76);
-    m_time = placeNamed<QTimeEdit>(form, QStringLiteral("每日备份时间编辑框"), QRect(92, rowTop(1), 90, rowHeight));
+    m_time = settingsform::onRow<QTimeEdit>(form, QStringLiteral("每日备份时间编辑框"), 92, 1, 90);
     m_time->setDisplayFormat(QStringLiteral("HH:mm"));
     m_time->setTime(s.time.isValid() ? s.time : QTime(12, 30));
     label(QStringLiteral("保留份数"), QStringLiteral("保留份数标签"), 220, 1, 64);
-    m_keep = placeNamed<QSpinBox>(form, QStringLiteral("保留份数编辑框"), QRect(288, rowTop(1), 80, rowHeight));
+    m_keep = settingsform::onRow<QSpinBox>(form, QStringLiteral("保留份数编辑框"), 288, 1, 80);
     m_keep->setRange(1, backupsettings::kMaxKeep);
     m_keep->setValue(s.keep);
     m_formStatus = label(QString(), QStringLiteral("上次备份标签"), 12, 2, 536);
