@@ -5,6 +5,7 @@
 // patient row, one examination. Callers see rows, examinations and tree
 // positions only; how and where the rows are stored (the ".edb" file) stays
 // behind this class, so another store can stand behind the same calls.
+#include "records/exam_revisions.h"
 #include "records/examination.h"
 #include "records/search_index_query.h"
 
@@ -207,6 +208,35 @@ public:
     // With `expectedKey`, only when the row at `itemIndex` is still that
     // row (else `stale`).
     SubtreeDeletion deleteSubtree(int itemIndex, qint64 expectedKey = 0);
+
+    // --- Corrections, review and the trail (records/exam_revisions.h).
+    // 修改 then 记录备案: stores `exam` into the patient row with this key,
+    // the previous content kept as a revision, the tree node kept (its
+    // 项目名称 follows the name; the 时间 stays the stored one). A signed
+    // examination changes only with a non-empty `reason` (an amendment,
+    // which leaves it "已修订，待重新审核"); without one: `needsReason`.
+    // Two rooms amending at once both end up as revisions, in order.
+    RevisionResult amend(qint64 key, const Examination& exam, const QString& reason = QString());
+    // 审核签名 (department database only): the logged-in reviewer signs the
+    // current revision, the server taking who and when. Refused for a
+    // doctor who is not a reviewer and on a file.
+    RevisionResult sign(qint64 key);
+    // The examination's events, revisions (their contents when
+    // `withContents`) and signature.
+    ExamHistory history(qint64 key, bool withContents = false) const;
+    // Records that the examination was printed or sent (Printed, Sent).
+    bool recordEvent(qint64 key, ExamEventKind what);
+    // Keys of the examinations not signed or amended since signing
+    // (待审核), newest first; on a file, none.
+    bool unsignedKeys(QList<qint64>* keys) const;
+    // Brings back an examination deleted earlier by its 检查标识, from its
+    // last content, its revisions and events kept.
+    UndeleteResult undelete(const QString& examId);
+    // Who is logged in (department database); empty role on a file.
+    LoggedInDoctor loggedInDoctor() const;
+    // Whether the subtree at `itemIndex` holds a signed examination, which
+    // only a reviewer may delete.
+    bool holdsSigned(int itemIndex, bool* holds) const;
 
     // One step of the upkeep a deletion leaves for later: the index part of
     // a deleted year is dropped, else up to `pages` free pages are given
