@@ -4,6 +4,7 @@
 //    earlier one kept as a revision);
 //  - 审核签名: the reviewer signs it;
 //  - an amendment of a signed examination (with 修订原因);
+//  - for information, the reviewer's list of what waits (待审核);
 // over examinations spread through the whole table, each taken in turn
 // with a save of a new examination by the same doctor.
 //
@@ -135,6 +136,17 @@ int main(int argc, char** argv)
                     {QStringLiteral("<= 2x baseline"), signature <= 2 * save});
     bench::printRow(QStringLiteral("signoff: amendment of a signed examination (baseline: a save)"), exams, amendment, save,
                     "ms", {QStringLiteral("<= 2x baseline"), amendment <= 2 * save});
+
+    std::vector<double> lists;
+    QList<qint64> waiting;
+    for (int i = 0; i < 3; ++i)
+        lists.push_back(bench::elapsedMs([&] {
+            if (!reviewer->unsignedKeys(&waiting))
+                ++failures;
+        }));
+    if (failures > 0 || waiting.size() < exams)
+        return std::fprintf(stderr, "the list of what waits failed (%lld keys)\n", qlonglong(waiting.size())), 1;
+    bench::printRow(QStringLiteral("signoff: 待审核 list of the examinations waiting"), exams, bench::median(lists), 0, "ms");
 
     const CheckResult check = doctor->check();
     if (!check.ok)

@@ -295,13 +295,19 @@ bool ExamTable::unsignedKeys(QList<qint64>* keys) const
     if (!m_store.sharedByWorkstations())
         return true;
     // Signed means signed at the current revision; everything else waits.
-    const QString examId = QStringLiteral("r.") + quoteField(kExamId);
-    return m_store.exec(QStringLiteral("SELECT r.id FROM %1 r WHERE r.%2 < %3 AND NOT EXISTS (SELECT 1 FROM sign_offs s "
-                                       "WHERE %4 AND s.revision = %5) ORDER BY r.id DESC")
-                            .arg(mainTable(), quoteField(kImageIndex))
-                            .arg(int(FolderImage))
-                            .arg(trail::belongsTo(QStringLiteral("s"), QStringLiteral("r.id"), examId),
-                                 trail::currentRevisionSql(QStringLiteral("r.id"), examId)),
+    // The few signatures find their rows (by identity, else by key), and
+    // the patient rows are read once against them.
+    const QString examId = quoteField(kExamId);
+    const QString image = quoteField(kImageIndex);
+    return m_store.exec(QStringLiteral("WITH signed AS (SELECT r.id FROM sign_offs s JOIN %1 r ON "
+                                       "((s.exam_id <> '' AND r.%2 <> '' AND r.%2 = s.exam_id) "
+                                       "OR (s.exam_id = '' AND r.id = s.exam_key AND r.%2 = '')) "
+                                       "WHERE s.revision = %3) "
+                                       "SELECT r.id FROM %1 r WHERE r.%4 < %5 AND r.id NOT IN (SELECT id FROM signed) "
+                                       "ORDER BY r.id DESC")
+                            .arg(mainTable(), examId,
+                                 trail::currentRevisionSql(QStringLiteral("r.id"), QStringLiteral("r.") + examId), image)
+                            .arg(int(FolderImage)),
                         {}, [&](const QVariantList& row) { keys->append(row.value(0).toLongLong()); });
 }
 
