@@ -4,7 +4,12 @@
 // and what only a department database does is refused on a file.
 #include "exam_fixture.h"
 
+#include "older_schema.h"
+
+#include "records/database_open.h"
 #include "records/exam_revisions.h"
+
+#include <algorithm>
 
 namespace wolan {
 namespace {
@@ -192,6 +197,40 @@ TEST_F(ExamRevisionsTest, ADeletedExaminationComesBackWithItsStory)
     Examination later = row->exam;
     later.remark = QStringLiteral("恢复后补充");
     EXPECT_EQ(table.amend(back.key, later).revision, 3);
+}
+
+// A file of the version before the story was kept: the upgrade adds the
+// tables in place, and its examinations are changed like any other, the
+// 检查医师 standing for who wrote them.
+TEST_F(ExamRevisionsTest, AnExaminationSavedBeforeTheStoryWasKeptIsChangedLikeAnyOther)
+{
+    const auto older = std::find_if(std::begin(test::kOlderSchemas), std::end(test::kOlderSchemas),
+                                    [](const test::OlderSchema& o) { return QByteArray(o.what) == "fields before the revisions"; });
+    ASSERT_NE(older, std::end(test::kOlderSchemas));
+    const QString file = db.folder() + QStringLiteral("/旧库.edb");
+    ASSERT_TRUE(test::writeOlderDatabase(file, db.folder() + QStringLiteral("/scratch.edb"), *older, [&](RecordStore& store) {
+        ExamTable(store).append(exam(QStringLiteral("张三"), QStringLiteral("王医生"), QStringLiteral("脂肪肝"), QStringLiteral("o1")));
+    }));
+    OpenCallbacks callbacks;
+    int asked = 0;
+    callbacks.confirmUpgrade = [&] { ++asked; return true; };
+    OpenOutcome outcome = openExaminationDatabase(file, db.folder() + QStringLiteral("/排序库.edb"), callbacks);
+    ASSERT_EQ(outcome.status, OpenOutcome::Opened) << outcome.error.toStdString();
+    EXPECT_EQ(asked, 1);
+    ExamTable& table = *outcome.table;
+    const int index = table.lastItemIndex();
+    Examination changed = table.row(index)->exam;
+    changed.conclusion = QStringLiteral("轻度脂肪肝");
+    const RevisionResult result = table.amend(table.row(index)->key, changed);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(result.revision, 2);
+    const ExamHistory history = table.history(table.row(index)->key, true);
+    EXPECT_EQ(history.writer, QStringLiteral("王医生"));
+    EXPECT_EQ(kinds(history), (QList<std::pair<ExamEventKind, int>> {{ExamEventKind::Changed, 2}}));
+    ASSERT_EQ(history.revisions.size(), 1);
+    EXPECT_EQ(history.revisions[0].content.conclusion, QStringLiteral("脂肪肝"));
+    const CheckResult check = table.check();
+    EXPECT_TRUE(check.ok) << check.problem.toStdString();
 }
 
 } // namespace
