@@ -282,3 +282,34 @@ TEST_F(DepartmentRevisions, ADoctorsOwnSaveShowsThemAsItsWriter)
               (QStringList{QStringLiteral("王医生"), QStringLiteral("记录"), QStringLiteral("第1版")}));
     EXPECT_TRUE(dialogs.take().isEmpty());
 }
+
+TEST_F(DepartmentRevisions, ACorrectionWhileTheServerIsGoneIsToldKeepsThePageAndIsStoredOnceWhenItIsBack)
+{
+    Room d(as(doctor));
+    Page page{d};
+    page.show(LiSi);
+    const qint64 key = d.ws->shownRecord.rowKey;
+    d.click(QStringLiteral("记录修改按钮"));
+    ASSERT_EQ(d.window->examSave()->amendedKey(), key);
+    ReportBoxes& reports = d.window->diagnosisPage()->reportBoxes();
+    reports.setText(ReportBoxes::Conclusion, QStringLiteral("李四：脂肪肝（轻度）"));
+    ASSERT_TRUE(server().stop());
+
+    d.click(QStringLiteral("记录备案按钮"));
+    EXPECT_EQ(d.saveCaption(), ExamSave::kFailed);
+    const QList<ShownDialog> told = dialogs.take();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].text, ExamSave::kSaveInterrupted);
+    EXPECT_EQ(reports.text(ReportBoxes::Conclusion), QStringLiteral("李四：脂肪肝（轻度）"));
+    EXPECT_EQ(d.window->examSave()->amendedKey(), key);
+
+    ASSERT_TRUE(server().startAgain()) << server().error().toStdString();
+    d.click(QStringLiteral("记录备案按钮"));
+    EXPECT_EQ(d.saveCaption(), ExamSave::kSaved);
+    EXPECT_TRUE(dialogs.take().isEmpty());
+    const std::unique_ptr<ExamTable> table = freshConnection();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->row(LiSi)->exam.conclusion, QStringLiteral("李四：脂肪肝（轻度）"));
+    EXPECT_EQ(table->history(key).revisions.size(), 1);
+    EXPECT_EQ(table->rowCount(), 11);
+}
