@@ -313,3 +313,45 @@ TEST_F(DepartmentRevisions, ACorrectionWhileTheServerIsGoneIsToldKeepsThePageAnd
     EXPECT_EQ(table->history(key).revisions.size(), 1);
     EXPECT_EQ(table->rowCount(), 11);
 }
+
+TEST_F(DepartmentRevisions, TwoRoomsCorrectingOneExaminationKeepEachOthersChangesAndBothRevisions)
+{
+    Room a(as(doctor));
+    Room b(as(second));
+    Page pageA{a};
+    Page pageB{b};
+    pageA.show(LiSi);
+    pageB.show(LiSi);
+    const qint64 key = a.ws->shownRecord.rowKey;
+    a.click(QStringLiteral("记录修改按钮"));
+    b.click(QStringLiteral("记录修改按钮"));
+    ASSERT_EQ(a.window->examSave()->amendedKey(), key);
+    ASSERT_EQ(b.window->examSave()->amendedKey(), key);
+
+    // Room b corrects the remark first; room a, which took the examination
+    // before that, corrects the conclusion.
+    b.window->diagnosisPage()->reportBoxes().setText(ReportBoxes::Remark, QStringLiteral("乙室补充的备注"));
+    b.click(QStringLiteral("记录备案按钮"));
+    ASSERT_EQ(b.saveCaption(), ExamSave::kSaved);
+    a.window->diagnosisPage()->reportBoxes().setText(ReportBoxes::Conclusion, QStringLiteral("甲室修改的结论"));
+    a.click(QStringLiteral("记录备案按钮"));
+    ASSERT_EQ(a.saveCaption(), ExamSave::kSaved);
+    EXPECT_TRUE(dialogs.take().isEmpty());
+
+    const TableRow stored = *other->row(LiSi);
+    EXPECT_EQ(stored.exam.remark, QStringLiteral("乙室补充的备注"));
+    EXPECT_EQ(stored.exam.conclusion, QStringLiteral("甲室修改的结论"));
+    const ExamHistory history = other->history(key, true);
+    ASSERT_EQ(history.revisions.size(), 2);
+    EXPECT_EQ(history.revisions[0].content.remark, QStringLiteral("李四的备注"));
+    EXPECT_EQ(history.revisions[0].who, second);
+    EXPECT_EQ(history.revisions[1].content.remark, QStringLiteral("乙室补充的备注"));
+    EXPECT_EQ(history.revisions[1].content.conclusion, QStringLiteral("李四：肝胆未见明显异常"));
+    EXPECT_EQ(history.revisions[1].who, doctor);
+    a.showRecordPage();
+    const QStringList lines = pageA.events();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[lines.size() - 2].contains(QStringLiteral("赵医生")));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("王医生")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("第3版"))) << lines.last().toStdString();
+}

@@ -266,11 +266,11 @@ void ExamSave::stopAmending()
     m_header.setAddressCaption(m_ws.settings->addressLabel());
 }
 
-Examination ExamSave::amendedExamination() const
+Examination ExamSave::amendedExamination(const Examination& stored) const
 {
     // Only what the doctor changed is taken from the page: a code stored as
     // not given stays so, and the time and identifiers stay as stored.
-    Examination exam = m_amendBase;
+    Examination exam = stored;
     const Examination page = pageExamination();
     const QStringList now = pageTexts();
     const auto changed = [&](int i) { return i < m_amendTexts.size() && now[i] != m_amendTexts[i]; };
@@ -307,30 +307,39 @@ bool ExamSave::saveAmendment()
     const std::shared_ptr<ExamTable> table = m_ws.examinationDatabase;
     if (!table)
         return false;
-    Examination exam = amendedExamination();
-    // The picture as stored while the diagnosis picture is the one put
-    // there; else the composition canvas now (none when it was cleared).
+    // The picture: the one stored while the diagnosis picture is the one
+    // put there; else the composition canvas now (none when it was cleared).
     const QList<QByteArray> pictures = m_pictureState ? m_pictureState() : QList<QByteArray>();
-    if (!m_pictureState || pictures != m_amendPictures)
-        exam.picture = recordPicture(m_canvas ? m_canvas() : QImage(), {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
+    const bool pictureChanged = !m_pictureState || pictures != m_amendPictures;
+    const QByteArray picture = pictureChanged
+        ? recordPicture(m_canvas ? m_canvas() : QImage(), {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg})
+        : QByteArray();
     QWidget* window = m_header.saveButton()->window();
 
     RevisionResult result;
     QString error;
+    Examination exam;
     QString reason = m_amendReason;
+    // The doctor's changes onto the content stored now: another room may
+    // have corrected other fields since the page took it.
+    const auto amendStored = [&](ExamTable& worked) {
+        std::optional<TableRow> now;
+        worked.readRowsByKeys(RowFields::Everything, {m_amendKey}, [&](const TableRow& r) { now = r; });
+        exam = amendedExamination(now && schema::isPatientImage(now->image) ? now->exam : m_amendBase);
+        if (pictureChanged)
+            exam.picture = picture;
+        result = worked.amend(m_amendKey, exam, reason);
+        error = worked.lastError();
+    };
     const auto amend = [&] {
         if (!table->shared()) {
-            result = table->amend(m_amendKey, exam, reason);
-            error = table->lastError();
+            amendStored(*table);
             return true;
         }
         QPushButton* button = m_header.saveButton();
         setCaption(kSaving);
         button->setEnabled(false);
-        const bool ran = TableJob::run(table, [&](ExamTable& worked) {
-            result = worked.amend(m_amendKey, exam, reason);
-            error = worked.lastError();
-        });
+        const bool ran = TableJob::run(table, amendStored);
         button->setEnabled(true);
         setCaption(kFailed);
         return ran;

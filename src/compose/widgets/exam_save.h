@@ -15,7 +15,9 @@
 // examination (ExamTable::amend), the previous content kept as a revision
 // and its tree node kept, until "新建" leaves the correction. What the
 // doctor did not change stays as stored, the date and the hospital's
-// identifiers among it.
+// identifiers among it; the doctor's changes go onto the content stored
+// when "记录备案" is clicked, so that another room's correction meanwhile
+// of other fields stays.
 #include "window/widgets/workstation.h"
 #include "records/exam_table.h"
 
@@ -114,9 +116,10 @@ private:
     Examination pageExamination() const;
     // "记录备案" while correcting a stored examination.
     bool saveAmendment();
-    // The stored examination with what the doctor changed since it was put
-    // on the page (the picture as stored).
-    Examination amendedExamination() const;
+    // `stored` (the examination as put on the page, or as stored now) with
+    // what the doctor changed since it was put on the page.
+    Examination amendedExamination(const Examination& stored) const;
+    Examination amendedExamination() const { return amendedExamination(m_amendBase); }
     // The amended row's tree node takes its new 项目名称 and images; returns
     // its 项目索引 (-1 when the row went).
     int showAmendedInTree(int itemIndex);
