@@ -186,6 +186,8 @@ TEST_F(SignoffTest, ADoctorsOwnSqlCanForgeOrRewriteNothing)
         QStringLiteral("UPDATE records SET %1 = 'x' WHERE id = %2").arg(name, key),
         QStringLiteral("UPDATE record_large SET %1 = 'x' WHERE rid = %2").arg(conclusion, key),
         QStringLiteral("DELETE FROM records WHERE id = %1").arg(key),
+        // The patient ID it was printed with (a send writes only empty ones).
+        QStringLiteral("UPDATE records SET %1 = 'forged' WHERE id = %2").arg(quoteField(schema::kPatientId), key),
         // The signature, set or cleared.
         QStringLiteral("INSERT INTO sign_offs(exam_key, exam_id, revision, signer) VALUES (%1, 'e1', 1, 'x')").arg(key),
         QStringLiteral("UPDATE sign_offs SET revision = 0"),
@@ -341,7 +343,10 @@ TEST_F(SignoffTest, ADeletionKeepsTheContentAndASignedMonthGoesOnlyByAReviewer)
     ASSERT_TRUE(chen->deleteSubtree(signedOne.monthIndex).ok);
     EXPECT_EQ(chen->rowCount(), 1);
 
-    // Only the administrator brings an examination back.
+    // A new examination cannot take the deleted one's identity (and with
+    // it its signature); only the administrator brings it back.
+    EXPECT_FALSE(zhang->append(exam(QStringLiteral("冒名"), QStringLiteral("正常"), QStringLiteral("e1"))).ok);
+    EXPECT_EQ(chen->rowCount(), 1);
     EXPECT_TRUE(zhang->undelete(QStringLiteral("e1")).refused);
     auto owner = open(QString());
     ASSERT_TRUE(owner);
