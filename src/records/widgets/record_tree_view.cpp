@@ -523,6 +523,13 @@ void RecordTreeView::deleteCurrent()
         return;
     }
     if (!deletion.ok) {
+        // Refused by the rules (a signed examination in the range and the
+        // doctor no reviewer): why, and nothing changed.
+        if (!deletion.refusal.isEmpty()) {
+            if (m_dialogs.inform)
+                m_dialogs.inform(QStringLiteral("提示"), deletion.refusal);
+            return;
+        }
         warnFailure(kDeletionFailed);
         return;
     }
