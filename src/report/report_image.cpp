@@ -55,7 +55,7 @@ QByteArray readAll(const QString& path)
 
 } // namespace
 
-QImage drawReportImage(const ReportValues& values)
+QImage drawReportImage(const ReportValues& values, std::vector<DrawnPart>* drawn)
 {
     QImage image(kReportImageWidth, kReportImageHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -63,6 +63,7 @@ QImage drawReportImage(const ReportValues& values)
     ReportCanvas canvas;
     canvas.painter = &painter;
     canvas.deviceDot = 1;
+    canvas.drawn = drawn;
     drawReport(values, imageLayout(), canvas);
     painter.end();
     return image;

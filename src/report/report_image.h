@@ -2,6 +2,7 @@
 // The report saved as a picture on the desktop: the same report drawn on a
 // white canvas of 570 by 770 pixels with the image layout, stored as a
 // JPEG named after the patient. Nothing is shown and nothing is asked.
+#include "report/report_layout.h"
 #include "report/report_values.h"
 
 #include <QImage>
@@ -19,7 +20,8 @@ struct ReportImagePaths {
     QString tempJpeg;   // 临时图片.jpg
 };
 
-QImage drawReportImage(const ReportValues& values);
+// `drawn`, when given, receives the parts drawn (in pixels).
+QImage drawReportImage(const ReportValues& values, std::vector<DrawnPart>* drawn = nullptr);
 
 // The diagnosis canvas as the page shows it: white, `canvas` in size, with
 // the picture it shows (already fitted to it) in the middle. The report

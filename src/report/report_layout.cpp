@@ -74,6 +74,7 @@ ReportLayout makePrintLayout(PaperFormat paper)
     l.examinerValue = {13300, footer};
     l.examinerShiftOnDiagnosisPage = -10;
     l.disclaimer = {1500, a4 ? 24680.0 : 23980.0};
+    l.reviewerRight = 16600;
 
     l.nameUnderline = QLineF(1050, 2430, 3900, 2430);
     l.sexUnderline = QLineF(5050, 2430, 6400, 2430);
@@ -139,6 +140,7 @@ ReportLayout makeImageLayout()
     l.examinerValue = {427, 696};
     l.examinerShiftOnDiagnosisPage = 0;
     l.disclaimer = {91, 718};
+    l.reviewerRight = 520;
 
     l.nameUnderline = QLineF(78, 104, 159, 104);
     l.sexUnderline = QLineF(191, 104, 230, 104);
@@ -167,6 +169,8 @@ const CaptionPlaces* captionPlaces(const QString& caption, const ReportLayout& l
 constexpr double kSmallestValueScale = 0.6;
 // Room kept free between a value and the next label, in ems of the value.
 constexpr double kValueGapEm = 0.15;
+// Room kept free between the disclaimer and the reviewer's line, in ems.
+constexpr double kReviewerGapEm = 1.0;
 
 class ReportWriter {
 public:
@@ -187,11 +191,13 @@ public:
         m_em = m_painter.font().pixelSize();
     }
 
-    // A one-line text by the top-left corner of its line.
-    void write(QPointF at, const QString& text)
+    // A one-line text by the top-left corner of its line; its line box.
+    QRectF write(QPointF at, const QString& text)
     {
-        if (!text.isEmpty())
-            m_painter.drawText(QPointF(at.x(), at.y() + m_ascent), text);
+        if (text.isEmpty())
+            return QRectF(at, QSizeF(0, 0));
+        m_painter.drawText(QPointF(at.x(), at.y() + m_ascent), text);
+        return noteText(text, QPointF(at.x(), at.y() + m_ascent), m_metrics.horizontalAdvance(text), 1.0);
     }
 
     // A one-line value that has to end before `right`, where the next label
@@ -206,16 +212,31 @@ public:
         const QPointF baseline(at.x(), at.y() + m_ascent);
         if (natural <= room || natural <= 0 || room <= 0) {
             m_painter.drawText(baseline, text);
+            noteText(text, baseline, natural, 1.0);
             return;
         }
-        const double ratio = room / natural;
-        const double size = std::max(ratio, kSmallestValueScale);
-        m_painter.save();
-        m_painter.translate(baseline);
-        m_painter.scale(ratio, size);
-        m_painter.drawText(QPointF(0, 0), text);
-        m_painter.restore();
+        drawShrunk(baseline, text, room / natural, natural);
     }
+
+    // A one-line text that ends at `right` and starts no further left than
+    // `left`: set smaller, then narrowed, into that room when its natural
+    // width is larger. It keeps the baseline of a line whose top is `y`.
+    void writeEndingAt(double y, const QString& text, double left, double right)
+    {
+        if (text.isEmpty())
+            return;
+        const double room = right - left;
+        const double natural = m_metrics.horizontalAdvance(text);
+        if (natural <= room || natural <= 0 || room <= 0) {
+            const QPointF baseline(right - natural, y + m_ascent);
+            m_painter.drawText(baseline, text);
+            noteText(text, baseline, natural, 1.0);
+            return;
+        }
+        drawShrunk(QPointF(left, y + m_ascent), text, room / natural, natural);
+    }
+
+    double em() const { return m_em; }
 
     // A text of several lines (CR LF between them), each one text height
     // below the previous. On paper, the lines from the first one that would
@@ -255,8 +276,10 @@ public:
             first = false;
             for (const QString& line : c.lines) {
                 if (!line.isEmpty()) {
-                    if (y + m_height > pageBottom() && y > pageTop() && m_canvas.newPage())
+                    if (y + m_height > pageBottom() && y > pageTop() && m_canvas.newPage()) {
                         y = pageTop();
+                        ++m_page;
+                    }
                     drawFitted(QPointF(c.x, y + m_ascent), line);
                 }
                 y += advance();
@@ -265,7 +288,18 @@ public:
         m_continued.clear();
     }
 
-    void line(const QLineF& line) { m_painter.drawLine(line); }
+    void line(const QLineF& line)
+    {
+        m_painter.drawLine(line);
+        const double half = m_painter.pen().widthF() / 2;
+        note(DrawnPart::Kind::Line, QString(), QRectF(line.p1(), line.p2()).normalized().adjusted(-half, -half, half, half));
+    }
+
+    void picture(const QRectF& place, const QImage& image)
+    {
+        m_painter.drawImage(place, image);
+        note(DrawnPart::Kind::Picture, QString(), place);
+    }
 
 private:
     struct Continuation {
@@ -279,6 +313,34 @@ private:
     double pageBottom() const { return m_canvas.pageHeight - m_layout.origin.y(); }
     double advance() const { return m_height + m_layout.lineExtraDots * m_canvas.deviceDot; }
 
+    // Set smaller (down to kSmallestValueScale of its size) and narrowed to
+    // `ratio` of its natural width, from `baseline`.
+    void drawShrunk(QPointF baseline, const QString& text, double ratio, double natural)
+    {
+        const double size = std::max(ratio, kSmallestValueScale);
+        m_painter.save();
+        m_painter.translate(baseline);
+        m_painter.scale(ratio, size);
+        m_painter.drawText(QPointF(0, 0), text);
+        m_painter.restore();
+        noteText(text, baseline, natural * ratio, size);
+    }
+
+    // The line box of a text drawn from `baseline`, `width` wide and set at
+    // `size` of the font's height (it shrinks toward its baseline).
+    QRectF noteText(const QString& text, QPointF baseline, double width, double size)
+    {
+        const QRectF box(baseline.x(), baseline.y() - m_ascent * size, width, m_height * size);
+        note(DrawnPart::Kind::Text, text, box);
+        return box;
+    }
+
+    void note(DrawnPart::Kind kind, const QString& text, const QRectF& box)
+    {
+        if (m_canvas.drawn)
+            m_canvas.drawn->push_back({kind, text, box.translated(m_layout.origin), m_page});
+    }
+
     // Line widths count bytes, made for a Song-style face in which a byte
     // is half an em wide. A line holding characters that are wider in the
     // face (symbols taken from another face) is narrowed to the width its
@@ -289,6 +351,7 @@ private:
         const double allowed = gbk::byteLength(line) * m_em / 2.0;
         if (natural <= allowed || natural <= 0) {
             m_painter.drawText(baseline, line);
+            noteText(line, baseline, natural, 1.0);
             return;
         }
         m_painter.save();
@@ -296,6 +359,7 @@ private:
         m_painter.scale(allowed / natural, 1.0);
         m_painter.drawText(QPointF(0, 0), line);
         m_painter.restore();
+        noteText(line, baseline, allowed, 1.0);
     }
 
     const ReportLayout& m_layout;
@@ -306,6 +370,7 @@ private:
     double m_ascent = 0;
     double m_height = 0;
     double m_em = 0;
+    int m_page = 1;
     std::vector<Continuation> m_continued;
 };
 
@@ -467,7 +532,11 @@ void drawReport(const ReportValues& values, const ReportLayout& l, ReportCanvas&
     w.writeValue(l.examinerValue + QPointF(0, examinerShift), t.examiner, l.footerUnderlines[2].x2());
 
     w.setFont(l.disclaimerFont);
-    w.write(l.disclaimer, kDisclaimer);
+    const QRectF disclaimer = w.write(l.disclaimer, kDisclaimer);
+    // A signed report: the reviewer's line on the disclaimer's line, at its
+    // right under the examining doctor, clear of the disclaimer.
+    w.writeEndingAt(l.disclaimer.y(), reviewerLine(values.signOff), disclaimer.right() + kReviewerGapEm * w.em(),
+                    l.reviewerRight);
 
     w.setFont(l.remarkFont);
     w.writeLines(l.remarkText, wrapReportText(t.remark, l.remarkWidth, true));
@@ -489,16 +558,17 @@ void drawReport(const ReportValues& values, const ReportLayout& l, ReportCanvas&
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage picture = values.pictureImage();
     if (!picture.isNull())
-        painter.drawImage(pictureRect(l.picture, picture.size()), picture);
+        w.picture(pictureRect(l.picture, picture.size()), picture);
     if (!values.logo.isNull())
-        painter.drawImage(l.logo, values.logo);
+        w.picture(l.logo, values.logo);
 
     // Only now the lines of a text that ran past the page's bottom.
     w.finish();
     painter.restore();
 }
 
-bool paintReport(QPagedPaintDevice& device, const ReportValues& values, PaperFormat paper)
+bool paintReport(QPagedPaintDevice& device, const ReportValues& values, PaperFormat paper,
+                 std::vector<DrawnPart>* drawn)
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -515,6 +585,7 @@ bool paintReport(QPagedPaintDevice& device, const ReportValues& values, PaperFor
     canvas.pageHeight = device.height() * 2540.0 / dpiY;
     canvas.deviceDot = 2540.0 / dpiY;
     canvas.newPage = [&device] { return device.newPage(); };
+    canvas.drawn = drawn;
     drawReport(values, printLayout(paper), canvas);
     return painter.end();
 }

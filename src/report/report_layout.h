@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -79,6 +80,9 @@ struct ReportLayout {
     QPointF dateValue, referrerValue, examinerValue;
     double examinerShiftOnDiagnosisPage = 0;
     QPointF disclaimer;
+    // A signed report's reviewer line stands on the disclaimer's line and
+    // ends here, under the end of the examining doctor's underline.
+    double reviewerRight = 0;
 
     QLineF nameUnderline, sexUnderline, ageUnderline;
     QLineF footerUnderlines[3];
@@ -116,6 +120,18 @@ QRectF pictureRect(const QRectF& box, const QSizeF& size);
 double titleX(const QString& title, const ReportLayout& layout);
 const FontSpec& titleFont(const QString& title, const ReportLayout& layout);
 
+// One thing drawn on a report, in painter units from the printable area's
+// corner: a text line by its box (its advance by its line height, as set
+// smaller or narrowed), an underline by the rectangle its pen covers, a
+// picture by its place. What the tests check the places against.
+struct DrawnPart {
+    enum class Kind { Text, Line, Picture };
+    Kind kind = Kind::Text;
+    QString text; // a text's characters; empty for a line or a picture
+    QRectF box;
+    int page = 1; // from 1
+};
+
 // Where a report is drawn. The painter's origin is the top-left corner of
 // the printable area and its unit the layout's; the routine applies the
 // page origin offset itself and leaves the painter as it found it.
@@ -126,6 +142,8 @@ struct ReportCanvas {
     double pageHeight = 0;
     double deviceDot = 0; // one device dot in painter units
     std::function<bool()> newPage;
+    // When set, every part drawn is added here; what is drawn stays the same.
+    std::vector<DrawnPart>* drawn = nullptr;
 };
 
 void drawReport(const ReportValues& values, const ReportLayout& layout, ReportCanvas& canvas);
@@ -133,6 +151,8 @@ void drawReport(const ReportValues& values, const ReportLayout& layout, ReportCa
 // Prints the report on a printer or PDF writer, its painter set to
 // hundredths of a millimetre from the printable area's corner. False when
 // painting could not start (no printer, a file that cannot be written).
-bool paintReport(QPagedPaintDevice& device, const ReportValues& values, PaperFormat paper);
+// `drawn`, when given, receives the parts drawn.
+bool paintReport(QPagedPaintDevice& device, const ReportValues& values, PaperFormat paper,
+                 std::vector<DrawnPart>* drawn = nullptr);
 
 } // namespace wolan::report

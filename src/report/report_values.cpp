@@ -83,6 +83,17 @@ QString reportDateText(const QDate& date)
     return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
 }
 
+QString reviewerLine(const SignOff& signOff)
+{
+    const QString display = signOff.signerDisplay.trimmed();
+    const QString name = display.isEmpty() ? signOff.signer.trimmed() : display;
+    if (signOff.state != SignState::Signed || name.isEmpty() || !signOff.at.isValid())
+        return QString();
+    // The format is spelled with digits only, whatever the locale.
+    const QString time = signOff.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    return QStringLiteral("审核医师 %1 %2").arg(name, time);
+}
+
 PrintedTexts printedTexts(const Examination& exam, const QString& title)
 {
     PrintedTexts t;

@@ -3,10 +3,12 @@
 // printed texts and picture taken on the interface thread, so that a print
 // job on its own thread never reads a window. Plain values only; QString
 // and QImage share their data safely between threads.
+#include "records/exam_revisions.h"
 #include "records/exam_table.h"
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 #include <optional>
@@ -57,6 +59,10 @@ struct ReportValues {
     QImage picture;
     QByteArray pictureJpeg;
     QImage logo; // null when no logo is drawn
+    // The reviewer's signature. The report prints it ("审核医师 ...") only
+    // while it signs the current revision (state Signed): an examination
+    // amended since, or never signed, prints as an unsigned one.
+    SignOff signOff;
 
     // The examination the diagnosis page holds, with the composition
     // canvas as an image. The sex is printed as the sex box shows it
@@ -76,5 +82,12 @@ struct ReportValues {
 
 // "2015年3月7日"; empty for an invalid date.
 QString reportDateText(const QDate& date);
+
+// The reviewer's line printed on the disclaimer's line:
+// "审核医师 显示名 YYYY-MM-DD HH:MM", the reviewer's display name (their
+// role when the display name is not known) and the server's time of the
+// signature in the workstation's local time. Empty unless `signOff` is
+// Signed with a signer and a time.
+QString reviewerLine(const SignOff& signOff);
 
 } // namespace wolan::report

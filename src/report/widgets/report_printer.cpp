@@ -33,16 +33,16 @@ std::unique_ptr<QPrinter> ReportPrinter::defaultPrinter(PaperFormat)
     return printer;
 }
 
-void ReportPrinter::print(ReportValues values, PaperFormat paper)
+void ReportPrinter::print(ReportValues values, PaperFormat paper, JobDone done)
 {
     std::unique_ptr<QPrinter> printer = m_source ? m_source(paper) : nullptr;
     if (!printer) {
-        announce(false, QString());
+        announce(false, QString(), std::move(done));
         return;
     }
     const QString name = printer->printerName().isEmpty() ? printer->outputFileName() : printer->printerName();
     std::lock_guard lock(m_mutex);
-    m_jobs.push_back({std::move(values), paper, std::move(printer), name});
+    m_jobs.push_back({std::move(values), paper, std::move(printer), name, std::move(done)});
     if (m_running)
         return; // the running thread takes it after the jobs before it
     // A thread that emptied the queue has left its loop; collect it.
@@ -68,14 +68,20 @@ void ReportPrinter::drain()
         }
         const bool printed = paintReport(*job.printer, job.values, job.paper);
         job.printer.reset();
-        announce(printed, job.printerName);
+        announce(printed, job.printerName, std::move(job.done));
     }
 }
 
-void ReportPrinter::announce(bool printed, const QString& printer)
+void ReportPrinter::announce(bool printed, const QString& printer, JobDone done)
 {
-    QMetaObject::invokeMethod(this, [this, printed, printer] { emit jobFinished(printed, printer); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, printed, printer, done = std::move(done)] {
+            if (done)
+                done(printed);
+            emit jobFinished(printed, printer);
+        },
+        Qt::QueuedConnection);
 }
 
 bool ReportPrinter::busy() const

@@ -25,6 +25,8 @@ class ReportPrinter : public QObject {
 public:
     // Opens the printer for one job; null when there is none.
     using PrinterSource = std::function<std::unique_ptr<QPrinter>(PaperFormat)>;
+    // Told, on the interface thread, whether the job printed.
+    using JobDone = std::function<void(bool printed)>;
 
     explicit ReportPrinter(QObject* parent = nullptr);
     explicit ReportPrinter(PrinterSource source, QObject* parent = nullptr);
@@ -35,8 +37,10 @@ public:
     // already queued keep theirs.
     void setSource(PrinterSource source) { m_source = std::move(source); }
 
-    // Queues the snapshot; returns at once.
-    void print(ReportValues values, PaperFormat paper);
+    // Queues the snapshot; returns at once. `done`, when given, is called
+    // after the job (just before jobFinished), also when there was no
+    // printer; not when the component went before the job ended.
+    void print(ReportValues values, PaperFormat paper, JobDone done = {});
 
     // True until every queued job has ended.
     bool busy() const;
@@ -58,10 +62,11 @@ private:
         PaperFormat paper = PaperFormat::K16;
         std::unique_ptr<QPrinter> printer;
         QString printerName;
+        JobDone done;
     };
 
     void drain();
-    void announce(bool printed, const QString& printer);
+    void announce(bool printed, const QString& printer, JobDone done);
 
     PrinterSource m_source;
     mutable std::mutex m_mutex;

@@ -149,4 +149,53 @@ TEST_F(ReportPrinterTest, APrinterThatCannotOpenEndsTheJobQuietly)
     EXPECT_FALSE(finished.at(0).at(0).toBool());
 }
 
+// Each job tells its own caller how it ended, on the interface thread, in
+// the order of the queue and before the job's announcement: printed,
+// no printer, a printer that could not open.
+TEST_F(ReportPrinterTest, EachJobTellsItsCallerWhetherItPrinted)
+{
+    int opened = 0;
+    ReportPrinter printer([this, &opened](PaperFormat paper) -> std::unique_ptr<QPrinter> {
+        ++opened;
+        if (opened == 2)
+            return nullptr;
+        if (opened == 3) {
+            auto p = std::make_unique<QPrinter>();
+            p->setOutputFormat(QPrinter::PdfFormat);
+            p->setOutputFileName(m_dir.filePath(QStringLiteral("no folder/job.pdf")));
+            return p;
+        }
+        return pdfPrinters()(paper);
+    });
+    QSignalSpy finished(&printer, &ReportPrinter::jobFinished);
+    struct Told {
+        QString job;
+        bool printed;
+        QThread* thread;
+        qsizetype announcedBefore;
+    };
+    QList<Told> told;
+    auto tell = [&](const QString& job) {
+        return [&, job](bool printed) { told.append({job, printed, QThread::currentThread(), finished.size()}); };
+    };
+    printer.print(patient(QStringLiteral("赵一")), PaperFormat::K16, tell(QStringLiteral("first")));
+    printer.print(patient(QStringLiteral("钱二")), PaperFormat::K16, tell(QStringLiteral("no printer")));
+    printer.print(patient(QStringLiteral("孙三")), PaperFormat::K16, tell(QStringLiteral("cannot open")));
+    printer.print(patient(QStringLiteral("周五")), PaperFormat::A4, tell(QStringLiteral("last")));
+    ASSERT_TRUE(printer.waitUntilIdle(120000));
+    for (int tries = 0; told.size() < 4 && tries < 50; ++tries)
+        finished.wait(100);
+    ASSERT_EQ(told.size(), 4);
+    // The job without a printer ends at once, before the others.
+    const QStringList order = {QStringLiteral("no printer"), QStringLiteral("first"), QStringLiteral("cannot open"),
+                               QStringLiteral("last")};
+    const QList<bool> printed = {false, true, false, true};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(told[i].job, order[i]) << i;
+        EXPECT_EQ(told[i].printed, printed[i]) << told[i].job.toStdString();
+        EXPECT_EQ(told[i].thread, QThread::currentThread()) << told[i].job.toStdString();
+        EXPECT_EQ(told[i].announcedBefore, i) << told[i].job.toStdString();
+    }
+}
+
 } // namespace
