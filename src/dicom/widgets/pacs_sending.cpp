@@ -65,7 +65,7 @@ report::ReportValues signedReportValues(const Examination& exam, const SignOff& 
                                         const report::ReportPreferences& preferences)
 {
     report::ReportValues values = report::ReportValues::fromRecord(exam, preferences);
-    (void)signOff;
+    values.signOff = signOff;
     return values;
 }
 
