@@ -195,9 +195,17 @@ bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures,
         if (studyPictures.isEmpty())
             studyPictures = dicom::storedPictures(row->exam);
     }
-    // Pictures only, and there are none: nothing goes until the signature.
-    if (parts == Parts::PicturesOnly && studyPictures.isEmpty())
-        return true;
+    // On a department database only a signed report goes to the archive:
+    // "发送PACS" of one not signed (again) sends its pictures alone.
+    const bool withReport = parts == Parts::SignedReportOnly
+                            || (parts == Parts::PicturesAndReport
+                                && (!table->shared() || signOff.state == SignState::Signed));
+    if (!withReport && studyPictures.isEmpty()) {
+        // Pictures only, and there are none: nothing goes until the signature.
+        if (parts == Parts::PicturesAndReport)
+            m_hints.setHint(QStringLiteral("此检查尚未审核签名，报告未发送。"));
+        return parts == Parts::PicturesOnly;
+    }
     // The Patient ID and the UIDs are kept with the examination before the
     // study goes, so that a resend is the same instances. A signed
     // examination is not written to: what it lacks is derived from it, the
@@ -234,12 +242,12 @@ bool PacsSending::queueExamination(int itemIndex, const QList<QImage>& pictures,
     QPointer<PacsSending> self(this);
     dicom::SendQueue* queue = m_queue.get();
     const qint64 key = row->key;
-    QThread* worker = QThread::create([self, queue, exam, studyPictures, reportValues, paper, options, parts, signOff, key] {
+    QThread* worker = QThread::create([self, queue, exam, studyPictures, reportValues, paper, options, withReport,
+                                       signOff, key] {
         // After a save the grabs go at their own size in place of the
         // stored report picture.
         Examination header = exam;
         header.studyUid = dicom::studyUidFor(exam, options.uidRoot, dicom::examinationIdentity(exam));
-        const bool withReport = parts != Parts::PicturesOnly;
         const QByteArray pdf = withReport ? report::reportPdf(reportValues, paper) : QByteArray();
         dicom::StudyInput input = dicom::savedExamStudy(header, studyPictures, pdf, options.uidRoot);
         if (signOff.state == SignState::Signed && withReport) {
