@@ -186,6 +186,9 @@ void MainWindow::buildPages()
     m_examSave->setPictureClearing([pictures](bool firstOnly) { pictures->clearPictures(firstOnly); });
     m_examSave->setPictureGrab([pictures] { pictures->grabIntoDiagnosis(); });
     connect(pictures, &PicturePanel::pictureDropped, m_examSave, &ExamSave::resetCaption);
+    // "修改" on the record page: the stored picture on the canvas, the diagnosis page shown.
+    m_examSave->setPictureLoading([pictures](const QByteArray& jpeg) { pictures->putPicture(jpeg, 0); });
+    connect(m_examSave, &ExamSave::amendStarted, this, [this] { setCurrentPage(DiagnosisPage); });
 
     // Both "打印报告" buttons print through this window's print queue.
     m_printing = new ReportPrinting(this, m_workstation, *m_hintLine);

@@ -25,6 +25,11 @@ struct RecordPageGeometry {
     QRect referrerLabel, referrerBox;
     QRect examinerLabel, examinerBox;
     QRect dateLabel, dateBox;
+    // Under the report (form): who wrote and who signed it, where its
+    // review stands, and its events and revisions, one line each.
+    QRect people, signState, history;
+    // Under the tree (page): "修改" and "审核签名" for the shown examination.
+    QRect amendButton, signButton;
 
     // The right side of the page: the search group and the export group.
     QRect searchGroup;

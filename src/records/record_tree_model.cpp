@@ -324,6 +324,19 @@ void RecordTreeModel::setImages(int itemIndex, int image, int selectedImage)
     emit dataChanged(index, index, {Qt::DecorationRole});
 }
 
+void RecordTreeModel::setText(int itemIndex, const QString& text)
+{
+    Node* node = nodeOf(itemIndex, true);
+    if (!node || textOfNode(node) == text)
+        return;
+    // The old text stays in the buffer unused until the next build.
+    node->textStart = int(m_texts.size());
+    node->textLength = int(text.size());
+    m_texts += text;
+    const QModelIndex index = indexOfNode(node);
+    emit dataChanged(index, index, {Qt::DisplayRole});
+}
+
 bool RecordTreeModel::appendItem(int parentItemIndex, const QString& text, int image, int selectedImage, qint64 key)
 {
     Node* parent = nullptr;

@@ -73,6 +73,8 @@ public:
     qint64 keyOf(int itemIndex) const;
 
     void setImages(int itemIndex, int image, int selectedImage);
+    // A node's caption after its row's 项目名称 changed (a corrected name).
+    void setText(int itemIndex, const QString& text);
     // Appends a node for a row just added at the end of the table. A row
     // added to a month not open yet only counts until the month is opened,
     // which reads it from the table.

@@ -8,6 +8,7 @@
 #include "records/record_saving.h"
 #include "records/record_tree_model.h"
 #include "records/widgets/record_tree_view.h"
+#include "records/widgets/revision_reason_dialog.h"
 #include "records/schema.h"
 #include "records/table_job.h"
 #include "platform/server_store.h"
@@ -31,9 +32,21 @@ ExamSave::ExamSave(Workstation& workstation, ExamHeader& header, ReportBoxes& re
     connect(header.newButton(), &QPushButton::clicked, this, [this] { newExamination(false); });
     connect(header.newButton(), &QWidget::customContextMenuRequested, this, [this] { newExamination(true); });
     connect(&header, &ExamHeader::edited, this, &ExamSave::resetCaption);
+    connect(&recordPage, &RecordPage::amendRequested, this, &ExamSave::startAmending);
 }
 
 Examination ExamSave::collect() const
+{
+    if (m_amendKey)
+        return amendedExamination();
+    Examination exam = pageExamination();
+    if (m_identify)
+        m_identify(exam);
+    exam.examId = m_examId;
+    return exam;
+}
+
+Examination ExamSave::pageExamination() const
 {
     Examination exam;
     exam.name = m_header.nameBox()->text();
@@ -49,9 +62,6 @@ Examination ExamSave::collect() const
     exam.conclusion = m_reports.text(ReportBoxes::Conclusion);
     exam.remark = m_reports.text(ReportBoxes::Remark);
     exam.time = m_header.dateBox()->dateTime();
-    if (m_identify)
-        m_identify(exam);
-    exam.examId = m_examId;
     return exam;
 }
 
@@ -62,6 +72,8 @@ QString ExamSave::sexBoxText() const
 
 bool ExamSave::save()
 {
+    if (m_amendKey)
+        return saveAmendment();
     setCaption(kFailed);
     const std::shared_ptr<ExamTable> table = m_ws.examinationDatabase;
     if (!table)
@@ -193,6 +205,7 @@ bool ExamSave::treeBehind(int firstAppended) const
 
 void ExamSave::newExamination(bool withPicture)
 {
+    stopAmending();
     m_examId = newExaminationId();
     m_organs.clearSelection();
     if (m_clearPictures)
@@ -206,6 +219,185 @@ void ExamSave::newExamination(bool withPicture)
     m_header.nameBox()->setFocus(Qt::OtherFocusReason);
     if (withPicture && m_grab)
         m_grab();
+}
+
+void ExamSave::startAmending(qint64 key, const Examination& stored, const QString& reason)
+{
+    if (key <= 0)
+        return;
+    m_amendKey = key;
+    m_amendBase = stored;
+    m_amendReason = reason;
+    // The page shows the stored examination and nothing of the one before:
+    // no organ chosen, no worklist entry, the stored picture alone.
+    m_organs.clearSelection();
+    emit cleared();
+    m_header.showStored(stored);
+    m_header.setDateLocked(true);
+    for (auto [box, text] : {std::pair{ReportBoxes::Findings, &stored.findings},
+                             std::pair{ReportBoxes::Conclusion, &stored.conclusion},
+                             std::pair{ReportBoxes::Remark, &stored.remark}})
+        m_reports.setText(box, *text);
+    if (m_clearPictures)
+        m_clearPictures(false);
+    if (m_loadPicture && !stored.picture.isEmpty())
+        m_loadPicture(stored.picture);
+    m_amendCanvas = m_canvas ? m_canvas() : QImage();
+    m_amendTexts = pageTexts();
+    m_savedTexts = m_amendTexts;
+    setCaption(kReady);
+    emit amendStarted();
+}
+
+void ExamSave::stopAmending()
+{
+    if (!std::exchange(m_amendKey, 0))
+        return;
+    m_amendBase = Examination();
+    m_amendTexts.clear();
+    m_amendCanvas = QImage();
+    m_amendReason.clear();
+    m_header.setDateLocked(false);
+    m_header.dateBox()->setDateTime(QDateTime::currentDateTime());
+    // The address label goes back to the kind the settings choose.
+    m_header.setAddressCaption(m_ws.settings->addressLabel());
+}
+
+Examination ExamSave::amendedExamination() const
+{
+    // Only what the doctor changed is taken from the page: a code stored as
+    // not given stays so, and the time and identifiers stay as stored.
+    Examination exam = m_amendBase;
+    const Examination page = pageExamination();
+    const QStringList now = pageTexts();
+    const auto changed = [&](int i) { return i < m_amendTexts.size() && now[i] != m_amendTexts[i]; };
+    if (changed(0))
+        exam.name = page.name;
+    if (changed(1))
+        exam.sex = page.sex;
+    if (changed(2))
+        exam.age = page.age;
+    if (changed(3))
+        exam.ageUnit = page.ageUnit;
+    if (changed(4))
+        exam.addressKind = page.addressKind;
+    if (changed(5))
+        exam.address = page.address;
+    if (changed(6))
+        exam.department = page.department;
+    if (changed(7))
+        exam.referrer = page.referrer;
+    if (changed(8))
+        exam.examiner = page.examiner;
+    if (changed(9))
+        exam.findings = page.findings;
+    if (changed(10))
+        exam.conclusion = page.conclusion;
+    if (changed(11))
+        exam.remark = page.remark;
+    return exam;
+}
+
+bool ExamSave::saveAmendment()
+{
+    setCaption(kFailed);
+    const std::shared_ptr<ExamTable> table = m_ws.examinationDatabase;
+    if (!table)
+        return false;
+    Examination exam = amendedExamination();
+    // The picture as stored while the diagnosis picture is the one put
+    // there; else the composition canvas now (none when it was cleared).
+    const QImage canvas = m_canvas ? m_canvas() : QImage();
+    if (canvas.isNull() != m_amendCanvas.isNull() || canvas != m_amendCanvas)
+        exam.picture = recordPicture(canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
+    QWidget* window = m_header.saveButton()->window();
+
+    RevisionResult result;
+    QString error;
+    QString reason = m_amendReason;
+    const auto amend = [&] {
+        if (!table->shared()) {
+            result = table->amend(m_amendKey, exam, reason);
+            error = table->lastError();
+            return true;
+        }
+        QPushButton* button = m_header.saveButton();
+        setCaption(kSaving);
+        button->setEnabled(false);
+        const bool ran = TableJob::run(table, [&](ExamTable& worked) {
+            result = worked.amend(m_amendKey, exam, reason);
+            error = worked.lastError();
+        });
+        button->setEnabled(true);
+        setCaption(kFailed);
+        return ran;
+    };
+    if (!amend())
+        return false;
+    // Signed meanwhile (or the reason not known yet): asked once, then
+    // tried again; "取消" stores nothing.
+    if (!result.ok && result.needsReason) {
+        if (!RevisionReasonDialog::ask(window, &reason)) {
+            setCaption(kReady);
+            return false;
+        }
+        if (!amend())
+            return false;
+    }
+    if (!result.ok) {
+        if (result.refused)
+            UserDialogs::current().message(window, QStringLiteral("提示"), result.error, UserDialogs::Icon::Warning);
+        else if (error == kConnectionLost)
+            UserDialogs::current().message(window, QStringLiteral("提示"), kSaveInterrupted, UserDialogs::Icon::Warning);
+        else if (error == kChangesBusy)
+            UserDialogs::current().message(window, QStringLiteral("提示"), kChangesBusy, UserDialogs::Icon::Warning);
+        return false;
+    }
+
+    const int item = showAmendedInTree(result.itemIndex);
+    m_recordPage.showRecord(item);
+    const LearnedNames learned = m_lists.lists().learn(schema::removeBlanks(exam.department),
+                                                       schema::removeBlanks(exam.referrer),
+                                                       schema::removeBlanks(exam.examiner));
+    if (learned.department)
+        m_lists.departmentAdded(schema::removeBlanks(exam.department));
+    if (learned.referrer)
+        m_lists.referrerAdded(schema::removeBlanks(exam.department), schema::removeBlanks(exam.referrer));
+    if (learned.examiner)
+        m_lists.examinerAdded(schema::removeBlanks(exam.examiner));
+    // A further "记录备案" corrects the examination again, from what is
+    // stored now; the reason went with this amendment.
+    m_amendBase = exam;
+    m_amendTexts = pageTexts();
+    m_amendCanvas = canvas;
+    m_amendReason.clear();
+    m_savedTexts = m_amendTexts;
+    setCaption(kSaved);
+    emit amended(item);
+    return true;
+}
+
+int ExamSave::showAmendedInTree(int itemIndex)
+{
+    RecordTreeView* tree = m_recordPage.tree();
+    RecordTreeModel* model = tree->treeModel();
+    const ExamTable* table = m_ws.examinationDatabase.get();
+    // The node is found by its key: on a department database other rooms'
+    // deletions may have moved the row, and the tree then catches up.
+    std::optional<TableRow> row;
+    table->readRowsByKeys(RowFields::Tree, {m_amendKey}, [&](const TableRow& r) { row = r; });
+    const int item = row ? row->itemIndex : itemIndex;
+    if (item < 0)
+        return -1;
+    const qint64 nodeKey = model->keyOf(item);
+    if (nodeKey != 0 && nodeKey != m_amendKey) {
+        tree->refresh();
+    } else if (row) {
+        model->setText(item, row->itemName);
+        model->setImages(item, row->image, row->selectedImage);
+    }
+    tree->setCurrentItem(item);
+    return item;
 }
 
 QStringList ExamSave::pageTexts() const

@@ -9,6 +9,13 @@
 // saveExamination (all or nothing), hangs the new rows into the record tree,
 // shows the new row on the record page and lets the reference lists learn
 // the department and doctors typed.
+//
+// "修改" on the record page opens a stored examination here (header, texts,
+// picture as stored); "记录备案" then stores the change into that same
+// examination (ExamTable::amend), the previous content kept as a revision
+// and its tree node kept, until "新建" leaves the correction. What the
+// doctor did not change stays as stored, the date and the hospital's
+// identifiers among it.
 #include "window/widgets/workstation.h"
 #include "records/exam_table.h"
 
@@ -49,6 +56,9 @@ public:
     void setPictureSource(std::function<QImage()> canvas) { m_canvas = std::move(canvas); }
     void setPictureClearing(std::function<void(bool firstOnly)> clear) { m_clearPictures = std::move(clear); }
     void setPictureGrab(std::function<void()> grab) { m_grab = std::move(grab); }
+    // Shows a stored picture (JPEG bytes) as the diagnosis picture, the
+    // ones shown before put away ("修改").
+    void setPictureLoading(std::function<void(const QByteArray& jpeg)> load) { m_loadPicture = std::move(load); }
     // The hospital's identifiers of the examination (the worklist's, or a
     // study UID made for the archive), given to it as it is collected.
     void setIdentifierSource(std::function<void(Examination&)> identify) { m_identify = std::move(identify); }
@@ -72,14 +82,36 @@ public:
     // The page's 检查标识.
     const QString& examinationId() const { return m_examId; }
 
+    // "修改": the stored examination of the patient row with this key is
+    // put on the page, and the next "记录备案" amends it. `reason` is the
+    // 修订原因 of a signed one (asked again should the table want one).
+    void startAmending(qint64 key, const Examination& stored, const QString& reason);
+    // The key of the patient row the page corrects; 0 for a new examination.
+    qint64 amendedKey() const { return m_amendKey; }
+
 signals:
     // An examination was stored; its patient row is at `itemIndex`.
     void saved(int itemIndex);
     // "新建" cleared the page.
     void cleared();
+    // A stored examination was put on the page to be corrected.
+    void amendStarted();
+    // A correction was stored into the examination at `itemIndex`.
+    void amended(int itemIndex);
 
 private:
     void setCaption(const QString& caption);
+    // The page's fields as an examination (no identifiers, no picture).
+    Examination pageExamination() const;
+    // "记录备案" while correcting a stored examination.
+    bool saveAmendment();
+    // The stored examination with what the doctor changed since it was put
+    // on the page (the picture as stored).
+    Examination amendedExamination() const;
+    // The amended row's tree node takes its new 项目名称 and images; returns
+    // its 项目索引 (-1 when the row went).
+    int showAmendedInTree(int itemIndex);
+    void stopAmending();
     // What the doctor typed on the page, compared to tell unsaved changes.
     QStringList pageTexts() const;
     // Hangs the appended rows into the record tree and makes the patient
@@ -100,9 +132,17 @@ private:
     std::function<void(bool)> m_clearPictures;
     std::function<void()> m_grab;
     std::function<void(Examination&)> m_identify;
+    std::function<void(const QByteArray&)> m_loadPicture;
     // The page's texts at the last save; empty while none since "新建".
     QStringList m_savedTexts;
     QString m_examId;
+    // The correction under way: the row, its content as put on the page,
+    // the page's texts and canvas then, and the 修订原因 given.
+    qint64 m_amendKey = 0;
+    Examination m_amendBase;
+    QStringList m_amendTexts;
+    QImage m_amendCanvas;
+    QString m_amendReason;
 };
 
 } // namespace wolan

@@ -219,6 +219,32 @@ void ExamHeader::clearPatient()
     m_address->clear();
 }
 
+void ExamHeader::showStored(const Examination& exam)
+{
+    m_name->setText(exam.name);
+    m_sex->setText(exam.sexCaption());
+    m_age->setText(exam.age);
+    if (!exam.ageUnitCaption().isEmpty())
+        m_unit->setText(exam.ageUnitCaption());
+    if (!exam.addressCaption().isEmpty())
+        setAddressCaption(exam.addressCaption());
+    m_address->setText(exam.address);
+    // The department first: its doctors fill the referrer's list, which
+    // then shows the stored doctor.
+    m_department->setEditText(exam.department);
+    if (m_combos)
+        m_combos->fillReferrers(m_referrer, schema::removeBlanks(exam.department));
+    m_referrer->setEditText(exam.referrer);
+    m_examiner->setEditText(exam.examiner);
+    if (exam.time.isValid())
+        m_date->setDateTime(exam.time.toDateTime());
+}
+
+void ExamHeader::setDateLocked(bool locked)
+{
+    m_date->setEnabled(!locked);
+}
+
 bool ExamHeader::eventFilter(QObject* watched, QEvent* event)
 {
     const bool sex = watched == m_sex || watched == m_sexLabel;

@@ -6,6 +6,7 @@
 // the sex box toggled by clicks, the age unit menu "年龄单位右键", the
 // address label placed by its caption, the doctor list following the
 // department. Saving is ExamSave's.
+#include "records/examination.h"
 #include "window/widgets/workstation.h"
 
 #include <QObject>
@@ -54,6 +55,13 @@ public:
     void setAddressCaption(const QString& caption);
     // Empties the name, sex, age and address boxes ("新建").
     void clearPatient();
+    // Fills the header from a stored examination ("修改"): its patient, the
+    // referring department and doctor, the examining doctor and its date.
+    // A code stored as not given leaves its caption as it is.
+    void showStored(const Examination& exam);
+    // While a stored examination is corrected its date stays the stored
+    // one: the date box takes no input.
+    void setDateLocked(bool locked);
 
 signals:
     // A header value the user changed: the save button's caption goes back.

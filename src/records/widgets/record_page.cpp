@@ -4,6 +4,7 @@
 #include "records/widgets/picture_box.h"
 #include "records/record_page_layout.h"
 #include "records/widgets/record_tree_view.h"
+#include "records/widgets/revision_panel.h"
 #include "records/schema.h"
 #include "window/widgets/place_control.h"
 
@@ -90,6 +91,10 @@ RecordPage::RecordPage(QWidget* page, Layout layout, std::function<ExamTable*()>
     m_date->setMinimumDateTime(kNoDate);
     m_date->setSpecialValueText(QStringLiteral(" "));
     m_date->setDateTime(QDateTime::currentDateTime());
+
+    m_revisions = new RevisionPanel(page, form, layout, m_database, *m_tree, m_shown);
+    connect(m_revisions, &RevisionPanel::amendRequested, this, &RecordPage::amendRequested);
+    connect(m_revisions, &RevisionPanel::examinationSigned, this, &RecordPage::examinationSigned);
 }
 
 RecordTreeModel* RecordPage::treeModel() const
@@ -99,11 +104,13 @@ RecordTreeModel* RecordPage::treeModel() const
 
 void RecordPage::buildTree()
 {
+    m_revisions->databaseChanged();
     m_tree->build();
 }
 
 void RecordPage::clearTree()
 {
+    m_revisions->databaseChanged();
     m_tree->clear();
 }
 
@@ -116,6 +123,8 @@ void RecordPage::followShownRecord()
         m_shown.recordNumber = place.recordNumber;
     else
         m_shown.clear();
+    if (!m_shown.valid())
+        m_revisions->showNothing();
 }
 
 void RecordPage::followRefreshedTree()
@@ -249,6 +258,7 @@ void RecordPage::showPatient(const TableRow& row, int recordNumber)
     m_shownExam = c;
     m_shownExam.picture.clear();
     showIdentifiers();
+    m_revisions->refresh();
     emit examinationShown(m_shownExam);
 }
 
@@ -301,6 +311,7 @@ void RecordPage::showEmpty()
     m_picture->clear();
     m_shownExam = Examination();
     showIdentifiers();
+    m_revisions->showNothing();
     emit examinationShown(m_shownExam);
 }
 

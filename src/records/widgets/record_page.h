@@ -24,6 +24,7 @@ inline const QString kRecordReadFailed = QStringLiteral("读取数据库失败�
 class PictureBox;
 class RecordTreeModel;
 class RecordTreeView;
+class RevisionPanel;
 
 class RecordPage : public QObject {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     RecordPage(QWidget* page, Layout layout, std::function<ExamTable*()> database, ShownRecord& shown);
 
     RecordTreeView* tree() const { return m_tree; }
+    // "修改", "审核签名" and the shown examination's history.
+    RevisionPanel* revisions() const { return m_revisions; }
     RecordTreeModel* treeModel() const;
 
     void buildTree();
@@ -86,6 +89,10 @@ public:
 signals:
     // A patient row, or nothing (an empty examination), is shown now.
     void examinationShown(const wolan::Examination& exam);
+    // "修改" on the shown examination (RevisionPanel::amendRequested).
+    void amendRequested(qint64 key, const wolan::Examination& stored, const QString& reason);
+    // A reviewer signed the examination at this 项目索引 ("审核签名").
+    void examinationSigned(int itemIndex);
 
 private:
     // showRecord on a department database; `anyPlace`: the node's row is
@@ -123,6 +130,7 @@ private:
     PictureBox* m_picture = nullptr;
     QLabel* m_identifiers = nullptr;
     QLabel* m_sendStatus = nullptr;
+    RevisionPanel* m_revisions = nullptr;
     Examination m_shownExam;
 };
 
