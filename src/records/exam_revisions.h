@@ -85,6 +85,13 @@ struct LoggedInDoctor {
     bool reviewer = false;
 };
 
+// The refusals every caller shows as they are (the window, the tool).
+inline const QString kNotReviewerRefusal = QStringLiteral("只有审核医师可以签名。");
+inline const QString kNeedsReasonRefusal = QStringLiteral("已审核签名的检查只能修订：请填写修订原因。");
+inline const QString kGoneRefusal = QStringLiteral("此检查已被删除或不存在。");
+inline const QString kSignedSubtreeRefusal = QStringLiteral("此范围内有已审核签名的检查，只有审核医师可以删除。");
+inline const QString kSignOnFileRefusal = QStringLiteral("审核签名只用于科室数据库。");
+
 struct UndeleteResult {
     bool ok = false;
     bool refused = false;

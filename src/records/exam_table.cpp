@@ -9,6 +9,7 @@
 #include "platform/server_store.h"
 #include "records/database_open.h"
 #include "records/exam_table_sql.h"
+#include "records/exam_trail.h"
 #include "records/field_table.h"
 #include "records/item_gaps.h"
 #include "records/migrations.h"
@@ -334,6 +335,9 @@ AppendedRows ExamTable::append(const Examination& exam)
         keys.month = result.monthIndex >= 0 ? newest.value(1) : 0;
         keys.year = result.yearIndex >= 0 ? newest.value(2) : 0;
     }
+    // The file's trail has the save (a department database's trigger writes its own).
+    if (!store.sharedByWorkstations() && !trail::recordSaved(store, keys.patient, exam))
+        return {};
     if (!store.announceChange())
         return {};
     if (!transaction.commit()) {

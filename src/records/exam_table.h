@@ -91,6 +91,9 @@ struct SubtreeDeletion {
     // The row at `itemIndex` was not the one expected: another workstation
     // changed the table since the caller read it. Nothing was deleted.
     bool stale = false;
+    // Refused by the rules (a signed examination in the subtree and the
+    // caller no reviewer): why, in Chinese; nothing was deleted.
+    QString refusal;
     bool parentClosed = false; // the parent folder's open image was reset
     // The node to show afterwards: the next sibling now at `first`, else the
     // row before it; -1 when the last year went and nothing follows.

@@ -4,9 +4,11 @@
 
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
+#include "records/exam_trail.h"
 #include "records/field_table.h"
 #include "records/schema.h"
 #include "records/server_rights.h"
+#include "records/server_signoff.h"
 
 namespace wolan {
 
@@ -41,6 +43,22 @@ bool giveRoomRights(SqlStore& store, const migrations::Progress&)
     return true;
 }
 
+// The tables of an examination's story; on a department database also the
+// doctors' table, the owner's functions and triggers that alone write them,
+// and the rooms' rights made again over them.
+bool addTrail(SqlStore& store, const migrations::Progress&)
+{
+    const bool server = store.sharedByWorkstations();
+    QStringList statements = trail::statements(store.fields(), server);
+    if (server)
+        statements += serversignoff::statements(store.fields()) + serverrights::statements();
+    for (const QString& sql : statements) {
+        if (!store.exec(sql))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 SchemaAge schemaAge(const SqlStore& store)
@@ -54,6 +72,7 @@ SchemaAge schemaAge(const SqlStore& store)
     for (const FieldDef& field : schema::identifierFields())
         age.hasIdentifiers = age.hasIdentifiers && !store.fieldName(field.name).isEmpty();
     age.hasExamId = !store.fieldName(schema::kExamId).isEmpty();
+    age.hasTrail = trail::exists(store);
     return age;
 }
 
@@ -95,6 +114,8 @@ const QList<Migration>& all()
              }
              return true;
          }},
+        {kInstancesVersion, QStringLiteral("the revisions, the trail of events and the signatures"), false, true, false,
+         addTrail},
     };
     return list;
 }
@@ -154,7 +175,7 @@ int probedVersion(const SqlStore& store)
         if (store.fieldName(field.name).isEmpty())
             return kExamIdVersion;
     }
-    return kInstancesVersion;
+    return age.hasTrail ? kRevisionsVersion : kInstancesVersion;
 }
 
 int version(const SqlStore& store)

@@ -24,10 +24,11 @@ struct SchemaAge {
     bool hasCompanions = false; // the gap table, the search index and the view over them
     bool hasIdentifiers = false; // 患者编号, 检查单号 and 检查实例号
     bool hasExamId = false;      // 检查标识
+    bool hasTrail = false;       // the revisions, the events and the signatures
     bool current() const
     {
         return !hasDepartmentOldName && !hasAddressOldName && hasAddressKind && hasCompanions && hasIdentifiers
-            && hasExamId;
+            && hasExamId && hasTrail;
     }
 };
 SchemaAge schemaAge(const SqlStore& store);
@@ -47,8 +48,12 @@ constexpr int kRoomRightsVersion = 6;
 constexpr int kExamIdVersion = kRoomRightsVersion + 1; // 检查标识 with its unique index
 // 序列实例号, 图像实例号, 报告实例号, 患者全名, 出生日期, 检查项目
 constexpr int kInstancesVersion = kExamIdVersion + 1;
+// An examination's story kept beside it: its earlier contents, its
+// signatures and the trail of events; on a department database the
+// doctors' table and the owner's functions that alone write them.
+constexpr int kRevisionsVersion = kInstancesVersion + 1;
 // The version this program writes; it opens no newer one.
-constexpr int kCurrentVersion = kInstancesVersion;
+constexpr int kCurrentVersion = kRevisionsVersion;
 
 // The unique index on 检查标识 over the rows that have one (older rows keep
 // it empty), made by the step that brings the field and with every new

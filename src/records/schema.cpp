@@ -2,12 +2,14 @@
 
 #include "platform/server_address.h"
 #include "platform/server_store.h"
+#include "records/exam_trail.h"
 #include "records/field_table.h"
 #include "records/item_gaps.h"
 #include "records/migrations.h"
 #include "records/search_index.h"
 #include "records/search_index_server.h"
 #include "records/server_rights.h"
+#include "records/server_signoff.h"
 
 namespace wolan::schema {
 
@@ -163,7 +165,8 @@ bool addFieldsOf(SqlStore& store, int version)
     for (const FieldDef& field : fieldtable::broughtBy(version)) {
         if (!store.fieldName(field.name).isEmpty())
             continue;
-        if (!store.addField(field))
+        // A revision keeps a copy of every examination field.
+        if (!store.addField(field) || !trail::addCopiedField(store, field))
             return false;
         added = true;
     }
@@ -185,6 +188,8 @@ QStringList serverSetup(const QList<FieldDef>& fields, int version)
     if (version >= migrations::kCompanionsVersion)
         setup += companionStatements(fields, searchindex::server::index());
     setup += ServerStore::schemaVersionStatements(version);
+    if (version >= migrations::kRevisionsVersion)
+        setup += trail::statements(fields, true) + serversignoff::statements(fields);
     // Run by the owner: the rooms' group is given what a workstation does.
     if (version >= migrations::kRoomRightsVersion)
         setup += serverrights::statements();
@@ -209,6 +214,8 @@ bool createDatabase(const QString& path, int version, QString* error)
     QStringList setup = indexStatements() + examIdIndex;
     if (companions)
         setup += companionStatements(list, searchindex::fileIndex());
+    if (version >= migrations::kRevisionsVersion)
+        setup += trail::statements(list, false);
     return RecordStore::create(path, list, error, setup + RecordStore::schemaVersionStatements(version));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/server_store.h"
 #include "records/field_table.h"
 #include "records/schema.h"
+#include "records/server_signoff.h"
 
 namespace wolan::serverrights {
 
@@ -124,7 +125,7 @@ BEGIN
     RETURN QUERY SELECT 'missing'::text, -1, -1, -1, 0, false;
     RETURN;
   END IF;
-
+{keepDeleted}
   IF head_parent < 0 THEN
     DELETE FROM search_entries WHERE year_key = head_id;
   ELSE
@@ -166,7 +167,8 @@ END
         .replace(QStringLiteral("{shownMax}"), shownOf(QStringLiteral("max_stored")))
         .replace(QStringLiteral("{storedD}"), storedOf(QStringLiteral("d")))
         .replace(QStringLiteral("{lock}"), QString::number(ServerStore::kChangeLockKey))
-        .replace(QStringLiteral("{channel}"), QLatin1String(ServerStore::kChangeChannel));
+        .replace(QStringLiteral("{channel}"), QLatin1String(ServerStore::kChangeChannel))
+        .replace(QStringLiteral("{keepDeleted}"), serversignoff::deletionPart());
     return withNames(body);
 }
 
@@ -179,6 +181,15 @@ QString sentColumns()
         if (field.usedBy(fieldtable::Sent))
             names << QLatin1Char('\'') + field.name + QLatin1Char('\'');
     }
+    return names.join(QStringLiteral(", "));
+}
+
+// The functions of review and the trail the rooms run, as SQL texts.
+QString roomFunctionList()
+{
+    QStringList names;
+    for (const QString& signature : serversignoff::roomFunctions())
+        names << QLatin1Char('\'') + signature + QLatin1Char('\'');
     return names.join(QStringLiteral(", "));
 }
 
@@ -196,7 +207,7 @@ BEGIN
     RAISE EXCEPTION 'the group role % of the rooms is missing (scripts/department-server.sh makes it)', rooms;
   END IF;
   FOREACH name IN ARRAY ARRAY['field_list', '{records}', '{large}', '{view}', 'index_gaps', 'search_entries',
-                              'schema_version'] LOOP
+                              'schema_version', 'revisions', 'exam_events', 'sign_offs', 'doctors'] LOOP
     IF to_regclass(name) IS NOT NULL THEN
       EXECUTE format('REVOKE ALL ON %I FROM %I', name, rooms);
       EXECUTE format('GRANT SELECT ON %I TO %I', name, rooms);
@@ -213,11 +224,21 @@ BEGIN
     END IF;
   END LOOP;
   EXECUTE format('GRANT EXECUTE ON FUNCTION {function} TO %I', rooms);
+  -- Review and the trail: an amendment's draft is written, the owner's
+  -- functions store it and write everything else.
+  IF to_regclass('amend_drafts') IS NOT NULL THEN
+    EXECUTE format('REVOKE ALL ON amend_drafts FROM %I', rooms);
+    EXECUTE format('GRANT INSERT ON amend_drafts TO %I', rooms);
+    FOREACH name IN ARRAY ARRAY[{roomFunctions}]::text[] LOOP
+      EXECUTE format('GRANT EXECUTE ON FUNCTION %s TO %I', name, rooms);
+    END LOOP;
+  END IF;
   -- The function finds the tables where they are, never in a schema of
   -- the caller's.
   EXECUTE format('ALTER FUNCTION {function} SET search_path = %I, pg_temp', current_schema());
 END
-)").replace(QStringLiteral("{sentColumns}"), sentColumns()));
+)").replace(QStringLiteral("{sentColumns}"), sentColumns())
+                          .replace(QStringLiteral("{roomFunctions}"), roomFunctionList()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/record_store.h"
 #include "records/exam_table_sql.h"
+#include "records/exam_trail.h"
 #include "records/item_gaps.h"
 #include "records/search_index.h"
 #include "records/schema.h"
@@ -95,6 +96,35 @@ int nextCurrentAfter(const SqlStore& store, int a, int p)
     return -1;
 }
 
+// Each patient row of the keys first..last keeps its last content as a
+// revision and a deleted event, the 检查医师 standing for who deleted it.
+bool keepDeleted(SqlStore& store, qint64 first, qint64 last)
+{
+    if (!trail::exists(store))
+        return true;
+    struct Deleted {
+        qint64 key;
+        QString examId;
+        QString examiner;
+    };
+    QList<Deleted> rows;
+    if (!store.exec(QStringLiteral("SELECT id, %1, %2 FROM %3 WHERE id BETWEEN ? AND ? AND %4 < %5")
+                        .arg(quoteField(kExamId), quoteField(kExaminer), mainTable(), quoteField(kImageIndex))
+                        .arg(int(FolderImage)),
+                    {first, last}, [&](const QVariantList& row) {
+                        rows.append({row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString()});
+                    }))
+        return false;
+    for (const Deleted& row : rows) {
+        int revision = 1;
+        if (!trail::currentRevision(store, row.key, row.examId, &revision)
+            || !trail::writeRevision(store, row.key, revision, row.examiner, QString(), QStringLiteral("deleted"))
+            || !trail::writeEvent(store, row.key, row.examId, revision, ExamEventKind::Deleted, row.examiner))
+            return false;
+    }
+    return true;
+}
+
 // A database shared by the rooms: the rooms may not delete rows
 // themselves, so the deletion is the database's own function, run with
 // its owner's rights, which does in one statement what the file's path
@@ -118,6 +148,8 @@ SubtreeDeletion deleteOnServer(SqlStore& store, int itemIndex, qint64 expectedKe
     if (outcome != QLatin1String("deleted")) {
         SubtreeDeletion refused;
         refused.stale = outcome == QLatin1String("stale");
+        if (outcome == QLatin1String("signed"))
+            refused.refusal = kSignedSubtreeRefusal;
         return refused;
     }
     if (!transaction.commit())
@@ -193,6 +225,8 @@ SubtreeDeletion ExamTable::deleteSubtree(int itemIndex, qint64 expectedKey)
     if (!store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = ? ORDER BY id LIMIT 1").arg(mainTable(), quoteField(kItemIndex)),
                     {storedLast}, [&](const QVariantList& row) { lastKey = row[0].toLongLong(); })
         || lastKey < head.id)
+        return result;
+    if (!keepDeleted(store, head.id, lastKey))
         return result;
     const searchindex::SearchIndex& index = searchindex::SearchIndex::of(store);
     if (index.exists(store) && !unindexSubtree(store, index, head, lastKey))

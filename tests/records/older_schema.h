@@ -44,6 +44,9 @@ inline const OlderSchema kOlderSchemas[] = {
     // With the identity, before the study's series and instance UIDs
     // were kept: only the fields are added, in place.
     {"fields before the instances", false, false, true, true, true, true},
+    // Every field of today, before an examination's revisions, signatures
+    // and trail were kept: only those tables are added, in place.
+    {"fields before the revisions", false, false, true, true, true, true, true},
 };
 
 inline QList<FieldDef> olderFields(const OlderSchema& older)

@@ -102,6 +102,7 @@ TEST_F(MigrationsTest, EveryOlderVersionIsUpgradedToTheCurrentOneStoredOrProbed)
         {"fields before the identifiers", kCompanionsVersion},
         {"fields before the identity", kRoomRightsVersion},
         {"fields before the instances", kExamIdVersion},
+        {"fields before the revisions", kInstancesVersion},
     };
     ASSERT_EQ(std::size(cases), std::size(test::kOlderSchemas));
     QList<int> versionsSeen;

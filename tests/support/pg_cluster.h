@@ -180,6 +180,56 @@ public:
                                        .arg(quoted, role(), group, roomGroup(name), roomRole()));
     }
 
+    // The group roles of a database's doctors and reviewers, as the
+    // set-up script names them.
+    static QString doctorGroup(const QString& database) { return database + QStringLiteral("_doctors"); }
+    static QString reviewerGroup(const QString& database) { return database + QStringLiteral("_reviewers"); }
+
+    // A doctor's own login on `database` (whose tables exist): a role with a
+    // password of its own in the doctors' group (a member of the rooms'),
+    // and in the reviewers' group too when `reviewer`; the groups are made
+    // when missing, the display name kept in the doctors' table, and the
+    // password added to the password file.
+    bool addDoctor(const QString& database, const QString& name, const QString& display, bool reviewer)
+    {
+        if (!checkName(name) || !checkName(doctorGroup(database)) || !checkName(reviewerGroup(database)))
+            return false;
+        QString password;
+        for (int i = 0; i < 20; ++i)
+            password += QChar(u'a' + QRandomGenerator::system()->bounded(26));
+        const QByteArray groups = QStringLiteral(
+            "SELECT 'CREATE ROLE %1 NOLOGIN' WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%1') \\gexec\n"
+            "SELECT 'CREATE ROLE %2 NOLOGIN' WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '%2') \\gexec\n"
+            "GRANT %3 TO %1;\nGRANT %1 TO %2;\n"
+            "CREATE ROLE %4 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD :'pw';\nGRANT %1 TO %4;\n")
+                                      .arg(doctorGroup(database), reviewerGroup(database), roomGroup(database), name)
+                                      .toUtf8()
+            + (reviewer ? QStringLiteral("GRANT %1 TO %2;\n").arg(reviewerGroup(database), name).toUtf8() : QByteArray());
+        const SqlResult made = runPsql("\\getenv pw WOLAN_TEST_DOCTOR_PASSWORD\n" + groups, QStringLiteral("postgres"),
+                                       {{QStringLiteral("WOLAN_TEST_DOCTOR_PASSWORD"), password}});
+        if (!made)
+            return fail(QStringLiteral("cannot add the doctor: ") + made.error);
+        const SqlResult named = runPsql("\\getenv display WOLAN_TEST_DOCTOR_DISPLAY\n"
+                                        "INSERT INTO doctors(role, display) VALUES ('" + name.toUtf8()
+                                            + "', :'display') ON CONFLICT (role) DO UPDATE SET display = EXCLUDED.display;\n",
+                                        database, {{QStringLiteral("WOLAN_TEST_DOCTOR_DISPLAY"), display}});
+        if (!named)
+            return fail(QStringLiteral("cannot name the doctor: ") + named.error);
+        // For any port of the loopback address, so that a test's proxy in
+        // front of the server lets the doctor in too.
+        QFile file(passwordFile());
+        const QByteArray line = "127.0.0.1:*:*:" + name.toUtf8() + ':' + password.toUtf8() + '\n';
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(line) != line.size())
+            return fail(QStringLiteral("cannot write the password file ") + passwordFile());
+        return true;
+    }
+
+    // The address a doctor types in.
+    QString doctorAddress(const QString& database, const QString& name) const
+    {
+        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(name, QString::number(m_port), database);
+    }
+
     // Drops a database, ending the sessions still connected to it.
     bool dropDatabase(const QString& name)
     {
