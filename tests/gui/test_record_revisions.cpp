@@ -154,7 +154,7 @@ TEST(RecordRevisions, AmendingStoresIntoTheOneNodeAndTheTrailShowsEachRevisionIn
         f.clickTab(MainWindow::RecordPage);
         EXPECT_EQ(f.line(QStringLiteral("记录姓名编辑框")), QStringLiteral("张三丰"));
         EXPECT_EQ(f.plain(QStringLiteral("记录结论编辑框")),
-                  after.exam.conclusion.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+                  QString(after.exam.conclusion).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         QStringList lines = f.events();
         ASSERT_EQ(lines.size(), 2);
         EXPECT_EQ(partsOf(lines[1]).mid(1), (QStringList{QStringLiteral("检查张三"), QStringLiteral("修改"),
@@ -297,4 +297,29 @@ TEST(RecordRevisions, TheButtonsAndTheTrailFollowWhatThePageShows)
     QTest::mouseClick(amend, Qt::LeftButton);
     EXPECT_EQ(f.window->currentPage(), MainWindow::RecordPage);
     EXPECT_EQ(f.window->examSave()->amendedKey(), 0);
+}
+
+TEST(RecordRevisions, AnExaminationNotYetStoredIsNotDroppedWithoutAsking)
+{
+    RevisionWindow f(kSmallScreen);
+    f.clickTab(MainWindow::DiagnosisPage);
+    f.typeInto(QStringLiteral("姓名编辑框"), QStringLiteral("吴十"));
+    f.clickTab(MainWindow::RecordPage);
+    f.showItem(LiSi);
+    const qint64 key = f.ws->shownRecord.rowKey;
+
+    // "No" keeps the page as it was.
+    f.dialogs.answer(false);
+    f.click(QStringLiteral("记录修改按钮"));
+    EXPECT_EQ(f.dialogs.take(), (QList<ShownDialog>{question(QStringLiteral("提示"), ExamSave::kDropUnsaved)}));
+    EXPECT_EQ(f.window->examSave()->amendedKey(), 0);
+    EXPECT_EQ(f.window->currentPage(), MainWindow::RecordPage);
+    EXPECT_EQ(f.line(QStringLiteral("姓名编辑框")), QStringLiteral("吴十"));
+
+    // "Yes" puts the stored examination there.
+    f.dialogs.answer(true);
+    f.click(QStringLiteral("记录修改按钮"));
+    EXPECT_EQ(f.dialogs.take(), (QList<ShownDialog>{question(QStringLiteral("提示"), ExamSave::kDropUnsaved)}));
+    EXPECT_EQ(f.window->examSave()->amendedKey(), key);
+    EXPECT_EQ(f.line(QStringLiteral("姓名编辑框")), QStringLiteral("李四"));
 }

@@ -225,6 +225,9 @@ void ExamSave::startAmending(qint64 key, const Examination& stored, const QStrin
 {
     if (key <= 0)
         return;
+    if (unsavedChanges()
+        && !UserDialogs::current().ask(m_header.saveButton()->window(), QStringLiteral("提示"), kDropUnsaved))
+        return;
     m_amendKey = key;
     m_amendBase = stored;
     m_amendReason = reason;

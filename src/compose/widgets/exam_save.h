@@ -43,6 +43,9 @@ public:
     static inline const QString kStoredDespiteLoss = QStringLiteral("连接中断，但本次检查已记录备案");
     // Told under "提示" when the department database's server could not be
     // reached: nothing was stored, and the page keeps the examination.
+    // Asked before "修改" puts a stored examination over one not yet stored.
+    static inline const QString kDropUnsaved =
+        QStringLiteral("诊断页上的检查尚未记录备案，确定放弃它并修改所选的检查吗？");
     static inline const QString kSaveInterrupted =
         QStringLiteral("数据库连接中断…\n本次检查未记录，诊断页上的内容都还在，连接恢复后请再点“记录备案”。");
 
@@ -85,6 +88,7 @@ public:
     // "修改": the stored examination of the patient row with this key is
     // put on the page, and the next "记录备案" amends it. `reason` is the
     // 修订原因 of a signed one (asked again should the table want one).
+    // The doctor is asked first when the page holds unsaved work.
     void startAmending(qint64 key, const Examination& stored, const QString& reason);
     // The key of the patient row the page corrects; 0 for a new examination.
     qint64 amendedKey() const { return m_amendKey; }
@@ -92,7 +96,8 @@ public:
 signals:
     // An examination was stored; its patient row is at `itemIndex`.
     void saved(int itemIndex);
-    // "新建" cleared the page.
+    // "新建" cleared the page, or "修改" is about to put a stored
+    // examination on it (nothing of the page's examination stays).
     void cleared();
     // A stored examination was put on the page to be corrected.
     void amendStarted();

@@ -489,23 +489,6 @@ void RecordTreeView::deleteCurrent()
     // row when it runs: another workstation may have moved it meanwhile.
     const qint64 key = m_model->keyOf(item);
     const NodeKind kind = kindOf(item);
-    // Signed reports are deleted by reviewers only: the doctor is told so
-    // before being asked anything (the server refuses it either way).
-    if (table->shared()) {
-        bool holds = false;
-        bool asked = false;
-        LoggedInDoctor doctor;
-        runOnTable([&](ExamTable& from) {
-            asked = from.holdsSigned(item, &holds);
-            if (asked && holds)
-                doctor = from.loggedInDoctor();
-        });
-        if (asked && holds && !doctor.reviewer) {
-            if (m_dialogs.inform)
-                m_dialogs.inform(QStringLiteral("提示"), kSignedDeletionRefused);
-            return;
-        }
-    }
     if (kind == NodeKind::Month || kind == NodeKind::Year) {
         const QString text = kind == NodeKind::Month ? QStringLiteral("此操作将会删除此月全部记录，请问是否继续？")
                                                      : QStringLiteral("此操作将会删除此年全部记录，请问是否继续？");
