@@ -14,8 +14,11 @@ LoggedInDoctor doctorOf(const ExamTable* table)
     if (!table || !table->shared())
         return {};
     LoggedInDoctor doctor = table->loggedInDoctor();
-    if (doctor.display.trimmed().isEmpty())
-        doctor.display = doctor.role;
+    // A login the doctors' table does not name (the rooms' shared login,
+    // the owner) is no doctor: its display name is its role, and the
+    // window stays as it was for it.
+    if (doctor.display.trimmed().isEmpty() || (doctor.display == doctor.role && !doctor.reviewer))
+        return {};
     return doctor;
 }
 

@@ -19,7 +19,8 @@ class ExamTable;
 namespace doctorlogin {
 
 // The doctor logged in to `table`: a department database's login role with
-// its display name; empty on a file or with no table.
+// its display name from the doctors' table; empty on a file, with no table,
+// and for a login that table does not name (the rooms' shared login).
 LoggedInDoctor doctorOf(const ExamTable* table);
 
 // The window's title: `caption`, then "— 医师：显示名" when a doctor is

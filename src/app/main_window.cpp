@@ -211,6 +211,9 @@ void MainWindow::buildPages()
     connect(m_examSave, &ExamSave::saved, m_pacs, [this, pictures](int itemIndex) {
         m_pacs->examinationSaved(itemIndex, pictures->pictures().pictures());
     });
+    // A signed report goes to the archive, and leaves the 待审核 list.
+    connect(m_recordPage, &wolan::RecordPage::examinationSigned, m_pacs, &PacsSending::examinationSigned);
+    connect(m_recordPage, &wolan::RecordPage::examinationSigned, m_searchPanel, &search::SearchPanel::refreshPendingReview);
     // Offered only with an archive set: without DICOM the menu is as it was.
     QAction* send = m_recordPage->tree()->addPatientAction(QStringLiteral("发送PACS"),
                                                            [this] { return m_pacs->settings().archiveSet(); });

@@ -24,7 +24,7 @@ const SearchGroupGeometry& searchGroupGeometry(Layout layout)
         g.searchButton = QRect(140, 71, 64, 24);
         g.clearButton = QRect(206, 71, 64, 24);
         g.results = QRect(6, 100, 264, 310);
-        g.pendingChoice = QRect(140, 99, 130, 20);
+        g.pendingChoice = QRect(140, 99, 64, 20);
         g.resultsUnderChoice = QRect(6, 122, 264, 288);
         g.columnWidths[0] = 62; g.columnWidths[1] = 32; g.columnWidths[2] = 118; g.columnWidths[3] = 40;
         return g;
@@ -45,7 +45,7 @@ const SearchGroupGeometry& searchGroupGeometry(Layout layout)
         g.searchButton = QRect(194, 83, 90, 26);
         g.clearButton = QRect(288, 83, 90, 26);
         g.results = QRect(8, 116, 370, 414);
-        g.pendingChoice = QRect(194, 114, 184, 22);
+        g.pendingChoice = QRect(194, 114, 90, 22);
         g.resultsUnderChoice = QRect(8, 140, 370, 390);
         g.columnWidths[0] = 80; g.columnWidths[1] = 40; g.columnWidths[2] = 190; g.columnWidths[3] = 50;
         return g;
