@@ -131,6 +131,8 @@ bool signInWindow(DoctorRoom& room, const ExamTable& table, qint64 key)
     const int itemIndex = table.placeOfRow(key).itemIndex;
     RecordTreeDriver driver(tree);
     driver.expandPathTo(itemIndex);
+    // Picked afresh, the page reads the examination as it stands now.
+    driver.clickItem(0);
     driver.clickItem(itemIndex);
     if (tree->currentItem() != itemIndex)
         return false;
