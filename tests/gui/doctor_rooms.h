@@ -121,6 +121,10 @@ protected:
     }
 
     QString doctorAddress(const TestDoctor& doctor) const { return testDoctorAddress(*s_server, database, doctor); }
+    // The test database's doctors: 王芳 and 李明, and the reviewer 陈静.
+    TestDoctor wang() const { return testDoctors(database)[0]; }
+    TestDoctor li() const { return testDoctors(database)[1]; }
+    TestDoctor reviewer() const { return testDoctors(database)[2]; }
 
     // A connection of the doctor's own, as another room makes it.
     std::unique_ptr<ExamTable> connectAs(const TestDoctor& doctor) const

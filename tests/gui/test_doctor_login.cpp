@@ -22,8 +22,6 @@ namespace {
 
 using Icon = UserDialogs::Icon;
 
-const TestDoctor& wang() { return testDoctors()[0]; }
-const TestDoctor& li() { return testDoctors()[1]; }
 
 class DoctorLogin : public DoctorDepartmentTest, public ::testing::WithParamInterface<int> {};
 
@@ -56,21 +54,6 @@ void logInAs(DoctorRoom& room, const QString& role, const QString& password = QS
     room.click(QStringLiteral("服务器"));
     ASSERT_TRUE(script->ran());
     room.click(QStringLiteral("登录"));
-}
-
-QStringList treeTexts(const RecordTreeModel& model)
-{
-    QStringList texts;
-    for (int item = 0; item < model.nodeCount(); ++item)
-        texts << model.textOf(item);
-    return texts;
-}
-
-QStringList tableTexts(const ExamTable& table)
-{
-    QStringList texts;
-    EXPECT_TRUE(table.forEachRow(RowFields::Tree, [&](const TableRow& row) { texts << row.itemName; }));
-    return texts;
 }
 
 TEST_P(DoctorLogin, TheTitleAndTheExaminerFollowTheDoctorThroughALoginAsAnother)

@@ -21,8 +21,6 @@ using namespace wolan::test;
 
 namespace {
 
-const TestDoctor& wang() { return testDoctors()[0]; }
-const TestDoctor& reviewer() { return testDoctors()[2]; }
 
 class PendingReview : public DoctorDepartmentTest, public ::testing::WithParamInterface<int> {};
 

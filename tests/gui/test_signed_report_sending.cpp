@@ -28,8 +28,6 @@ namespace {
 
 const QString kEncapsulatedPdf = QStringLiteral("1.2.840.10008.5.1.4.1.1.104.1");
 
-const TestDoctor& wang() { return testDoctors()[0]; }
-const TestDoctor& reviewer() { return testDoctors()[2]; }
 
 QList<std::array<QString, 3>> archiveSettings(int port, const QString& ownAe)
 {

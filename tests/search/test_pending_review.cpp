@@ -54,7 +54,7 @@ protected:
         owner = ExamTable::createAndOpen(s_cluster->address(database), kExaminationDatabaseName, &why);
         ASSERT_TRUE(owner) << why.toStdString();
         ASSERT_TRUE(addTestDoctors(*s_cluster, database)) << s_cluster->error().toStdString();
-        reviewer = ExamTable::open(testDoctorAddress(*s_cluster, database, testDoctors()[2]), &why);
+        reviewer = ExamTable::open(testDoctorAddress(*s_cluster, database, testDoctors(database)[2]), &why);
         ASSERT_TRUE(reviewer) << why.toStdString();
     }
 
