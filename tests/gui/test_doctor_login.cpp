@@ -65,6 +65,7 @@ TEST_P(DoctorLogin, TheTitleAndTheExaminerFollowTheDoctorThroughALoginAsAnother)
     EXPECT_EQ(examiner->currentText(), wang().display);
     saveScreenshot(room.window.get(), QStringLiteral("title-%1").arg(GetParam() == kSmallScreen ? "small" : "large"));
 
+
     // "新建" gives an emptied box the doctor's name again.
     examiner->lineEdit()->selectAll();
     QTest::keyClick(examiner->lineEdit(), Qt::Key_Delete);
@@ -91,6 +92,8 @@ TEST_P(DoctorLogin, TheTitleAndTheExaminerFollowTheDoctorThroughALoginAsAnother)
     EXPECT_GT(sessionsOf(li().role), 0);
     EXPECT_EQ(room.window->windowTitle(), titleOf(li()));
     EXPECT_EQ(examiner->currentText(), li().display);
+    const QString layout = GetParam() == kSmallScreen ? QStringLiteral("small") : QStringLiteral("large");
+    saveScreenshot(room.window.get(), QStringLiteral("title-after-switch-") + layout);
     // The address names the new doctor, and stays for the next start.
     EXPECT_TRUE(room.find<QLineEdit>(QStringLiteral("数据库编辑框"))->text().startsWith(
         QStringLiteral("postgresql://%1@").arg(li().role)));
@@ -128,6 +131,14 @@ TEST_P(DoctorLogin, TheTitleAndTheExaminerFollowTheDoctorThroughALoginAsAnother)
     EXPECT_EQ(room.window->windowTitle(), titleOf(wang()));
     EXPECT_EQ(examiner->currentText(), QStringLiteral("赵医生"));
     EXPECT_TRUE(room.dialogs.take().isEmpty());
+
+    // Back on the login page the address and "服务器" stay for the next doctor.
+    room.clickTab(MainWindow::LoginPage);
+    EXPECT_TRUE(room.find(QStringLiteral("服务器"))->isVisible());
+    EXPECT_TRUE(room.find(QStringLiteral("数据库编辑框"))->isVisible());
+    EXPECT_TRUE(room.find(QStringLiteral("新建"))->isHidden());
+    EXPECT_TRUE(room.find(QStringLiteral("浏览"))->isHidden());
+    saveScreenshot(room.window.get(), QStringLiteral("login-page-") + layout);
 }
 
 TEST_P(DoctorLogin, ALoginAsAnotherThatCannotConnectLeavesTheRoomAsItWas)
