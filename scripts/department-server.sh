@@ -32,6 +32,25 @@
 # rooms' role) and WOLAN_OWNER_PASSWORD (the owner) for runs without one;
 # neither ever goes on a command line. Running it again changes nothing that
 # is already as asked.
+#
+# Each doctor's own login on a database set up before:
+#
+#   bash scripts/department-server.sh --database NAME --add-doctor NAME --display 显示名 [--reviewer]
+#        [--port P] [--new-password]
+#   bash scripts/department-server.sh --database NAME --remove-doctor NAME [--port P]
+#
+#   --add-doctor NAME  a login role of its own for the doctor, a member of
+#                   the doctors' group DATABASE_doctors (itself a member of
+#                   the rooms' group); with --reviewer also of the reviewers'
+#                   group DATABASE_reviewers, who sign (审核签名). Run again
+#                   to change the display name or the review right.
+#   --display TEXT  the name shown for the doctor (检查医师, the window's
+#                   title, the signature line), kept in the doctors' table
+#   --remove-doctor NAME  the login goes; the doctors' table keeps the name
+#                   (marked removed), and everything done by it stays its
+#
+# The doctor's password is asked twice on the terminal or taken from
+# WOLAN_DOCTOR_PASSWORD, never from a command line.
 set -euo pipefail
 
 die() {
@@ -54,6 +73,10 @@ tool=""
 schema=1
 new_password=0
 new_owner_password=0
+add_doctor=""
+remove_doctor=""
+display=""
+reviewer=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --role) [ $# -ge 2 ] || usage; role=$2; shift 2 ;;
@@ -65,26 +88,37 @@ while [ $# -gt 0 ]; do
     --no-schema) schema=0; shift ;;
     --new-password) new_password=1; shift ;;
     --new-owner-password) new_owner_password=1; shift ;;
+    --add-doctor) [ $# -ge 2 ] || usage; add_doctor=$2; shift 2 ;;
+    --remove-doctor) [ $# -ge 2 ] || usage; remove_doctor=$2; shift 2 ;;
+    --display) [ $# -ge 2 ] || usage; display=$2; shift 2 ;;
+    --reviewer) reviewer=1; shift ;;
     *) usage ;;
   esac
 done
 
+if [ -n "$add_doctor" ] || [ -n "$remove_doctor" ]; then
+  doctor_mode=1
+else
+  doctor_mode=0
+fi
+
 # Names go into SQL as identifiers and into the address as they are, so only
 # plain lower-case names are taken.
 name_pattern='^[a-z_][a-z0-9_]{0,62}$'
-[ -n "$role" ] && [ -n "$database" ] || usage
+[ -n "$database" ] || usage
+[ "$doctor_mode" -eq 1 ] || [ -n "$role" ] || usage
 # The group's name is the database's with _rooms after it, and must fit
 # in 63 characters too.
 [[ $database =~ ^[a-z_][a-z0-9_]{0,56}$ ]] || die "database name '$database': use a-z, 0-9 and _, not starting with a digit, at most 57 characters"
 [ -n "$owner" ] || owner="${database}_owner"
 group="${database}_rooms"
-[[ $role =~ $name_pattern ]] || die "role name '$role': use a-z, 0-9 and _, not starting with a digit, at most 63 characters"
+[ "$doctor_mode" -eq 1 ] || [[ $role =~ $name_pattern ]] || die "role name '$role': use a-z, 0-9 and _, not starting with a digit, at most 63 characters"
 [[ $owner =~ $name_pattern ]] || die "owner name '$owner': use a-z, 0-9 and _, not starting with a digit, at most 63 characters"
 for name in "$role" "$owner"; do
   case "$name" in postgres | pg_*) die "role name '$name' is reserved" ;; esac
 done
-[ "$role" != "$owner" ] || die "the rooms' role and the owner must be two roles: a room must not own the tables"
-[ "$role" != "$group" ] && [ "$owner" != "$group" ] || die "the name $group is the rooms' group role's"
+[ "$doctor_mode" -eq 1 ] || [ "$role" != "$owner" ] || die "the rooms' role and the owner must be two roles: a room must not own the tables"
+{ [ "$role" != "$group" ] || [ "$doctor_mode" -eq 1 ]; } && [ "$owner" != "$group" ] || die "the name $group is the rooms' group role's"
 case "$database" in postgres | template0 | template1) die "database name '$database' is reserved" ;; esac
 [[ $port =~ ^[0-9]{1,5}$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] || die "port '$port' is not a port number"
 # A host name, an IPv4 address, or an IPv6 address in brackets as an
@@ -123,6 +157,127 @@ superuser_psql() {
 
 superuser_psql postgres <<<'SELECT 1' >/dev/null ||
   die "cannot reach the server on port $port as the superuser postgres through the local socket"
+
+# --- a doctor's own login ---------------------------------------------------
+if [ "$doctor_mode" -eq 1 ]; then
+  doctors_group="${database}_doctors"
+  reviewers_group="${database}_reviewers"
+  [ ${#reviewers_group} -le 63 ] || die "database name '$database' is too long for its reviewers' group (at most 53 characters)"
+  [ -z "$add_doctor" ] || [ -z "$remove_doctor" ] || die "--add-doctor and --remove-doctor are two runs"
+  doctor=${add_doctor:-$remove_doctor}
+  [[ $doctor =~ $name_pattern ]] || die "doctor name '$doctor': use a-z, 0-9 and _, not starting with a digit, at most 63 characters"
+  case "$doctor" in postgres | pg_*) die "role name '$doctor' is reserved" ;; esac
+  for taken in "$owner" "$group" "$doctors_group" "$reviewers_group"; do
+    [ "$doctor" != "$taken" ] || die "the name $doctor is the role $taken of the database"
+  done
+  # The database must hold this version's doctors' table.
+  has_doctors=$(superuser_psql postgres -v db="$database" <<<"SELECT 1 FROM pg_database WHERE datname = :'db';") ||
+    die "cannot look up the database $database"
+  [ "$has_doctors" = 1 ] || die "there is no database $database: set it up first (--role, --database)"
+  has_doctors=$(superuser_psql "$database" <<<"SELECT to_regclass('doctors') IS NOT NULL;") ||
+    die "cannot look into the database $database"
+  [ "$has_doctors" = t ] || die "the database $database has no doctors' table yet: run wolanws-tool upgrade with the owner address first"
+  doctor_state=$(superuser_psql postgres -v role="$doctor" <<'SQL'
+SELECT CASE WHEN rolsuper OR rolcreaterole OR rolreplication OR rolbypassrls THEN 'special' ELSE 'plain' END
+FROM pg_roles WHERE rolname = :'role';
+SQL
+) || die "cannot look up the role $doctor"
+  [ "$doctor_state" != special ] ||
+    die "the role $doctor exists with superuser, createrole, replication or bypassrls rights; a doctor's role must not have them"
+
+  if [ -n "$remove_doctor" ]; then
+    [ -n "$doctor_state" ] || die "there is no role $doctor"
+    member=$(superuser_psql postgres -v role="$doctor" -v group="$doctors_group" <<'SQL'
+SELECT 1 FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid JOIN pg_roles u ON u.oid = m.member
+WHERE g.rolname = :'group' AND u.rolname = :'role';
+SQL
+) || die "cannot look up the role $doctor"
+    [ "$member" = 1 ] || die "the role $doctor is not a doctor of $database"
+    # The name stays for the trail, marked removed; then the login goes,
+    # its open sessions first.
+    superuser_psql "$database" -v role="$doctor" <<<"UPDATE doctors SET removed = true WHERE role = :'role';" ||
+      die "cannot mark $doctor removed in the doctors' table"
+    superuser_psql postgres -v role="$doctor" <<'SQL' >/dev/null || die "cannot remove the role $doctor"
+SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = :'role';
+DROP ROLE :"role";
+SQL
+    echo "doctor $doctor removed: the login is gone, what $doctor did stays under that name"
+    exit 0
+  fi
+
+  [ -n "$display" ] || die "--display gives the name shown for the doctor"
+  [[ $display != *[$'\n\r\t']* ]] && [ ${#display} -le 30 ] || die "the display name must be one line of at most 30 characters"
+  doctor_password=""
+  if [ -z "$doctor_state" ] || [ "$new_password" -eq 1 ]; then
+    ask_doctor_password() {
+      local again=""
+      if [ -n "${WOLAN_DOCTOR_PASSWORD:-}" ]; then
+        doctor_password=$WOLAN_DOCTOR_PASSWORD
+      else
+        (exec </dev/tty) 2>/dev/null || die "no terminal to ask for the password of $doctor on: set WOLAN_DOCTOR_PASSWORD"
+        read -r -s -p "new password for the doctor $doctor: " doctor_password </dev/tty
+        echo >&2
+        read -r -s -p "the same password again: " again </dev/tty
+        echo >&2
+        [ "$doctor_password" = "$again" ] || die "the two passwords differ"
+      fi
+      [ ${#doctor_password} -ge 10 ] || die "the password of $doctor must have at least 10 characters"
+      [[ $doctor_password != *[$'\n\r']* ]] || die "the password of $doctor must be one line"
+    }
+    ask_doctor_password
+  fi
+  unset WOLAN_DOCTOR_PASSWORD
+  # The groups: doctors are rooms, reviewers are doctors.
+  superuser_psql postgres -v rooms="$group" -v doctors="$doctors_group" -v reviewers="$reviewers_group" <<'SQL' ||
+SET client_min_messages = warning;
+SELECT format('CREATE ROLE %I NOLOGIN', :'doctors') WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'doctors') \gexec
+SELECT format('CREATE ROLE %I NOLOGIN', :'reviewers') WHERE NOT EXISTS (SELECT FROM pg_roles WHERE rolname = :'reviewers') \gexec
+GRANT :"rooms" TO :"doctors";
+GRANT :"doctors" TO :"reviewers";
+SQL
+    die "cannot make the groups $doctors_group and $reviewers_group"
+  # The password travels in psql's environment and this session logs no
+  # statement.
+  if [ -z "$doctor_state" ]; then
+    printf '%s\n' "SET log_statement = 'none';" "SET log_min_error_statement = 'panic';" \
+      "SET password_encryption = 'scram-sha-256';" '\getenv pw WOLAN_PSQL_PASSWORD' \
+      'CREATE ROLE :"role" LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS PASSWORD :'"'pw'"';' |
+      WOLAN_PSQL_PASSWORD=$doctor_password superuser_psql postgres -v role="$doctor" || die "cannot create the role $doctor"
+    echo "role $doctor created"
+  elif [ -n "$doctor_password" ]; then
+    printf '%s\n' "SET log_statement = 'none';" "SET log_min_error_statement = 'panic';" \
+      "SET password_encryption = 'scram-sha-256';" '\getenv pw WOLAN_PSQL_PASSWORD' \
+      'ALTER ROLE :"role" LOGIN PASSWORD :'"'pw'"';' |
+      WOLAN_PSQL_PASSWORD=$doctor_password superuser_psql postgres -v role="$doctor" || die "cannot change the password of $doctor"
+    echo "role $doctor: password changed"
+  else
+    echo "role $doctor exists: password kept"
+  fi
+  doctor_password=""
+  if [ "$reviewer" -eq 1 ]; then
+    review_sql='GRANT :"reviewers" TO :"role";'
+  else
+    review_sql='REVOKE :"reviewers" FROM :"role";'
+  fi
+  superuser_psql postgres -v role="$doctor" -v doctors="$doctors_group" -v reviewers="$reviewers_group" <<SQL ||
+SET client_min_messages = warning;
+GRANT :"doctors" TO :"role";
+$review_sql
+SQL
+    die "cannot make $doctor a member of $doctors_group"
+  superuser_psql "$database" -v role="$doctor" -v display="$display" <<'SQL' ||
+INSERT INTO doctors(role, display) VALUES (:'role', :'display')
+ON CONFLICT (role) DO UPDATE SET display = EXCLUDED.display, removed = false;
+SQL
+    die "cannot keep the display name of $doctor"
+  if [ "$reviewer" -eq 1 ]; then
+    echo "doctor $doctor ($display) may log in to $database and sign as a reviewer"
+  else
+    echo "doctor $doctor ($display) may log in to $database"
+  fi
+  echo "The doctor's workstation connects with: postgresql://$doctor@$host:$port/$database"
+  exit 0
+fi
 
 # --- what is there already -----------------------------------------------
 # Everything is looked at before anything is changed, so that a refusal

@@ -8,6 +8,7 @@
 #include "department_fixture.h"
 
 #include "platform/server_store.h"
+#include "records/exam_table.h"
 #include "records/migrations.h"
 
 #include <QUrl>
@@ -26,9 +27,12 @@ protected:
             GTEST_SKIP() << "the set-up script runs as root (or as the postgres user)";
     }
 
-    ToolRun script(const QStringList& arguments, const QString& roomPassword, const QString& ownerPassword)
+    ToolRun script(const QStringList& arguments, const QString& roomPassword, const QString& ownerPassword,
+                   const QString& doctorPassword = QString())
     {
         QProcessEnvironment env = environment();
+        if (!doctorPassword.isEmpty())
+            env.insert(QStringLiteral("WOLAN_DOCTOR_PASSWORD"), doctorPassword);
         env.insert(QStringLiteral("PGHOST"), cluster().folder() + QStringLiteral("/socket"));
         env.insert(QStringLiteral("WOLAN_ROLE_PASSWORD"), roomPassword);
         env.insert(QStringLiteral("WOLAN_OWNER_PASSWORD"), ownerPassword);
@@ -161,6 +165,81 @@ TEST_F(DepartmentScriptTest, ADatabaseOfTheRoomsLoginIsHandedOverAndUpgraded)
     const ToolRun deletion = tool({QStringLiteral("delete"), legacyAddress, QStringLiteral("3")});
     EXPECT_EQ(deletion.exitCode, 0) << deletion.err.toStdString();
     EXPECT_EQ(tool({QStringLiteral("db-check"), legacyAddress}).exitCode, 0);
+}
+
+// A doctor's own login: added with a display name (a reviewer in the
+// reviewers' group), it works as a room and signs only as a reviewer;
+// removed, the login goes and what it did stays under its name.
+TEST_F(DepartmentScriptTest, ADoctorGetsALoginOfItsOwnAndWhatItDidStaysWhenItGoes)
+{
+    const QString database = QStringLiteral("signing");
+    ASSERT_EQ(script({QStringLiteral("--role"), QStringLiteral("signing_room"), QStringLiteral("--database"), database},
+                     kRoomPassword, kOwnerPassword)
+                  .exitCode,
+              0);
+    const QString zhangPassword = QStringLiteral("zhang-Pass:1234");
+    const QString chenPassword = QStringLiteral("chen-Pass:56789");
+    const ToolRun added = script({QStringLiteral("--database"), database, QStringLiteral("--add-doctor"),
+                                  QStringLiteral("signing_zhang"), QStringLiteral("--display"), QStringLiteral("张医生")},
+                                 QString(), QString(), zhangPassword);
+    ASSERT_EQ(added.exitCode, 0) << added.out.toStdString() << added.err.toStdString();
+    const ToolRun reviewer = script({QStringLiteral("--database"), database, QStringLiteral("--add-doctor"),
+                                     QStringLiteral("signing_chen"), QStringLiteral("--display"), QStringLiteral("陈主任"),
+                                     QStringLiteral("--reviewer")},
+                                    QString(), QString(), chenPassword);
+    ASSERT_EQ(reviewer.exitCode, 0) << reviewer.out.toStdString() << reviewer.err.toStdString();
+    for (const ToolRun& run : {added, reviewer}) {
+        for (const QString& secret : {zhangPassword, chenPassword})
+            EXPECT_FALSE((run.out + run.err).contains(secret));
+    }
+
+    const auto address = [&](const QString& role, const QString& password) {
+        return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3?password=").arg(role).arg(cluster().port()).arg(database)
+            + QString::fromLatin1(QUrl::toPercentEncoding(password));
+    };
+    QString error;
+    auto zhang = ExamTable::open(address(QStringLiteral("signing_zhang"), zhangPassword), &error);
+    ASSERT_TRUE(zhang) << error.toStdString();
+    auto chen = ExamTable::open(address(QStringLiteral("signing_chen"), chenPassword), &error);
+    ASSERT_TRUE(chen) << error.toStdString();
+    EXPECT_EQ(zhang->loggedInDoctor().display, QStringLiteral("张医生"));
+    EXPECT_FALSE(zhang->loggedInDoctor().reviewer);
+    EXPECT_TRUE(chen->loggedInDoctor().reviewer);
+    Examination exam;
+    exam.time = QDateTime(QDate(2024, 2, 3), QTime(9, 0));
+    exam.name = QStringLiteral("患者");
+    exam.examId = QStringLiteral("s1");
+    const AppendedRows saved = zhang->append(exam);
+    ASSERT_TRUE(saved.ok) << zhang->lastError().toStdString();
+    EXPECT_TRUE(zhang->sign(saved.patientKey).refused);
+    ASSERT_TRUE(chen->sign(saved.patientKey).ok);
+    zhang.reset();
+
+    // Refused before anything changes: an odd name, a role that is no doctor.
+    EXPECT_EQ(script({QStringLiteral("--database"), database, QStringLiteral("--add-doctor"), QStringLiteral("x; DROP"),
+                      QStringLiteral("--display"), QStringLiteral("某")},
+                     QString(), QString(), zhangPassword)
+                  .exitCode,
+              1);
+    EXPECT_EQ(script({QStringLiteral("--database"), database, QStringLiteral("--remove-doctor"), QStringLiteral("signing_room")},
+                     QString(), QString())
+                  .exitCode,
+              1);
+    EXPECT_TRUE(connectAs(QStringLiteral("signing_room"), kRoomPassword, database));
+
+    const ToolRun removed = script({QStringLiteral("--database"), database, QStringLiteral("--remove-doctor"),
+                                    QStringLiteral("signing_zhang")},
+                                   QString(), QString());
+    ASSERT_EQ(removed.exitCode, 0) << removed.out.toStdString() << removed.err.toStdString();
+    EXPECT_FALSE(ExamTable::open(address(QStringLiteral("signing_zhang"), zhangPassword), &error));
+    const PgCluster::SqlResult kept = cluster().superuserSql(
+        QStringLiteral("SELECT display, removed FROM doctors WHERE role = 'signing_zhang';"), database);
+    ASSERT_TRUE(kept) << kept.error.toStdString();
+    EXPECT_EQ(kept.output, QStringLiteral("张医生|t"));
+    const ExamHistory history = chen->history(saved.patientKey);
+    EXPECT_EQ(history.writer, QStringLiteral("signing_zhang"));
+    EXPECT_EQ(history.writerDisplay, QStringLiteral("张医生"));
+    EXPECT_EQ(history.signOff.signerDisplay, QStringLiteral("陈主任"));
 }
 
 } // namespace
