@@ -188,6 +188,10 @@ void MainWindow::buildPages()
     connect(pictures, &PicturePanel::pictureDropped, m_examSave, &ExamSave::resetCaption);
     // "修改" on the record page: the stored picture on the canvas, the diagnosis page shown.
     m_examSave->setPictureLoading([pictures](const QByteArray& jpeg) { pictures->putPicture(jpeg, 0); });
+    m_examSave->setPictureState([pictures] {
+        const capture::DiagnosisPictures& shown = pictures->pictures();
+        return QList<QByteArray>{shown.current(), shown.previous(), QByteArray::number(int(shown.arrangement()))};
+    });
     connect(m_examSave, &ExamSave::amendStarted, this, [this] { setCurrentPage(DiagnosisPage); });
 
     // Both "打印报告" buttons print through this window's print queue.

@@ -52,9 +52,9 @@ protected:
         addDoctors();
     }
 
-    QString as(const QString& role) const { return server().doctorAddress(database, role); }
+    QString as(const QString& role) { return server().doctorAddress(database, role); }
     // The table as a doctor's own connection sees it.
-    std::unique_ptr<ExamTable> tableOf(const QString& role) const
+    std::unique_ptr<ExamTable> tableOf(const QString& role)
     {
         QString why;
         auto table = ExamTable::open(as(role), &why);

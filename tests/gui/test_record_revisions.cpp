@@ -5,7 +5,9 @@
 // content kept as a revision), what the doctor did not change stays as
 // stored, "新建" leaves the correction, and the record page shows who
 // wrote it and its trail under the report.
+#include "capture/source_choice.h"
 #include "capture/widgets/capture_picture_panel.h"
+#include "capture/widgets/capture_video_panel.h"
 #include "compose/widgets/diagnosis_page.h"
 #include "compose/widgets/exam_save.h"
 #include "compose/widgets/report_boxes.h"
@@ -34,10 +36,15 @@ namespace {
 enum Item { March = 1, ZhangSan = 2, LiSi = 3, WangWu = 4, SunBa = 10 };
 
 struct RevisionWindow : WindowFixture {
-    // The sample patients, and with `extra` one more examination at the end.
-    explicit RevisionWindow(int screenHeight, const std::optional<Examination>& extra = std::nullopt)
+    // The sample patients, and with `extra` one more examination at the end;
+    // `withVideo`: the test pattern as the video, which sizes the canvases
+    // the report picture is made on.
+    explicit RevisionWindow(int screenHeight, const std::optional<Examination>& extra = std::nullopt,
+                            bool withVideo = false)
         : WindowFixture(screenHeight)
     {
+        if (withVideo)
+            setSetting(QStringLiteral("set"), capture::kSourceDeviceKey, capture::kTestPatternName);
         path = dir.root() + QStringLiteral("/修改库.edb");
         makeDatabase(path, samplePatients());
         if (extra) {
@@ -51,6 +58,8 @@ struct RevisionWindow : WindowFixture {
         start();
         click(QStringLiteral("登录"));
         EXPECT_TRUE(ws->loggedIn);
+        if (withVideo)
+            EXPECT_TRUE(QTest::qWaitFor([this] { return !window->diagnosisPage()->video().session().connecting(); }, 10000));
         clickTab(MainWindow::RecordPage);
     }
 
@@ -224,7 +233,7 @@ TEST(RecordRevisions, WhatTheDoctorDidNotChangeStaysAsStored)
 
 TEST(RecordRevisions, APictureTakenAwayOrPutOnIsStoredWithTheCorrection)
 {
-    RevisionWindow f(kLargeScreen);
+    RevisionWindow f(kLargeScreen, std::nullopt, true);
     f.showItem(LiSi);
     const qint64 key = f.ws->shownRecord.rowKey;
     ASSERT_FALSE(f.stored(key).exam.picture.isEmpty());
@@ -242,6 +251,19 @@ TEST(RecordRevisions, APictureTakenAwayOrPutOnIsStoredWithTheCorrection)
     const ExamHistory history = f.table().history(key, true);
     ASSERT_EQ(history.revisions.size(), 1);
     EXPECT_FALSE(history.revisions[0].content.picture.isEmpty());
+
+    // A picture put on the canvas (as a dropped file puts it) is stored
+    // with the next correction.
+    f.window->diagnosisPage()->pictures().putPicture(samplePicture(QColor(250, 250, 0)), 0);
+    f.click(QStringLiteral("记录备案按钮"));
+    ASSERT_EQ(f.saveCaption(), ExamSave::kSaved);
+    const QImage stored = jpeg::decode(f.stored(key).exam.picture);
+    ASSERT_FALSE(stored.isNull());
+    const QColor middle = stored.pixelColor(stored.width() / 2, stored.height() / 2);
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_GT(middle.green(), 200);
+    EXPECT_LT(middle.blue(), 80);
+    EXPECT_EQ(f.table().history(key).revisions.size(), 2);
 }
 
 TEST(RecordRevisions, NewLeavesTheCorrectionAndTheNextSaveAppendsAsBefore)

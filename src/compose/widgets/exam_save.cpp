@@ -245,7 +245,7 @@ void ExamSave::startAmending(qint64 key, const Examination& stored, const QStrin
         m_clearPictures(false);
     if (m_loadPicture && !stored.picture.isEmpty())
         m_loadPicture(stored.picture);
-    m_amendCanvas = m_canvas ? m_canvas() : QImage();
+    m_amendPictures = m_pictureState ? m_pictureState() : QList<QByteArray>();
     m_amendTexts = pageTexts();
     m_savedTexts = m_amendTexts;
     setCaption(kReady);
@@ -258,7 +258,7 @@ void ExamSave::stopAmending()
         return;
     m_amendBase = Examination();
     m_amendTexts.clear();
-    m_amendCanvas = QImage();
+    m_amendPictures.clear();
     m_amendReason.clear();
     m_header.setDateLocked(false);
     m_header.dateBox()->setDateTime(QDateTime::currentDateTime());
@@ -310,9 +310,9 @@ bool ExamSave::saveAmendment()
     Examination exam = amendedExamination();
     // The picture as stored while the diagnosis picture is the one put
     // there; else the composition canvas now (none when it was cleared).
-    const QImage canvas = m_canvas ? m_canvas() : QImage();
-    if (canvas.isNull() != m_amendCanvas.isNull() || canvas != m_amendCanvas)
-        exam.picture = recordPicture(canvas, {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
+    const QList<QByteArray> pictures = m_pictureState ? m_pictureState() : QList<QByteArray>();
+    if (!m_pictureState || pictures != m_amendPictures)
+        exam.picture = recordPicture(m_canvas ? m_canvas() : QImage(), {m_ws.paths.tempBitmap, m_ws.paths.tempJpeg});
     QWidget* window = m_header.saveButton()->window();
 
     RevisionResult result;
@@ -372,7 +372,7 @@ bool ExamSave::saveAmendment()
     // stored now; the reason went with this amendment.
     m_amendBase = exam;
     m_amendTexts = pageTexts();
-    m_amendCanvas = canvas;
+    m_amendPictures = pictures;
     m_amendReason.clear();
     m_savedTexts = m_amendTexts;
     setCaption(kSaved);

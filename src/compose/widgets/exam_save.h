@@ -62,6 +62,10 @@ public:
     // Shows a stored picture (JPEG bytes) as the diagnosis picture, the
     // ones shown before put away ("修改").
     void setPictureLoading(std::function<void(const QByteArray& jpeg)> load) { m_loadPicture = std::move(load); }
+    // What the diagnosis canvas holds, as the pictures put there (their
+    // bytes and arrangement): a correction keeps the stored picture as it
+    // is while this is what the stored one left there.
+    void setPictureState(std::function<QList<QByteArray>()> state) { m_pictureState = std::move(state); }
     // The hospital's identifiers of the examination (the worklist's, or a
     // study UID made for the archive), given to it as it is collected.
     void setIdentifierSource(std::function<void(Examination&)> identify) { m_identify = std::move(identify); }
@@ -138,15 +142,16 @@ private:
     std::function<void()> m_grab;
     std::function<void(Examination&)> m_identify;
     std::function<void(const QByteArray&)> m_loadPicture;
+    std::function<QList<QByteArray>()> m_pictureState;
     // The page's texts at the last save; empty while none since "新建".
     QStringList m_savedTexts;
     QString m_examId;
     // The correction under way: the row, its content as put on the page,
-    // the page's texts and canvas then, and the 修订原因 given.
+    // the page's texts and pictures then, and the 修订原因 given.
     qint64 m_amendKey = 0;
     Examination m_amendBase;
     QStringList m_amendTexts;
-    QImage m_amendCanvas;
+    QList<QByteArray> m_amendPictures;
     QString m_amendReason;
 };
 

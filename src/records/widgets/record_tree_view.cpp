@@ -523,10 +523,11 @@ void RecordTreeView::deleteCurrent()
         return;
     }
     if (!deletion.ok) {
-        // Signed meanwhile by another room: the server's refusal is told.
-        if (table->lastError() == kSignedDeletionRefused) {
+        // Refused by the rules (a signed examination in the range and the
+        // doctor no reviewer): why, and nothing changed.
+        if (!deletion.refusal.isEmpty()) {
             if (m_dialogs.inform)
-                m_dialogs.inform(QStringLiteral("提示"), kSignedDeletionRefused);
+                m_dialogs.inform(QStringLiteral("提示"), deletion.refusal);
             return;
         }
         warnFailure(kDeletionFailed);

@@ -27,9 +27,6 @@ inline const QString kDeletionFailed = QStringLiteral("删除失败，数据库�
 // Told under "提示" when a node's row moved or went before the doctor's
 // action reached it.
 inline const QString kChangedElsewhere = QStringLiteral("记录已被其他工作站更改，记录树已刷新，请重新选择。");
-// Told under "提示" when a doctor who is not a reviewer deletes a node
-// holding a signed examination (department database); nothing is deleted.
-inline const QString kSignedDeletionRefused = QStringLiteral("此范围内有已审核签名的检查，只有审核医师可以删除。");
 
 class ChangeWatch;
 class TableUpkeep;

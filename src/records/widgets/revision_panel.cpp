@@ -20,8 +20,6 @@ namespace wolan {
 namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm");
-// Told when the shown examination went (another room deleted it).
-const QString kGone = QStringLiteral("此检查已被删除或不存在。");
 
 QString localTime(const QDateTime& at)
 {
@@ -188,7 +186,7 @@ void RevisionPanel::amendShown()
         return;
     }
     if (!row || !schema::isPatientImage(row->image)) {
-        UserDialogs::current().message(window, QStringLiteral("提示"), kGone, UserDialogs::Icon::Warning);
+        UserDialogs::current().message(window, QStringLiteral("提示"), kGoneRefusal, UserDialogs::Icon::Warning);
         m_tree.refresh();
         return;
     }
