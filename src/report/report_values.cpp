@@ -60,13 +60,22 @@ ReportValues ReportValues::fromRecord(const Examination& exam, const ReportPrefe
     return withPreferences(std::move(values), preferences);
 }
 
+ReportValues ReportValues::fromStoredRecord(const ExamTable& table, const TableRow& row,
+                                            const ReportPreferences& preferences)
+{
+    ReportValues values = fromRecord(row.exam, preferences);
+    values.examKey = row.key;
+    values.signOff = currentSignOff(table, row.key);
+    return values;
+}
+
 std::optional<ReportValues> ReportValues::fromStoredRow(const ExamTable& table, int itemIndex,
                                                         const ReportPreferences& preferences)
 {
     const std::optional<TableRow> row = table.row(itemIndex);
     if (!row || !schema::isPatientImage(row->image))
         return std::nullopt;
-    return fromRecord(row->exam, preferences);
+    return fromStoredRecord(table, *row, preferences);
 }
 
 QImage ReportValues::pictureImage() const
@@ -81,6 +90,14 @@ QString reportDateText(const QDate& date)
     if (!date.isValid())
         return QString();
     return QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+}
+
+SignOff currentSignOff(const ExamTable& table, qint64 key)
+{
+    const ExamHistory history = table.history(key);
+    if (!history.ok || history.signOff.state != SignState::Signed)
+        return SignOff();
+    return history.signOff;
 }
 
 QString reviewerLine(const SignOff& signOff)

@@ -63,6 +63,9 @@ struct ReportValues {
     // while it signs the current revision (state Signed): an examination
     // amended since, or never signed, prints as an unsigned one.
     SignOff signOff;
+    // The stored examination's key (record page, tool); 0 for the
+    // examination being written, which has no trail yet.
+    qint64 examKey = 0;
 
     // The examination the diagnosis page holds, with the composition
     // canvas as an image. The sex is printed as the sex box shows it
@@ -71,8 +74,13 @@ struct ReportValues {
                                  const QImage& picture, const ReportPreferences& preferences);
     // A stored examination with its 图象 bytes, as the record page prints it.
     static ReportValues fromRecord(const Examination& exam, const ReportPreferences& preferences);
-    // The stored patient row whose 项目索引 is `itemIndex`. Nothing when
-    // there is no such row or it is a folder.
+    // A stored patient row read with its texts and picture, its key, and
+    // the signature of its current revision read from the table.
+    static ReportValues fromStoredRecord(const ExamTable& table, const TableRow& row,
+                                         const ReportPreferences& preferences);
+    // The stored patient row whose 项目索引 is `itemIndex`, as
+    // fromStoredRecord reads it. Nothing when there is no such row or it
+    // is a folder.
     static std::optional<ReportValues> fromStoredRow(const ExamTable& table, int itemIndex,
                                                      const ReportPreferences& preferences);
 
@@ -82,6 +90,12 @@ struct ReportValues {
 
 // "2015年3月7日"; empty for an invalid date.
 QString reportDateText(const QDate& date);
+
+// The signature of the examination's current revision as the table keeps
+// it; a signature of an earlier revision, none, or a trail that cannot be
+// read gives NotSigned with nothing else (what an unsigned report is
+// drawn from).
+SignOff currentSignOff(const ExamTable& table, qint64 key);
 
 // The reviewer's line printed on the disclaimer's line:
 // "审核医师 显示名 YYYY-MM-DD HH:MM", the reviewer's display name (their

@@ -228,6 +228,48 @@ TEST_P(PrintButtons, WithoutAPrinterNothingIsPrintedAndNothingSaid)
     EXPECT_TRUE(w.dialogs.take().isEmpty());
 }
 
+// A stored examination printed from the record page is noted in its trail
+// once the job printed, with the revision printed; the diagnosis page's
+// print and a job without a printer are not. A report of a file prints no
+// reviewer's line: nobody signs on a file.
+TEST_P(PrintButtons, PrintingAStoredExaminationIsNotedInItsTrail)
+{
+    PrintWindow w(GetParam());
+    w.fillPage(QStringLiteral("钱七"), QStringLiteral("双肾大小正常"));
+    w.click(QStringLiteral("记录备案按钮"));
+    const qint64 key = w.ws->shownRecord.rowKey;
+    ASSERT_GT(key, 0);
+    auto printed = [&] {
+        QList<ExamEvent> events;
+        for (const ExamEvent& e : w.ws->examinationDatabase->history(key).events) {
+            if (e.what == ExamEventKind::Printed)
+                events << e;
+        }
+        return events;
+    };
+    QSignalSpy finished(&w.window->printing()->printer(), &report::ReportPrinter::jobFinished);
+    QTest::mouseClick(w.diagnosisButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 30000));
+    EXPECT_TRUE(printed().isEmpty());
+
+    w.window->setCurrentPage(MainWindow::RecordPage);
+    QTest::mouseClick(w.recordButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, 30000));
+    EXPECT_TRUE(finished.at(1).at(0).toBool());
+    const QList<ExamEvent> events = printed();
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].revision, 1);
+    const PdfText pdf = readPdfText(w.jobFile(2));
+    EXPECT_FALSE(pdf.find(QStringLiteral("钱七")).isEmpty()) << pdf.pageText(1).toStdString();
+    EXPECT_TRUE(pdf.find(QStringLiteral("审核医师")).isEmpty()) << pdf.pageText(1).toStdString();
+
+    w.window->printing()->printer().setSource([](report::PaperFormat) { return std::unique_ptr<QPrinter>(); });
+    QTest::mouseClick(w.recordButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 3; }, 30000));
+    EXPECT_FALSE(finished.at(2).at(0).toBool());
+    EXPECT_EQ(printed().size(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, PrintButtons, ::testing::Values(kSmallScreen, kLargeScreen),
                          [](const auto& info) { return info.param == kSmallScreen ? "Small" : "Large"; });
 

@@ -70,7 +70,9 @@ PrintButtons buildPrintButtons(ReportPrinting& printing, Workstation& workstatio
         if (!table->readRowsByKeys(RowFields::Everything, {shown.rowKey}, [&](const TableRow& r) { row = r; })
             || !row || !schema::isPatientImage(row->image))
             return std::nullopt;
-        return report::ReportValues::fromRecord(row->exam, printing.preferences());
+        // With the signature of its current revision, and its key for the
+        // trail's printed event.
+        return report::ReportValues::fromStoredRecord(*table, *row, printing.preferences());
     });
     return buttons;
 }

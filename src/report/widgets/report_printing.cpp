@@ -4,6 +4,7 @@
 #include "report/widgets/print_menu.h"
 #include "report/report_image.h"
 #include "report/widgets/report_printer.h"
+#include "records/exam_table.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -74,8 +75,18 @@ void ReportPrinting::attachRecordButton(QAbstractButton* button,
     m_menu->attach(button, false);
     m_hints.attach(button, [this] { return report::paperHoverHint(m_workstation.settings->a4Paper()); });
     connect(button, &QAbstractButton::clicked, this, [this, collect = std::move(collect)] {
-        if (const auto values = collect())
-            m_printer->print(*values, report::paperFormat(m_workstation.settings->a4Paper()));
+        const auto values = collect();
+        if (!values)
+            return;
+        // The trail notes the print once the job went to the printer, in
+        // the table the examination was read from (if it is still open).
+        // The print never waits for it, nor fails when it cannot be noted.
+        std::weak_ptr<ExamTable> table = m_workstation.examinationDatabase;
+        const qint64 key = values->examKey;
+        m_printer->print(*values, report::paperFormat(m_workstation.settings->a4Paper()), [table, key](bool printed) {
+            if (const std::shared_ptr<ExamTable> open = table.lock(); open && printed && key > 0)
+                open->recordEvent(key, ExamEventKind::Printed);
+        });
     });
 }
 

@@ -34,7 +34,8 @@ public:
     // diagnosis picture for the report image.
     void attachDiagnosisButton(QAbstractButton* button, std::function<report::ReportValues()> collect,
                                std::function<report::ReportValues()> collectForImage);
-    // The record page's button; nothing is printed while no record is shown.
+    // The record page's button; nothing is printed while no record is
+    // shown. A job that printed is noted in the trail (Printed).
     void attachRecordButton(QAbstractButton* button, std::function<std::optional<report::ReportValues>()> collect);
 
     report::ReportPrinter& printer() const { return *m_printer; }
