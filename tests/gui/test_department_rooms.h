@@ -189,7 +189,7 @@ protected:
         return table;
     }
 
-    PgCluster& server() const { return *s_server; }
+    PgCluster& server() { return *s_server; }
 
     ScriptedDialogs dialogs;
     QString address;
