@@ -4,7 +4,8 @@
 // signed, or amended since), newest first, each line as a search shows it,
 // and picking one shows it on the record page as a search result does. A
 // signature elsewhere takes its examination off the list at the next
-// listing; a search of the boxes takes the list's place.
+// listing, one in the room at once; a search of the boxes takes the list's
+// place.
 #include "gui/caption_room.h"
 #include "gui/doctor_rooms.h"
 #include "records/widgets/record_page.h"
@@ -141,6 +142,34 @@ TEST_P(PendingReview, ListsTheUnsignedNewestFirstAndPicksLikeASearch)
     room.click(QStringLiteral("搜索按钮"));
     EXPECT_FALSE(choice->isChecked());
     EXPECT_EQ(listedNames(results), QStringList {QStringLiteral("李四")});
+    EXPECT_TRUE(room.dialogs.take().isEmpty());
+}
+
+TEST_P(PendingReview, AReviewersSignatureTakesTheExaminationOffTheTickedList)
+{
+    DoctorRoom room(doctorAddress(reviewer()), GetParam());
+    room.pages()->setCurrentIndex(MainWindow::RecordPage);
+    auto* choice = room.find<QCheckBox>(QStringLiteral("待审核复选框"));
+    auto* results = room.find<QTreeWidget>(QStringLiteral("搜索结果超级列表框"));
+    ASSERT_TRUE(choice && results);
+    QTest::mouseClick(choice, Qt::LeftButton);
+    ASSERT_TRUE(choice->isChecked());
+    ASSERT_EQ(results->topLevelItemCount(), samplePatients().size());
+
+    // The reviewer picks 钱七 from the list and signs it.
+    const int pick = int(listedNames(results).indexOf(QStringLiteral("钱七")));
+    ASSERT_GE(pick, 0);
+    QTreeWidgetItem* item = results->topLevelItem(pick);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(item).center());
+    ASSERT_TRUE(settleUntil([&] {
+        return room.find<QLineEdit>(QStringLiteral("记录姓名编辑框"))->text() == QStringLiteral("钱七");
+    }));
+    room.click(QStringLiteral("记录审核签名按钮"));
+    EXPECT_TRUE(settleUntil([&] { return !listedNames(results).contains(QStringLiteral("钱七")); }));
+    EXPECT_TRUE(choice->isChecked());
+    EXPECT_EQ(results->topLevelItemCount(), samplePatients().size() - 1);
+    EXPECT_EQ(listedNames(results), waitingNames(*owner));
+    EXPECT_EQ(owner->history(keyOf(*owner, QStringLiteral("钱七"))).signOff.state, SignState::Signed);
     EXPECT_TRUE(room.dialogs.take().isEmpty());
 }
 
