@@ -3,7 +3,8 @@
 // report goes when a reviewer signs it, carrying the line of the signature,
 // and an amended report signed again goes as a new instance of the same
 // report series. Every object passes dciodvfy, and once the archive has
-// confirmed a study the examination's trail records it sent.
+// confirmed a study the examination's trail records it sent. "发送PACS" of a
+// stored examination sends its report only once it is signed.
 #include "capture/widgets/capture_picture_panel.h"
 #include "compose/widgets/diagnosis_page.h"
 #include "dicom/dicom_settings.h"
@@ -16,6 +17,7 @@
 #include "support/files.h"
 #include "support/storage_peer.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QPainter>
 #include <QProcess>
@@ -208,6 +210,75 @@ TEST_P(SignedReportSending, PicturesAtTheSaveTheReportAtEachSignature)
     const Verdict entities = verifyEntities(all);
     EXPECT_TRUE(entities.errors.isEmpty()) << entities.errorText().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return sentEvents(*owner, key) >= 3; }, 20000)) << sentEvents(*owner, key);
+}
+
+// Every store the archive took, by SOP instance UID.
+int storesOf(const StoragePeer& peer)
+{
+    int total = 0;
+    for (int count : peer.storeCounts())
+        total += count;
+    return total;
+}
+
+TEST_P(SignedReportSending, SendingAStoredExaminationSendsItsReportOnlyOnceSigned)
+{
+    StoragePeer peer;
+    ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+    DoctorRoom room(doctorAddress(wang()), GetParam(), archiveSettings(peer.port(), QStringLiteral("ROOM1")));
+    room.pages()->setCurrentIndex(MainWindow::RecordPage);
+    RecordPage* page = room.window->recordPage();
+    const qint64 key = [&] {
+        qint64 found = 0;
+        owner->forEachRow(RowFields::TreeAndName, [&](const TableRow& row) {
+            if (row.exam.name == QStringLiteral("王五"))
+                found = row.key;
+        });
+        return found;
+    }();
+    ASSERT_GT(key, 0);
+    const int item = owner->placeOfRow(key).itemIndex;
+    RecordTreeDriver driver(page->tree());
+    driver.expandPathTo(item);
+    driver.clickItem(item);
+    ASSERT_EQ(page->tree()->currentItem(), item);
+    QAction* send = room.window->findChild<QAction*>(room.prefix() + QStringLiteral("发送PACS菜单项"));
+    ASSERT_TRUE(send);
+
+    // Not signed: its stored picture goes, its report does not.
+    send->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storesOf(peer) == 1; }, 60000)) << peer.log().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->sendStatus() == QStringLiteral("PACS：已发送"); }, 10000))
+        << page->sendStatus().toStdString();
+    QStringList files = receivedFiles(peer);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_NE(element(files[0], QStringLiteral("0008,0016")), kEncapsulatedPdf);
+    expectValid(files[0]);
+
+    // Signed by the reviewer elsewhere: the report goes with the picture,
+    // the same instances each time it is sent again.
+    const std::unique_ptr<ExamTable> signer = connectAs(reviewer());
+    ASSERT_TRUE(signer);
+    ASSERT_TRUE(signer->sign(key).ok);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const int before = storesOf(peer);
+        send->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return storesOf(peer) == before + 2; }, 60000)) << peer.log().toStdString();
+        files = receivedFiles(peer);
+        ASSERT_EQ(files.size(), 2);
+        EXPECT_EQ(peer.storeCounts().size(), 2);
+    }
+    const QString report = element(files[0], QStringLiteral("0008,0016")) == kEncapsulatedPdf ? files[0] : files[1];
+    EXPECT_EQ(element(report, QStringLiteral("0008,0016")), kEncapsulatedPdf);
+    expectValid(report);
+    const SignOff signOff = owner->history(key).signOff;
+    const QString text = reportText(report, room.dir.root());
+    EXPECT_TRUE(text.simplified().contains(
+        QStringLiteral("审核医师 %1 %2")
+            .arg(reviewer().display, signOff.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("王五")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, SignedReportSending, ::testing::Values(kSmallScreen, kLargeScreen));
