@@ -3,6 +3,7 @@
 // (as db-gen makes it) and kept in the temp folder for later runs and for
 // the other benchmarks.
 #include "records/exam_table.h"
+#include "records/migrations.h"
 #include "records/sample_generator.h"
 #include "records/schema.h"
 
@@ -18,7 +19,9 @@ inline QString cachedDatabasePath(int exams)
 {
     const QString folder = QDir::tempPath() + QStringLiteral("/wolan-bench");
     QDir().mkpath(folder);
-    return folder + QStringLiteral("/records-%1.edb").arg(exams);
+    // One file per schema version: programs of two versions on one machine
+    // would otherwise each make the other's sample again.
+    return folder + QStringLiteral("/records-%1-schema%2.edb").arg(exams).arg(migrations::kCurrentVersion);
 }
 
 inline bool databaseHolds(const QString& path, int exams)

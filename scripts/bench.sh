@@ -26,7 +26,7 @@ cmake --build build-bench -j"$(nproc)" --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 
 # The programs that take a database size; the others run once.
-sized=" bench_records bench_save bench_search bench_startup bench_department bench_backup "
+sized=" bench_records bench_save bench_search bench_startup bench_department bench_backup bench_signoff "
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0

@@ -43,8 +43,11 @@ RevisionResult failed(const SqlStore& store)
 bool yearKeyOf(const SqlStore& store, qint64 key, qint64* yearKey)
 {
     *yearKey = 0;
-    return store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 = -1 AND id < ? ORDER BY id DESC LIMIT 1")
-                          .arg(mainTable(), quoteField(kParentIndex)),
+    // Among the folder rows, which an index of their own holds.
+    return store.exec(QStringLiteral("SELECT id FROM %1 WHERE %2 >= %3 AND %4 = -1 AND id < ? ORDER BY id DESC LIMIT 1")
+                          .arg(mainTable(), quoteField(kImageIndex))
+                          .arg(int(FolderImage))
+                          .arg(quoteField(kParentIndex)),
                       {key}, [&](const QVariantList& row) { *yearKey = row[0].toLongLong(); });
 }
 
@@ -122,6 +125,18 @@ QString fileWho(const Examination& exam, const Examination& old)
     return who.isEmpty() ? removeBlanks(old.examiner).trimmed() : who;
 }
 
+// The 项目索引 of the row with this key as every reader sees it; -1 when
+// the row is gone.
+int shownIndexOf(const SqlStore& store, qint64 key)
+{
+    const auto gaps = itemgaps::GapMap::load(store);
+    int index = -1;
+    if (gaps)
+        store.exec(QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(quoteField(kItemIndex), mainTable()), {key},
+                   [&](const QVariantList& row) { index = gaps->shown(row[0].toInt()); });
+    return index;
+}
+
 } // namespace
 
 RevisionResult ExamTable::amend(qint64 key, const Examination& exam, const QString& reason)
@@ -193,7 +208,7 @@ RevisionResult ExamTable::amend(qint64 key, const Examination& exam, const QStri
     RevisionResult result;
     result.ok = true;
     result.revision = revision;
-    result.itemIndex = placeOfRow(key).itemIndex;
+    result.itemIndex = shownIndexOf(store, key);
     return result;
 }
 
@@ -222,7 +237,7 @@ RevisionResult ExamTable::sign(qint64 key)
     RevisionResult result;
     result.ok = true;
     result.revision = revision;
-    result.itemIndex = placeOfRow(key).itemIndex;
+    result.itemIndex = shownIndexOf(store, key);
     return result;
 }
 
@@ -234,7 +249,7 @@ ExamHistory ExamTable::history(qint64 key, bool withContents) const
     ExamHistory history = trail::readHistory(m_store, key, examId, withContents);
     // Saved before the trail was kept: the 检查医师 wrote it.
     if (history.ok && history.writer.isEmpty()) {
-        if (std::optional<TableRow> stored = row(placeOfRow(key).itemIndex, RowFields::TreeAndPeople)) {
+        if (std::optional<TableRow> stored = row(shownIndexOf(m_store, key), RowFields::TreeAndPeople)) {
             history.writer = stored->exam.examiner;
             history.writerDisplay = stored->exam.examiner;
         }
@@ -352,7 +367,9 @@ UndeleteResult ExamTable::undelete(const QString& examId)
     // The file's save wrote a saved event: the examination comes back
     // rather than being saved anew.
     if (!store.sharedByWorkstations()
-        && !store.exec(QStringLiteral("DELETE FROM exam_events WHERE exam_key = ? AND what = 'saved'"), {key})) {
+        && !store.exec(QStringLiteral("DELETE FROM exam_events WHERE id = (SELECT max(id) FROM exam_events) "
+                                      "AND exam_key = ? AND what = 'saved'"),
+                       {key})) {
         result.error = store.lastError();
         return result;
     }
@@ -368,7 +385,7 @@ UndeleteResult ExamTable::undelete(const QString& examId)
     }
     result.ok = true;
     result.key = key;
-    result.itemIndex = placeOfRow(key).itemIndex;
+    result.itemIndex = shownIndexOf(store, key);
     return result;
 }
 

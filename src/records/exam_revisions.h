@@ -36,6 +36,8 @@ struct ExamRevision {
     QString who;        // who replaced it
     QString whoDisplay;
     QString reason;
+    // How it was replaced: Changed, Amended (a signed one) or Deleted.
+    ExamEventKind kind = ExamEventKind::Changed;
     Examination content; // the fields and the picture as they were
 };
 

@@ -248,6 +248,7 @@ ExamHistory readHistory(const SqlStore& store, qint64 key, const QString& examId
                          const QString kind = in.text(5);
                          if (kind != QLatin1String("deleted"))
                              ++current;
+                         eventKindFromName(kind, &revision.kind);
                          if (withContents) {
                              TableRow content;
                              for (int i = 0; i < copied.size(); ++i) {

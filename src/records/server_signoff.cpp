@@ -216,11 +216,39 @@ BEGIN
   IF {isOwner} THEN
     RETURN NULL;
   END IF;
+  -- An identity with a story (a deleted examination's) is not taken by a
+  -- new row: its signatures would seem to be the new content's. Only the
+  -- administrator's undelete brings it back.
+  IF NEW.{examId} <> '' AND EXISTS (SELECT FROM exam_events e WHERE e.exam_id = NEW.{examId}) THEN
+    RAISE EXCEPTION 'permission denied: the identity % belongs to an examination kept in the trail', NEW.{examId}
+      USING ERRCODE = '42501';
+  END IF;
   INSERT INTO exam_events(exam_key, exam_id, revision, what, who)
     VALUES (NEW.id, NEW.{examId}, wolan_current_revision(NEW.id, NEW.{examId}), 'saved', session_user);
   RETURN NULL;
 END
 )").replace(QStringLiteral("{isOwner}"), kIsOwner), {});
+}
+
+// The patient ID a signed examination was printed with stays: what a
+// study's first send settles is written only where it was empty.
+QString guardSentBody()
+{
+    return withNames(QStringLiteral(R"(
+BEGIN
+  IF {isOwner} OR OLD.{patientId} = '' OR OLD.{patientId} = NEW.{patientId} THEN
+    RETURN NEW;
+  END IF;
+  IF EXISTS (SELECT FROM sign_offs s WHERE {signedBy}) THEN
+    RAISE EXCEPTION 'permission denied: a signed examination changes only by an amendment' USING ERRCODE = '42501';
+  END IF;
+  RETURN NEW;
+END
+)").replace(QStringLiteral("{isOwner}"), kIsOwner)
+                         .replace(QStringLiteral("{signedBy}"), trail::belongsTo(QStringLiteral("s"), QStringLiteral("OLD.id"),
+                                                                                 QStringLiteral("OLD.") + quoteField(kExamId)))
+                         .replace(QStringLiteral("{patientId}"), quoteField(kPatientId)),
+                     {});
 }
 
 // A draft is always this transaction's own.
@@ -243,6 +271,7 @@ const FunctionDef kFunctions[] = {
     {"wolan_record_event(k bigint, what_kind text)", "boolean", true},
     {"wolan_saved_event()", "trigger", false},
     {"wolan_own_draft()", "trigger", false},
+    {"wolan_guard_sent()", "trigger", false},
 };
 
 // "wolan_sign(k bigint, expected integer)" as "wolan_sign(bigint, integer)".
@@ -286,6 +315,8 @@ QStringList statements(const QList<FieldDef>& fields)
             return {plpgsql, recordEventBody()};
         if (name == QLatin1String("wolan_saved_event"))
             return {plpgsql, savedTriggerBody()};
+        if (name == QLatin1String("wolan_guard_sent"))
+            return {plpgsql, guardSentBody()};
         return {plpgsql, draftTriggerBody()};
     };
 
@@ -316,7 +347,12 @@ QStringList statements(const QList<FieldDef>& fields)
     list << withNames(QStringLiteral("CREATE OR REPLACE TRIGGER wolan_saved_event AFTER INSERT ON {records} FOR EACH ROW "
                                      "WHEN (NEW.{image} < {folder}) EXECUTE FUNCTION wolan_saved_event()"), fields)
          << QStringLiteral("CREATE OR REPLACE TRIGGER wolan_own_draft BEFORE INSERT ON amend_drafts FOR EACH ROW "
-                           "EXECUTE FUNCTION wolan_own_draft()");
+                           "EXECUTE FUNCTION wolan_own_draft()")
+         // On every update, not UPDATE OF the column: the trigger then
+         // holds no column of the table that an older layout lacks.
+         << withNames(QStringLiteral("CREATE OR REPLACE TRIGGER wolan_guard_sent BEFORE UPDATE ON {records} FOR EACH ROW "
+                                     "EXECUTE FUNCTION wolan_guard_sent()"),
+                      fields);
     // The functions find the tables where they are, never in a schema of
     // the caller's.
     QString block = QStringLiteral("BEGIN\n");

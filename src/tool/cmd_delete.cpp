@@ -27,6 +27,8 @@ int runDelete(const QStringList& args)
     print(QStringLiteral("deleting 项目索引 %1 to %2\n").arg(index).arg(table.lastOfSubtree(index, row->parentIndex)));
 
     const SubtreeDeletion deletion = table.deleteSubtree(index);
+    if (!deletion.refusal.isEmpty())
+        return fail(deletion.refusal);
     if (!deletion.ok)
         return fail(QStringLiteral("cannot delete from %1, nothing was changed: %2").arg(shownPath(args[0]), table.lastError()));
     // Nobody waits on the tool between two steps: the space goes back now.

@@ -7,78 +7,31 @@
 // an identity of its own (检查标识) unless one is given: a call repeated with
 // the same identity, or one whose connection was lost during the commit,
 // finds the row stored and prints its 项目索引 without adding another.
-#include "platform/jpeg.h"
-#include "records/field_table.h"
 #include "records/record_saving.h"
 #include "records/schema.h"
 #include "tool/command.h"
 #include "tool/examination_file.h"
+#include "tool/field_arguments.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace wolan::tool {
 
 namespace {
 
-// Every field a save stores, from the field table.
 QString usage()
 {
-    QStringList names;
-    for (const fieldtable::Field& field : fieldtable::fields()) {
-        if (field.usedBy(fieldtable::Save))
-            names << field.name;
-    }
-    return QStringLiteral("usage: wolanws-tool save FILE.edb FIELD=VALUE ... (%1)").arg(names.join(QLatin1Char(' ')));
+    return QStringLiteral("usage: wolanws-tool save FILE.edb FIELD=VALUE ... (%1)").arg(savedFieldNames());
 }
 
-QImage loadPicture(const QString& path, QString* error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the picture %1").arg(path);
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
-    QImage image = jpeg::decode(bytes);
-    if (image.isNull())
-        image.loadFromData(bytes);
-    if (image.isNull())
-        *error = QStringLiteral("%1 is not a picture").arg(path);
-    return image;
-}
-
-// Reads the FIELD=VALUE arguments into the examination and the picture,
-// each field as the field table types it.
+// Reads the FIELD=VALUE arguments into a new examination and the picture.
 bool parseFields(const QStringList& args, Examination* exam, QImage* picture, QString* error)
 {
-    using namespace schema;
     exam->time = QDateTime::currentDateTime();
-    exam->ageUnit = Years;
+    exam->ageUnit = schema::Years;
     exam->addressKind = 0;
-    for (const QString& arg : args) {
-        const qsizetype eq = arg.indexOf(u'=');
-        if (eq <= 0) {
-            *error = QStringLiteral("not FIELD=VALUE: %1").arg(arg);
-            return false;
-        }
-        const QString field = arg.left(eq);
-        const QString value = arg.mid(eq + 1);
-        // The picture is named by its file, which the save stores as a JPEG.
-        if (field == kPicture) {
-            *picture = loadPicture(value, error);
-            if (picture->isNull())
-                return false;
-            continue;
-        }
-        const fieldtable::Field* stored = fieldtable::find(field);
-        if (!stored || !stored->usedBy(fieldtable::Save) || !stored->parse) {
-            *error = QStringLiteral("unknown field %1").arg(field);
-            return false;
-        }
-        if (!stored->parse(*exam, value, error))
-            return false;
-    }
+    if (!applyTypedFields(args, exam, picture, error))
+        return false;
     if (exam->examId.trimmed().isEmpty())
         exam->examId = newExaminationId();
     return true;

@@ -36,4 +36,18 @@ bool parseItemIndex(const QString& text, int* index)
     return true;
 }
 
+qint64 examinationKeyAt(const ExamTable& table, int index, QString* error)
+{
+    const std::optional<TableRow> row = table.row(index, RowFields::Tree);
+    if (!row) {
+        *error = QStringLiteral("no row has 项目索引 %1").arg(index);
+        return 0;
+    }
+    if (table.nodeKind(index) != NodeKind::Patient) {
+        *error = QStringLiteral("项目索引 %1 is a year or a month, not an examination").arg(index);
+        return 0;
+    }
+    return row->key;
+}
+
 } // namespace wolan::tool

@@ -17,4 +17,8 @@ std::unique_ptr<ExamTable> openExaminationFile(const QString& path, bool allowOl
 // A whole number of 0 or more.
 bool parseItemIndex(const QString& text, int* index);
 
+// The key of the examination (patient row) at 项目索引 `index`; 0 with the
+// reason in `error` when no row is there or it is a year or month.
+qint64 examinationKeyAt(const ExamTable& table, int index, QString* error);
+
 } // namespace wolan::tool

@@ -58,6 +58,7 @@ protected:
         e.conclusion = conclusion;
         e.examiner = QStringLiteral("某医生");
         e.examId = id;
+        e.patientId = QStringLiteral("P-") + id;
         e.picture = QByteArray("\xff\xd8 picture of ", 15) + id.toLatin1();
         return e;
     }

@@ -186,6 +186,8 @@ TEST_F(SignoffTest, ADoctorsOwnSqlCanForgeOrRewriteNothing)
         QStringLiteral("UPDATE records SET %1 = 'x' WHERE id = %2").arg(name, key),
         QStringLiteral("UPDATE record_large SET %1 = 'x' WHERE rid = %2").arg(conclusion, key),
         QStringLiteral("DELETE FROM records WHERE id = %1").arg(key),
+        // The patient ID it was printed with (a send writes only empty ones).
+        QStringLiteral("UPDATE records SET %1 = 'forged' WHERE id = %2").arg(quoteField(schema::kPatientId), key),
         // The signature, set or cleared.
         QStringLiteral("INSERT INTO sign_offs(exam_key, exam_id, revision, signer) VALUES (%1, 'e1', 1, 'x')").arg(key),
         QStringLiteral("UPDATE sign_offs SET revision = 0"),
@@ -341,7 +343,10 @@ TEST_F(SignoffTest, ADeletionKeepsTheContentAndASignedMonthGoesOnlyByAReviewer)
     ASSERT_TRUE(chen->deleteSubtree(signedOne.monthIndex).ok);
     EXPECT_EQ(chen->rowCount(), 1);
 
-    // Only the administrator brings an examination back.
+    // A new examination cannot take the deleted one's identity (and with
+    // it its signature); only the administrator brings it back.
+    EXPECT_FALSE(zhang->append(exam(QStringLiteral("冒名"), QStringLiteral("正常"), QStringLiteral("e1"))).ok);
+    EXPECT_EQ(chen->rowCount(), 1);
     EXPECT_TRUE(zhang->undelete(QStringLiteral("e1")).refused);
     auto owner = open(QString());
     ASSERT_TRUE(owner);
@@ -363,6 +368,58 @@ TEST_F(SignoffTest, ADeletionKeepsTheContentAndASignedMonthGoesOnlyByAReviewer)
     EXPECT_TRUE(owner->undelete(QStringLiteral("e1")).refused);
     const CheckResult check = owner->check();
     EXPECT_TRUE(check.ok) << check.problem.toStdString();
+}
+
+// The tool's commands on the department database, as the role in the
+// address: refusals are one line and change nothing.
+TEST_F(SignoffTest, TheToolSignsAmendsAndTellsTheStoryAsTheRoleInTheAddress)
+{
+    auto zhang = open(QStringLiteral("zhang"));
+    ASSERT_TRUE(zhang);
+    const AppendedRows saved = zhang->append(exam(QStringLiteral("患者甲"), QStringLiteral("脂肪肝"), QStringLiteral("e1")));
+    ASSERT_TRUE(saved.ok);
+    const QString index = QString::number(saved.patientIndex);
+
+    const ToolRun refused = tool({QStringLiteral("sign"), address(QStringLiteral("li")), index});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, kNotReviewerRefusal + QLatin1Char('\n'));
+    EXPECT_EQ(zhang->history(saved.patientKey).signOff.state, SignState::NotSigned);
+    const ToolRun signing = tool({QStringLiteral("sign"), address(QStringLiteral("chen")), index});
+    ASSERT_EQ(signing.exitCode, 0) << signing.err.toStdString();
+    EXPECT_EQ(signing.out, QStringLiteral("signed 项目索引 %1 revision 1\n").arg(index));
+
+    const ToolRun unreasoned = tool({QStringLiteral("amend"), address(QStringLiteral("li")), index, QStringLiteral("诊断=轻度脂肪肝")});
+    EXPECT_EQ(unreasoned.exitCode, 1);
+    EXPECT_EQ(unreasoned.err, kNeedsReasonRefusal + QLatin1Char('\n'));
+    EXPECT_EQ(zhang->row(saved.patientIndex)->exam.conclusion, QStringLiteral("脂肪肝"));
+    const ToolRun amended = tool({QStringLiteral("amend"), address(QStringLiteral("li")), index, QStringLiteral("诊断=轻度脂肪肝"),
+                                  QStringLiteral("--reason"), QStringLiteral("复核")});
+    ASSERT_EQ(amended.exitCode, 0) << amended.err.toStdString();
+    EXPECT_EQ(amended.out, QStringLiteral("amended 项目索引 %1 revision 2\n").arg(index));
+
+    const ToolRun story = tool({QStringLiteral("history"), address(QStringLiteral("wang")), index});
+    ASSERT_EQ(story.exitCode, 0) << story.err.toStdString();
+    QStringList lines;
+    for (const QString& line : story.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(lines, (QStringList {
+                         QStringLiteral("%1(张医生)\tsaved\t1").arg(role(QStringLiteral("zhang"))),
+                         QStringLiteral("%1(陈主任)\tsigned\t1").arg(role(QStringLiteral("chen"))),
+                         QStringLiteral("%1(李医生)\tamended\t2\t复核").arg(role(QStringLiteral("li"))),
+                         QStringLiteral("%1(李医生)\trevision-amended\t1\t复核").arg(role(QStringLiteral("li"))),
+                     }));
+
+    // Deleted by the reviewer, brought back by the administrator alone.
+    ASSERT_EQ(tool({QStringLiteral("delete"), address(QStringLiteral("zhang")), index}).err,
+              kSignedSubtreeRefusal + QLatin1Char('\n'));
+    ASSERT_EQ(tool({QStringLiteral("delete"), address(QStringLiteral("chen")), index}).exitCode, 0);
+    const ToolRun byDoctor = tool({QStringLiteral("undelete"), address(QStringLiteral("chen")), QStringLiteral("e1")});
+    EXPECT_EQ(byDoctor.exitCode, 1);
+    EXPECT_EQ(byDoctor.err.count(QLatin1Char('\n')), 1);
+    const ToolRun back = tool({QStringLiteral("undelete"), m_owner, QStringLiteral("e1")});
+    ASSERT_EQ(back.exitCode, 0) << back.err.toStdString();
+    EXPECT_EQ(back.out, QStringLiteral("undeleted 项目索引 %1\n").arg(index));
+    EXPECT_EQ(zhang->history(zhang->row(saved.patientIndex)->key).events.last().what, ExamEventKind::Undeleted);
 }
 
 // The connection cut at each step of an amendment and of a signature
