@@ -33,6 +33,7 @@ inline QStringList eventLines(QWidget* window, const QString& prefix)
 struct ReasonAnswer {
     QString typed;       // typed into the reason box
     bool confirm = true; // "确定", else "取消"
+    QString shot;        // with WOLAN_SCREENSHOT_DIR set, the dialog typed in saved as this picture
 };
 
 // Answers the next "修订原因" dialog while `action` (which opens it) runs.
@@ -69,6 +70,11 @@ inline bool answerReason(const ReasonAnswer& answer, const std::function<void()>
         QTest::mouseClick(box->viewport(), Qt::LeftButton);
         for (QChar c : answer.typed)
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        const QString folder = qEnvironmentVariable("WOLAN_SCREENSHOT_DIR");
+        if (!answer.shot.isEmpty() && !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            dialog->grab().save(folder + QLatin1Char('/') + answer.shot + QStringLiteral(".png"));
+        }
         QTest::mouseClick(answer.confirm ? ok : cancel, Qt::LeftButton);
         // A confirm refused (blanks only) leaves the dialog open: it is
         // cancelled so that the test goes on.

@@ -103,6 +103,8 @@ TEST_F(DepartmentRevisions, TheReviewerSignsTheShownExaminationAndThePageSaysWho
         EXPECT_EQ(page.sign()->text(), QStringLiteral("审核签名"));
         const qint64 key = r.ws->shownRecord.rowKey;
 
+        saveShot(r.window.get(), (screen == kSmallScreen ? QStringLiteral("small") : QStringLiteral("large"))
+                                     + QStringLiteral("-record-to-sign-department"));
         QSignalSpy signedSpy(r.window->recordPage(), &RecordPage::examinationSigned);
         const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
         r.click(QStringLiteral("记录审核签名按钮"));
@@ -170,7 +172,9 @@ TEST_F(DepartmentRevisions, AmendingASignedExaminationAsksTheReasonAndAwaitsANew
         EXPECT_EQ(d.window->currentPage(), MainWindow::RecordPage);
         EXPECT_EQ(d.window->examSave()->amendedKey(), 0);
 
-        EXPECT_TRUE(answerReason({QStringLiteral("补充结论"), true}, [&] { d.click(QStringLiteral("记录修改按钮")); }));
+        const QString layout = screen == kSmallScreen ? QStringLiteral("small") : QStringLiteral("large");
+        EXPECT_TRUE(answerReason({QStringLiteral("补充结论"), true, layout + QStringLiteral("-reason-dialog")},
+                                 [&] { d.click(QStringLiteral("记录修改按钮")); }));
         ASSERT_EQ(d.window->currentPage(), MainWindow::DiagnosisPage);
         ASSERT_EQ(d.window->examSave()->amendedKey(), key);
         EXPECT_EQ(d.find<QLineEdit>(QStringLiteral("姓名编辑框"))->text(), QStringLiteral("张三"));
@@ -258,4 +262,54 @@ TEST_F(DepartmentRevisions, AMonthHoldingASignedExaminationIsNotADoctorsToDelete
     EXPECT_EQ(dialogs.take(),
               (QList<ShownDialog>{question(QStringLiteral("询问"), QStringLiteral("此操作将会删除此月全部记录，请问是否继续？"))}));
     EXPECT_EQ(patientNames(*other).count(QStringLiteral("赵六")), 0);
+}
+
+TEST_F(DepartmentRevisions, ADoctorsOwnSaveShowsThemAsItsWriter)
+{
+    Room d(as(doctor));
+    Page page{d};
+    d.fillDiagnosis(QStringLiteral("吴十"), QDate(2024, 2, 3));
+    d.click(QStringLiteral("记录备案按钮"));
+    ASSERT_EQ(d.saveCaption(), ExamSave::kSaved);
+    // The save shows its row on the record page.
+    d.showRecordPage();
+    ASSERT_EQ(d.shownName(), QStringLiteral("吴十"));
+    EXPECT_EQ(page.people(), QStringLiteral("记录：王医生"));
+    EXPECT_EQ(page.state(), QStringLiteral("待审核"));
+    const QStringList lines = page.events();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].split(QStringLiteral("  ")).mid(1),
+              (QStringList{QStringLiteral("王医生"), QStringLiteral("记录"), QStringLiteral("第1版")}));
+    EXPECT_TRUE(dialogs.take().isEmpty());
+}
+
+TEST_F(DepartmentRevisions, ACorrectionWhileTheServerIsGoneIsToldKeepsThePageAndIsStoredOnceWhenItIsBack)
+{
+    Room d(as(doctor));
+    Page page{d};
+    page.show(LiSi);
+    const qint64 key = d.ws->shownRecord.rowKey;
+    d.click(QStringLiteral("记录修改按钮"));
+    ASSERT_EQ(d.window->examSave()->amendedKey(), key);
+    ReportBoxes& reports = d.window->diagnosisPage()->reportBoxes();
+    reports.setText(ReportBoxes::Conclusion, QStringLiteral("李四：脂肪肝（轻度）"));
+    ASSERT_TRUE(server().stop());
+
+    d.click(QStringLiteral("记录备案按钮"));
+    EXPECT_EQ(d.saveCaption(), ExamSave::kFailed);
+    const QList<ShownDialog> told = dialogs.take();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].text, ExamSave::kSaveInterrupted);
+    EXPECT_EQ(reports.text(ReportBoxes::Conclusion), QStringLiteral("李四：脂肪肝（轻度）"));
+    EXPECT_EQ(d.window->examSave()->amendedKey(), key);
+
+    ASSERT_TRUE(server().startAgain()) << server().error().toStdString();
+    d.click(QStringLiteral("记录备案按钮"));
+    EXPECT_EQ(d.saveCaption(), ExamSave::kSaved);
+    EXPECT_TRUE(dialogs.take().isEmpty());
+    const std::unique_ptr<ExamTable> table = freshConnection();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->row(LiSi)->exam.conclusion, QStringLiteral("李四：脂肪肝（轻度）"));
+    EXPECT_EQ(table->history(key).revisions.size(), 1);
+    EXPECT_EQ(table->rowCount(), 11);
 }

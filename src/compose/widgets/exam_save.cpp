@@ -384,11 +384,12 @@ int ExamSave::showAmendedInTree(int itemIndex)
 {
     RecordTreeView* tree = m_recordPage.tree();
     RecordTreeModel* model = tree->treeModel();
-    const ExamTable* table = m_ws.examinationDatabase.get();
     // The node is found by its key: on a department database other rooms'
     // deletions may have moved the row, and the tree then catches up.
     std::optional<TableRow> row;
-    table->readRowsByKeys(RowFields::Tree, {m_amendKey}, [&](const TableRow& r) { row = r; });
+    tree->runOnTable([&](const ExamTable& from) {
+        from.readRowsByKeys(RowFields::Tree, {m_amendKey}, [&](const TableRow& r) { row = r; });
+    });
     const int item = row ? row->itemIndex : itemIndex;
     if (item < 0)
         return -1;

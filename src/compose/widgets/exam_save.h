@@ -43,11 +43,11 @@ public:
     static inline const QString kStoredDespiteLoss = QStringLiteral("连接中断，但本次检查已记录备案");
     // Told under "提示" when the department database's server could not be
     // reached: nothing was stored, and the page keeps the examination.
+    static inline const QString kSaveInterrupted =
+        QStringLiteral("数据库连接中断…\n本次检查未记录，诊断页上的内容都还在，连接恢复后请再点“记录备案”。");
     // Asked before "修改" puts a stored examination over one not yet stored.
     static inline const QString kDropUnsaved =
         QStringLiteral("诊断页上的检查尚未记录备案，确定放弃它并修改所选的检查吗？");
-    static inline const QString kSaveInterrupted =
-        QStringLiteral("数据库连接中断…\n本次检查未记录，诊断页上的内容都还在，连接恢复后请再点“记录备案”。");
 
     ExamSave(Workstation& workstation, ExamHeader& header, ReportBoxes& reports, OrganPanel& organs,
              RecordPage& recordPage, ReferenceListCombos& lists, QObject* parent = nullptr);

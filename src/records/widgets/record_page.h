@@ -1,6 +1,8 @@
 #pragma once
 // The record page ("记录"): the record tree on the left and, beside it, the
-// stored examination of the patient node last clicked in read-only boxes.
+// stored examination of the patient node last clicked in read-only boxes,
+// with its trail under the report and "修改" and "审核签名" under the tree
+// (RevisionPanel).
 // Both layouts share this code; the layout chooses the geometry and the
 // control name prefix.
 #include "records/exam_table.h"
