@@ -161,14 +161,7 @@ void LoginPage::firstLogin()
     }
 
     emit databaseClosed();
-    OpenCallbacks callbacks;
-    callbacks.confirmUpgrade = [this] {
-        return UserDialogs::current().ask(
-            m_page->window(), QStringLiteral("提示："),
-            QStringLiteral("当前数据库需要升级以适应新版软件，升级过程可能要几分钟至十几分钟，请问是否升级？"));
-    };
-    callbacks.upgrading = [this](bool upgrading) { setUpgrading(upgrading); };
-    callbacks.progress = [this](int done, int total) { showUpgradeProgress(done, total); };
+    const OpenCallbacks callbacks = openCallbacks();
     QString error;
     const login::OpenResult result = login::openDatabase(m_ws, path, callbacks, &error);
     setUpgrading(false);
@@ -183,17 +176,37 @@ void LoginPage::firstLogin()
         break;
     }
     emit databaseOpened();
-    // The database cannot be changed again until the next start.
+    // A file cannot be changed again until the next start. On a department
+    // database the address stays, and "服务器" with it: another doctor
+    // logs in by choosing another 用户 there.
     m_passwordBox->clear();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_firstUseHint, m_databaseLabel, m_databaseBox,
-                                                      m_newButton, m_browseButton, m_serverButton})
+    const bool server = serveraddress::isServerAddress(path);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_firstUseHint, m_newButton, m_browseButton})
         w->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_databaseLabel, m_databaseBox, m_serverButton})
+        w->setVisible(server);
+    m_databaseBox->setReadOnly(server);
     emit loggedIn();
+}
+
+OpenCallbacks LoginPage::openCallbacks()
+{
+    OpenCallbacks callbacks;
+    callbacks.confirmUpgrade = [this] {
+        return UserDialogs::current().ask(
+            m_page->window(), QStringLiteral("提示："),
+            QStringLiteral("当前数据库需要升级以适应新版软件，升级过程可能要几分钟至十几分钟，请问是否升级？"));
+    };
+    callbacks.upgrading = [this](bool upgrading) { setUpgrading(upgrading); };
+    callbacks.progress = [this](int done, int total) { showUpgradeProgress(done, total); };
+    return callbacks;
 }
 
 void LoginPage::loginAgain()
 {
     if (login::passwordAccepted(m_ws, m_passwordBox->text())) {
+        if (login::loginChangesConnection(m_ws, m_databaseBox->text()) && !changeConnection())
+            return;
         m_passwordBox->clear();
         emit loggedIn();
         return;
@@ -201,6 +214,28 @@ void LoginPage::loginAgain()
     message(QStringLiteral("您输入的密码不正确。"), false);
     m_passwordBox->clear();
     focusPasswordBox();
+}
+
+bool LoginPage::changeConnection()
+{
+    const QString address = login::pathToOpen(m_databaseBox->text());
+    const OpenCallbacks callbacks = openCallbacks();
+    QString error;
+    // The tree lets go of the old connection only once the new one is open.
+    const login::OpenResult result =
+        login::switchDatabase(m_ws, address, callbacks, [this] { emit databaseClosed(); }, &error);
+    setUpgrading(false);
+    if (result != login::OpenResult::LoggedIn) {
+        // The room stays with the doctor logged in before, the pages locked
+        // until the password is given with an address that opens.
+        if (result == login::OpenResult::Failed)
+            message(login::openFailureMessage(address, error), true);
+        m_passwordBox->clear();
+        focusPasswordBox();
+        return false;
+    }
+    emit databaseOpened();
+    return true;
 }
 
 void LoginPage::setUpgrading(bool upgrading)

@@ -5,6 +5,7 @@
 // the password and opens the examination database; the window reacts to
 // its signals (record tree, page lock).
 #include "app/startup.h"
+#include "records/database_open.h"
 
 #include <QObject>
 
@@ -36,11 +37,14 @@ public:
     void chooseServer();
 
 signals:
-    // The examination database was closed: the record tree empties.
+    // The examination database was closed (or is about to be, for another
+    // doctor's connection): the record tree empties.
     void databaseClosed();
     // The record tree is hidden while the new-database dialog is open.
     void recordTreeShown(bool shown);
-    // The database is open and logged in: the record tree is built.
+    // The database is open and logged in: the record tree is built. Also
+    // after logging in again as another doctor on a department database,
+    // once the new connection took the old one's place.
     void databaseOpened();
     // The password was given: the pages unlock and "诊断" comes up.
     void loggedIn();
@@ -53,7 +57,13 @@ private:
     void prepareDatabaseBox();
     void showInDatabaseBox(const QString& text);
     void firstLogin();
+    // The upgrade's question and progress, shown on this page.
+    OpenCallbacks openCallbacks();
     void loginAgain();
+    // Logging in again with another department database address (another
+    // doctor): the new connection takes the old one's place. False when it
+    // could not be opened (the old one stays).
+    bool changeConnection();
     void setUpgrading(bool upgrading);
     void showUpgradeProgress(int done, int total);
     void offerPassword();

@@ -127,6 +127,40 @@ OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallback
     return OpenResult::Failed;
 }
 
+OpenResult switchDatabase(Workstation& ws, const QString& address, const OpenCallbacks& callbacks,
+                          const std::function<void()>& beforeClose, QString* error)
+{
+    if (!serveraddress::isServerAddress(address)) {
+        if (error)
+            error->clear();
+        return OpenResult::Failed;
+    }
+    const QString shown = serveraddress::withoutPassword(address);
+    OpenOutcome outcome = openExaminationDatabase(address, ws.paths.sortDatabase, callbacks);
+    if (error)
+        *error = outcome.error.replace(address, shown);
+    if (outcome.status != OpenOutcome::Opened || !outcome.table) {
+        // A declined upgrade leaves the new connection unused: it closes
+        // here and the room goes on as before.
+        return outcome.status == OpenOutcome::UpgradeDeclined ? OpenResult::UpgradeDeclined : OpenResult::Failed;
+    }
+    if (beforeClose)
+        beforeClose();
+    closeExaminationDatabase(ws);
+    ws.databasePath = shown;
+    ws.examinationDatabase = std::move(outcome.table);
+    ws.loggedIn = true;
+    return OpenResult::LoggedIn;
+}
+
+bool loginChangesConnection(const Workstation& ws, const QString& boxText)
+{
+    const QString path = pathToOpen(boxText);
+    if (!ws.examinationDatabase || !serveraddress::isServerAddress(path))
+        return false;
+    return serveraddress::withoutPassword(path) != ws.databasePath;
+}
+
 QString openFailureMessage(const QString& path, const QString& error)
 {
     if (!serveraddress::isServerAddress(path))

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace wolan::login {
 
 inline const QString kNoPasswordHint = QStringLiteral("未设密码可直接登录");
@@ -70,6 +72,21 @@ enum class OpenResult { LoggedIn, UpgradeDeclined, Failed };
 // stays open, not logged in. On failure `error` gets the reason given.
 OpenResult openDatabase(Workstation& ws, const QString& path, const OpenCallbacks& callbacks,
                         QString* error = nullptr);
+
+// Logging in again on a department database with another address (another
+// 用户 chosen in "服务器"): the new connection is made first, and only once
+// it is open does it take the place of the old one, which is closed (a
+// search or export on it ended first). On failure the old connection stays
+// as it was (the room is not left without a database), and `error` says
+// why. `beforeClose` runs once the new connection is open, just before the
+// old one closes (the window lets go of what it shows from it). Only for
+// addresses: a ".edb" is held exclusively until the next start.
+OpenResult switchDatabase(Workstation& ws, const QString& address, const OpenCallbacks& callbacks,
+                          const std::function<void()>& beforeClose, QString* error = nullptr);
+
+// Whether logging in again with `boxText` is a change of department
+// database connection: the box holds an address other than the one open.
+bool loginChangesConnection(const Workstation& ws, const QString& boxText);
 
 // The message for a failed open: a ".edb" path's own text, or for an
 // address what the server said.

@@ -15,6 +15,7 @@
 #include "preferences/widgets/reference_list_combos.h"
 #include "preferences/widgets/reference_list_groups.h"
 
+#include "app/doctor_login.h"
 #include "app/login_layout.h"
 #include "app/login_page.h"
 #include "app/password_change_group.h"
@@ -214,6 +215,9 @@ void MainWindow::buildPages()
     connect(m_examSave, &ExamSave::saved, m_pacs, [this, pictures](int itemIndex) {
         m_pacs->examinationSaved(itemIndex, pictures->pictures().pictures());
     });
+    // A signed report goes to the archive, and leaves the 待审核 list.
+    connect(m_recordPage, &wolan::RecordPage::examinationSigned, m_pacs, &PacsSending::examinationSigned);
+    connect(m_recordPage, &wolan::RecordPage::examinationSigned, m_searchPanel, &search::SearchPanel::refreshPendingReview);
     // Offered only with an archive set: without DICOM the menu is as it was.
     QAction* send = m_recordPage->tree()->addPatientAction(QStringLiteral("发送PACS"),
                                                            [this] { return m_pacs->settings().archiveSet(); });
@@ -238,6 +242,11 @@ void MainWindow::buildPages()
     connect(m_loginPage, &wolan::LoginPage::databaseClosed, m_recordPage, &wolan::RecordPage::clearTree);
     connect(m_loginPage, &wolan::LoginPage::recordTreeShown, m_recordPage, &wolan::RecordPage::setTreeVisible);
     connect(m_loginPage, &wolan::LoginPage::databaseOpened, m_recordPage, &wolan::RecordPage::buildTree);
+    // The title and 检查医师 follow the doctor logged in; 待审核 is offered on a department database.
+    auto* doctor = new DoctorLogin(this, kCaption, m_diagnosisPage->header().examinerBox(), this);
+    connect(m_loginPage, &wolan::LoginPage::databaseOpened, doctor, [doctor, ws] { doctor->databaseOpened(ws->examinationDatabase.get()); });
+    connect(m_examSave, &ExamSave::cleared, doctor, &DoctorLogin::examinationCleared);
+    connect(m_loginPage, &wolan::LoginPage::databaseOpened, m_searchPanel, &search::SearchPanel::databaseOpened);
 
     // The template folder lives on the large layout's "个人模板" tab.
     QWidget* folderPage = findChild<QWidget*>(prefixedName(Layout::Large, QStringLiteral("个人模板页")));

@@ -5,7 +5,8 @@ namespace wolan::search {
 const SearchGroupGeometry& searchGroupGeometry(Layout layout)
 {
     // Two boxes a row: name and referrer, examiner and keyword, then the
-    // exclusion with the buttons, and the results below.
+    // exclusion with the buttons, and the results below (on a department
+    // database after the "待审核" choice).
     static const SearchGroupGeometry small = [] {
         SearchGroupGeometry g;
         g.nameLabel = QRect(6, 20, 50, 22);
@@ -23,6 +24,8 @@ const SearchGroupGeometry& searchGroupGeometry(Layout layout)
         g.searchButton = QRect(140, 71, 64, 24);
         g.clearButton = QRect(206, 71, 64, 24);
         g.results = QRect(6, 100, 264, 310);
+        g.pendingChoice = QRect(140, 99, 64, 20);
+        g.resultsUnderChoice = QRect(6, 122, 264, 288);
         g.columnWidths[0] = 62; g.columnWidths[1] = 32; g.columnWidths[2] = 118; g.columnWidths[3] = 40;
         return g;
     }();
@@ -42,6 +45,8 @@ const SearchGroupGeometry& searchGroupGeometry(Layout layout)
         g.searchButton = QRect(194, 83, 90, 26);
         g.clearButton = QRect(288, 83, 90, 26);
         g.results = QRect(8, 116, 370, 414);
+        g.pendingChoice = QRect(194, 114, 90, 22);
+        g.resultsUnderChoice = QRect(8, 140, 370, 390);
         g.columnWidths[0] = 80; g.columnWidths[1] = 40; g.columnWidths[2] = 190; g.columnWidths[3] = 50;
         return g;
     }();

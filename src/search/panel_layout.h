@@ -16,6 +16,9 @@ struct SearchGroupGeometry {
     QRect exclusionLabel, exclusionBox;
     QRect searchButton, clearButton;
     QRect results;
+    // On a department database: the "待审核" choice under the buttons, and
+    // the results list below it (a file keeps `results`).
+    QRect pendingChoice, resultsUnderChoice;
     int columnWidths[4] = {};
 };
 

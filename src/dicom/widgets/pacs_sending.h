@@ -6,12 +6,19 @@
 // in the attached-files folder, whose own thread sends them; the record
 // page says where the shown examination's study stands. Without an archive
 // in the settings nothing is built or queued.
+//
+// On a department database the report is a signed document: a save sends
+// the pictures alone, and the report goes when a reviewer signs it (and
+// again, as a new instance of the same series, each time an amended report
+// is signed), carrying the line of the signature. Once the archive has
+// confirmed a study queued here, the examination's trail records it sent.
 #include "window/widgets/workstation.h"
 #include "dicom/send_queue.h"
 #include "dicom/widgets/send_queue_dialog.h"
 #include "dicom/dicom_settings.h"
 #include "report/report_values.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -48,6 +55,10 @@ public:
     // pictures (the stored report picture, unless blank, when there are
     // none; no picture at all sends the report alone).
     void examinationSaved(int itemIndex, const QList<QImage>& pictures);
+    // A reviewer signed the examination at `itemIndex` (department
+    // database): its signed report goes to the archive. False with the
+    // reason on the hint line when it could not be queued.
+    bool examinationSigned(int itemIndex);
     // "发送PACS": the stored examination at `itemIndex` goes again. False
     // with the reason on the hint line when it could not be queued.
     bool sendStored(int itemIndex);
@@ -62,7 +73,13 @@ public:
     static QString statusText(const dicom::SendState& state);
 
 private:
-    bool queueExamination(int itemIndex, const QList<QImage>& pictures);
+    // What a study queued from a stored row carries.
+    enum class Parts { PicturesAndReport, PicturesOnly, SignedReportOnly };
+    bool queueExamination(int itemIndex, const QList<QImage>& pictures, Parts parts = Parts::PicturesAndReport);
+    // The study of `uid` confirmed by the archive: its examination's trail
+    // records it sent (a trail that cannot be written fails no send).
+    void studyStateChanged(const QString& uid);
+    void recordSent(qint64 key, int attemptsLeft);
     // The shown examination's study UID: the stored one, else the one made
     // from what it holds, the same each time and the same the tool makes.
     QString shownStudyUid() const;
@@ -76,6 +93,9 @@ private:
     std::unique_ptr<dicom::SendQueue> m_queue;
     QList<QPointer<QThread>> m_workers;
     int m_pending = 0;
+    // Studies queued in this run and not yet confirmed: the examination's
+    // key by study UID, for the trail's "sent".
+    QHash<QString, qint64> m_awaitingSent;
     QPointer<SendQueueDialog> m_queueDialog;
 };
 

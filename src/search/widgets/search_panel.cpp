@@ -1,11 +1,15 @@
 #include "search/widgets/search_panel.h"
 
 #include "platform/builtin_pictures.h"
+#include "records/exam_table.h"
+#include "records/table_job.h"
 #include "search/panel_layout.h"
+#include "search/pending_review.h"
 #include "search/scan_run.h"
 #include "window/widgets/place_control.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -13,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QFontMetrics>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -21,6 +26,9 @@ namespace wolan::search {
 namespace {
 
 const QString kBoxHint = QStringLiteral("双击搜索内容输入框可清空其文字。");
+const QString kPendingCaption = QStringLiteral("待审核");
+const QString kPendingHint = QStringLiteral("列出尚未审核签名或修订后待重新审核的检查，最新的在前。");
+const QString kPendingFailed = QStringLiteral("未能读取待审核的检查。");
 
 // The spinner beside the scope label: only its two arrows show, and each
 // step turns the scope.
@@ -117,6 +125,10 @@ SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout, Databa
     m_results->setSelectionMode(QAbstractItemView::SingleSelection);
     m_results->setAllColumnsShowFocus(true);
 
+    m_pendingChoice = place<QCheckBox>(layout, m_group, QStringLiteral("待审核复选框"), g.pendingChoice, kPendingCaption);
+    m_pendingChoice->hide();
+    connect(m_pendingChoice, &QCheckBox::toggled, this, &SearchPanel::pendingChoiceToggled);
+
     connect(m_searchButton, &QPushButton::clicked, this, &SearchPanel::search);
     connect(m_clearButton, &QPushButton::clicked, this, &SearchPanel::clearOrStop);
     connect(m_results, &QTreeWidget::itemClicked, this, &SearchPanel::onResultClicked);
@@ -134,6 +146,7 @@ SearchPanel::SearchPanel(QWidget* page, const QRect& rect, Layout layout, Databa
         });
         m_hooks.attachHint(m_searchButton, [] { return QStringLiteral("搜索符合上述条件的超声报告单。"); });
         m_hooks.attachHint(m_clearButton, [] { return QStringLiteral("清空搜索列表框中的搜索结果。"); });
+        m_hooks.attachHint(m_pendingChoice, [] { return kPendingHint; });
         m_hooks.attachHint(m_results, [] { return QString(); });
         m_hooks.attachHint(m_results->viewport(), [] { return QString(); });
     }
@@ -217,8 +230,12 @@ void SearchPanel::search()
         return;
     }
 
-    m_searchButton->setText(kSearchingCaption);
-    m_clearButton->setText(kStopCaption);
+    // A search of the boxes takes the list's place: the choice lets go.
+    {
+        const QSignalBlocker quiet(m_pendingChoice);
+        m_pendingChoice->setChecked(false);
+    }
+    setSearchRunning(true);
     std::optional<SearchInput> next = input;
     while (next) {
         const SearchInput current = *next;
@@ -249,8 +266,15 @@ void SearchPanel::search()
         m_active = nullptr;
         next = scan.next;
     }
-    m_searchButton->setText(kSearchCaption);
-    m_clearButton->setText(kClearCaption);
+    setSearchRunning(false);
+}
+
+void SearchPanel::setSearchRunning(bool running)
+{
+    m_searchButton->setText(running ? kSearchingCaption : kSearchCaption);
+    m_clearButton->setText(running ? kStopCaption : kClearCaption);
+    // The list is the scan's while it runs.
+    m_pendingChoice->setEnabled(!running);
 }
 
 void SearchPanel::clearOrStop()
@@ -261,7 +285,65 @@ void SearchPanel::clearOrStop()
     } else {
         m_results->clear();
         resetColumnWidths();
+        const QSignalBlocker quiet(m_pendingChoice);
+        m_pendingChoice->setChecked(false);
     }
+}
+
+void SearchPanel::databaseOpened()
+{
+    cancel();
+    const std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
+    const bool shared = table && table->shared();
+    {
+        const QSignalBlocker quiet(m_pendingChoice);
+        m_pendingChoice->setChecked(false);
+    }
+    m_pendingChoice->setVisible(shared);
+    const SearchGroupGeometry& g = searchGroupGeometry(m_layout);
+    m_results->setGeometry(shared ? g.resultsUnderChoice : g.results);
+    // What was found in the database before, or as another doctor, goes.
+    m_results->clear();
+    resetColumnWidths();
+    qDeleteAll(m_pending);
+    m_pending.clear();
+}
+
+void SearchPanel::pendingChoiceToggled(bool ticked)
+{
+    if (ticked) {
+        listPendingReview();
+    } else {
+        m_results->clear();
+        resetColumnWidths();
+    }
+}
+
+void SearchPanel::refreshPendingReview()
+{
+    if (m_pendingChoice->isChecked() && !searching())
+        listPendingReview();
+}
+
+void SearchPanel::listPendingReview()
+{
+    const std::shared_ptr<ExamTable> table = m_database ? m_database() : nullptr;
+    if (!table || !table->shared() || searching())
+        return;
+    QList<SearchResult> found;
+    bool read = false;
+    // The server may be slow: the read runs on a worker, the window paints on.
+    const bool ran = TableJob::run(table, [&](ExamTable& worked) { read = pendingReviewResults(worked, &found); });
+    m_results->clear();
+    resetColumnWidths();
+    if (!ran || !read) {
+        if (m_hooks.message)
+            m_hooks.message(QStringLiteral("提示"), kPendingFailed, true);
+        return;
+    }
+    for (const SearchResult& result : std::as_const(found))
+        addResult(result);
+    flushResults();
 }
 
 void SearchPanel::cancel()

@@ -6,6 +6,8 @@
 // the list is whole when the click returns; the matches join the list at
 // each of the window's turns. A second "搜索" during a scan ends it and
 // starts the new one; closing the window or the database ends it too.
+// On a department database the choice "待审核" under the buttons lists the
+// examinations waiting for a reviewer's signature in the same list.
 #include "search/record_search.h"
 #include "window/window_layout.h"
 
@@ -14,6 +16,7 @@
 #include <memory>
 
 class QAbstractSpinBox;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -47,6 +50,7 @@ public:
 
     QGroupBox* group() const { return m_group; }
     QTreeWidget* results() const { return m_results; }
+    QCheckBox* pendingChoice() const { return m_pendingChoice; }
     Scope scope() const { return m_scope; }
     bool searching() const { return m_active != nullptr; }
     // How long the worker scans between two turns of the window (0: the
@@ -61,6 +65,15 @@ public:
     // up: their results go and the later results follow their rows, so
     // that a pick never shows another examination.
     void rowsDeleted(int first, int last);
+
+    // A database was opened: "待审核" is offered on a department database
+    // only (the list moves down for it), and nothing found in the one
+    // before stays listed.
+    void databaseOpened();
+    // "待审核" ticked: lists the examinations awaiting a signature, newest
+    // first, read on a worker. Again after a signature while it is ticked.
+    void listPendingReview();
+    void refreshPendingReview();
 
     // Hints that name the scope.
     QString keywordHint() const;
@@ -90,6 +103,8 @@ private:
     void resetColumnWidths();
     void widenColumnsFor(const QList<QTreeWidgetItem*>& items);
     void onResultClicked();
+    void pendingChoiceToggled(bool ticked);
+    void setSearchRunning(bool running);
 
     Layout m_layout;
     Hooks m_hooks;
@@ -108,6 +123,7 @@ private:
     QPushButton* m_searchButton = nullptr;
     QPushButton* m_clearButton = nullptr;
     QTreeWidget* m_results = nullptr;
+    QCheckBox* m_pendingChoice = nullptr;
     QList<QTreeWidgetItem*> m_pending; // found, not yet in the list
 };
 
