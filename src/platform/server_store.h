@@ -65,6 +65,12 @@ public:
               const std::function<void(const QVariantList& row)>& row = {}) const override;
     bool query(const QString& sql, const QVariantList& values,
                const std::function<void(const RowReader& row)>& row) const override;
+    // Streamed with COPY, a few thousand records a time, their keys drawn
+    // from the table's own sequence.
+    bool addRecords(const std::function<bool(QVariantList& values)>& next) override;
+    // One COPY: `next` must run no statement on this store meanwhile.
+    bool appendRows(const QString& table, const QStringList& quotedColumns,
+                    const std::function<bool(QVariantList& values)>& next) override;
     bool begin() override;
     bool commit() override;
     void rollback() override;

@@ -73,6 +73,19 @@ public:
     virtual bool query(const QString& sql, const QVariantList& values,
                        const std::function<void(const RowReader& row)>& row) const = 0;
 
+    // Appends many records in field-list order: `next` fills the values of
+    // the next record (one per field of fields(), in that order, converted
+    // as addRecord converts them) and returns false after the last. Inside
+    // the caller's transaction. By default one addRecord each; the server
+    // streams them in bulk.
+    virtual bool addRecords(const std::function<bool(QVariantList& values)>& next);
+    // Appends rows to `table` (its columns `quotedColumns`, values in that
+    // order, null as NULL): `next` fills the next row and returns false
+    // after the last. Inside the caller's transaction. By default one
+    // INSERT each; the server streams them with COPY.
+    virtual bool appendRows(const QString& table, const QStringList& quotedColumns,
+                            const std::function<bool(QVariantList& values)>& next);
+
     // One transaction. Nested calls open a savepoint inside it, so a nested
     // rollback undoes only the nested part.
     virtual bool begin() = 0;

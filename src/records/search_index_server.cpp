@@ -36,7 +36,6 @@ constexpr int kColumns = kItemCount + 1;
 const QString kPartial = QStringLiteral("o");
 
 constexpr int kBuildBatch = 2000;        // rows read at a time by the build
-constexpr int kEntriesPerInsert = 200;   // entries written by one statement
 constexpr int kKeysPerStatement = 5000;  // keys deleted or read by one statement
 
 // Two digits for every item column, so that no column's prefix and token
@@ -384,6 +383,9 @@ bool ServerIndex::build(SqlStore& store, const std::function<void(int done, int 
     if (progress)
         progress(0, total);
 
+    // A large index is built faster with more memory to sort in.
+    if (!store.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '512MB'")))
+        return false;
     qint64 yearKey = 0;
     qint64 lastKey = 0;
     int done = 0;
@@ -395,30 +397,35 @@ bool ServerIndex::build(SqlStore& store, const std::function<void(int done, int 
         if (!tablesql::selectRows(store, RowFields::Texts, QStringLiteral("id > ?"), {lastKey}, kBuildBatch,
                                   [&](const TableRow& row) { rows.append(row); }))
             return false;
+        entries.clear();
+        docs.clear();
         for (const TableRow& row : rows) {
             if (row.image < FolderImage) {
                 bool partial = false;
                 entries.append({row.key, yearKey});
                 docs.append(entryText(row, &partial));
-                if (entries.size() == kEntriesPerInsert) {
-                    if (!insertEntries(store, entries, docs))
-                        return false;
-                    entries.clear();
-                    docs.clear();
-                }
             }
             if (row.parentIndex == -1)
                 yearKey = row.key;
             lastKey = row.key;
         }
+        qsizetype at = 0;
+        if (!store.appendRows(kEntries, {QStringLiteral("key"), QStringLiteral("year_key"), QStringLiteral("doc")},
+                              [&](QVariantList& values) {
+                                  if (at == entries.size())
+                                      return false;
+                                  values = {entries[at].key, entries[at].yearKey, docs[at]};
+                                  ++at;
+                                  return true;
+                              }))
+            return false;
         done += int(rows.size());
         if (progress)
             progress(std::min(done, total), total);
         if (rows.size() < kBuildBatch)
             break;
     }
-    return insertEntries(store, entries, docs) && store.exec(docIndexSql())
-        && store.exec(QStringLiteral("ANALYZE %1").arg(kEntries));
+    return store.exec(docIndexSql()) && store.exec(QStringLiteral("ANALYZE %1").arg(kEntries));
 }
 
 QString ServerIndex::problem(const SqlStore& store) const
