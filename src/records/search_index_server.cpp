@@ -512,4 +512,9 @@ QStringList statements()
     return index().statements();
 }
 
+std::optional<QString> tsqueryOf(const Query& query)
+{
+    return toTsquery(query, true);
+}
+
 } // namespace wolan::searchindex::server

@@ -23,6 +23,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace wolan::searchindex::server {
 
 // The server's kind of index: SearchIndex::of gives it for a department
@@ -31,5 +33,9 @@ const SearchIndex& index();
 // Its statements making the table and its indexes (IF NOT EXISTS), run
 // with the record layer's other tables when a department database is made.
 QStringList statements();
+// The server's tsquery of a query tree, as matchingKeys asks the entries'
+// vectors: for the benchmark's bare SQL beside the program's search.
+// Nullopt when no entry can match.
+std::optional<QString> tsqueryOf(const Query& query);
 
 } // namespace wolan::searchindex::server
