@@ -6,6 +6,7 @@
 #include "records/exam_table_sql.h"
 #include "records/field_table.h"
 #include "records/schema.h"
+#include "records/search_index.h"
 #include "records/server_rights.h"
 
 namespace wolan {
@@ -95,6 +96,11 @@ const QList<Migration>& all()
              }
              return true;
          }},
+        {kInstancesVersion, QStringLiteral("the department's search entries spelled for any item"), false, true, true,
+         [](SqlStore& store, const Progress& progress) {
+             return !store.sharedByWorkstations() || !searchindex::exists(store) || searchindex::build(store, progress);
+         },
+         true},
     };
     return list;
 }
@@ -154,7 +160,7 @@ int probedVersion(const SqlStore& store)
         if (store.fieldName(field.name).isEmpty())
             return kExamIdVersion;
     }
-    return kInstancesVersion;
+    return store.sharedByWorkstations() ? kInstancesVersion : fileVersion(kInstancesVersion);
 }
 
 int version(const SqlStore& store)

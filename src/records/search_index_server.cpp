@@ -35,6 +35,15 @@ constexpr int kColumns = kItemCount + 1;
 // positions.
 const QString kPartial = QStringLiteral("o");
 
+// The prefix of the lexemes that say a token, or two tokens side by side,
+// stand in some item: a phrase of one or two characters over all items is
+// then one lexeme, answered by the GIN index alone, with no position to
+// test and no list per column to merge. They carry no positions, so no
+// item's length makes them inexact.
+const QString kAnyItem = QStringLiteral("a");
+// Between the two tokens of a pair: no token holds it.
+constexpr QLatin1Char kPairJoint('.');
+
 constexpr int kBuildBatch = 2000;        // rows read at a time by the build
 constexpr int kKeysPerStatement = 5000;  // keys deleted or read by one statement
 
@@ -72,6 +81,7 @@ QString entryText(const TableRow& row, bool* partial)
     QString text;
     *partial = false;
     const QList<QStringList> columns = columnTokens(row);
+    QSet<QString> anyItem;
     for (int column = 0; column < kColumns; ++column) {
         const QStringList& tokens = columns[column];
         QHash<QString, QList<int>> positions;
@@ -87,6 +97,13 @@ QString entryText(const TableRow& row, bool* partial)
             keepsPositions = it.value().size() <= kMaxPositionsPerToken;
         *partial = *partial || !keepsPositions;
         const QString prefix = prefixOf(column);
+        if (column < kItemCount) {
+            for (qsizetype i = 0; i < tokens.size(); ++i) {
+                anyItem.insert(kAnyItem + tokens[i]);
+                if (i > 0)
+                    anyItem.insert(kAnyItem + tokens[i - 1] + kPairJoint + tokens[i]);
+            }
+        }
         for (const QString& token : order) {
             if (!text.isEmpty())
                 text += QLatin1Char(' ');
@@ -98,6 +115,8 @@ QString entryText(const TableRow& row, bool* partial)
                 text += (i == 0 ? QLatin1Char(':') : QLatin1Char(',')) + QString::number(at[i]);
         }
     }
+    for (const QString& lexeme : anyItem)
+        text += QLatin1Char(' ') + quoted(lexeme);
     if (*partial)
         text += QLatin1Char(' ') + quoted(kPartial);
     return text;
@@ -151,6 +170,9 @@ std::optional<QString> toTsquery(const Query& node, bool positive)
         const QStringList tokens = phraseTokens(node);
         if (tokens.isEmpty())
             return std::nullopt;
+        // One or two tokens in any item: their lexeme is exact.
+        if (node.item() < 0 && tokens.size() <= 2)
+            return QStringLiteral("(%1)").arg(quoted(kAnyItem + tokens.join(kPairJoint)));
         QStringList adjacent, present;
         for (int column : columnsOf(node)) {
             QStringList lexemes;
