@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 #include <optional>
 
 namespace wolan::searchindex::server {
@@ -22,6 +24,7 @@ namespace {
 const QString kEntries = QStringLiteral("search_entries");
 const QString kDocIndex = QStringLiteral("search_entries_doc");
 const QString kYearIndex = QStringLiteral("search_entries_year");
+const QString kResultLinesIndex = QStringLiteral("search_result_lines");
 
 // What the server keeps of a token's positions in one vector.
 constexpr int kMaxPosition = 16383;
@@ -44,7 +47,8 @@ const QString kAnyItem = QStringLiteral("a");
 // Between the two tokens of a pair: no token holds it.
 constexpr QLatin1Char kPairJoint('.');
 
-constexpr int kBuildBatch = 2000;        // rows read at a time by the build
+constexpr int kBuildBatch = 8000;        // rows read at a time by the build
+constexpr unsigned kBuildThreads = 4;    // threads spelling the build's vectors
 constexpr int kKeysPerStatement = 5000;  // keys deleted or read by one statement
 
 // Two digits for every item column, so that no column's prefix and token
@@ -300,6 +304,29 @@ bool expectedEntries(const SqlStore& store, QList<Entry>* entries)
     });
 }
 
+// The vectors of the rows, spelled on a few threads: spelling is most of
+// the build's own work.
+QStringList spelledInParallel(const QList<const TableRow*>& rows)
+{
+    QStringList docs(rows.size());
+    QString* const out = docs.data(); // detached once, before the threads write
+    const int threads = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kBuildThreads));
+    const qsizetype each = (rows.size() + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads && t * each < rows.size(); ++t) {
+        workers.emplace_back([&, t] {
+            const qsizetype end = std::min(rows.size(), (t + 1) * each);
+            for (qsizetype i = t * each; i < end; ++i) {
+                bool partial = false;
+                out[i] = entryText(*rows[i], &partial);
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return docs;
+}
+
 bool insertEntries(SqlStore& store, const QList<Entry>& entries, const QStringList& docs)
 {
     if (entries.isEmpty())
@@ -345,6 +372,18 @@ QStringList ServerIndex::statements() const
         // through the index; without statistics on the vectors it always
         // takes the index.
         QStringLiteral("ALTER TABLE %1 ALTER COLUMN doc SET STATISTICS 0").arg(kEntries),
+        // The vectors out of line: a search reads only the entries' keys,
+        // from a heap of small tuples, and tests no vector unless its
+        // query needs positions.
+        QStringLiteral("ALTER TABLE %1 SET (toast_tuple_target = 128)").arg(kEntries),
+        // What a line of results shows, read by key from the index alone:
+        // a search of a quarter of a million rows reads no table row.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(id) INCLUDE (%3)")
+            .arg(kResultLinesIndex, tablesql::mainTable(),
+                 QStringList {quoteField(kItemIndex), quoteField(kParentIndex), quoteField(kImageIndex),
+                              quoteField(kSelectedImageIndex), quoteField(kItemName), quoteField(kName),
+                              quoteField(kSex)}
+                     .join(QLatin1String(", "))),
     };
 }
 
@@ -421,16 +460,17 @@ bool ServerIndex::build(SqlStore& store, const std::function<void(int done, int 
             return false;
         entries.clear();
         docs.clear();
+        QList<const TableRow*> patients;
         for (const TableRow& row : rows) {
             if (row.image < FolderImage) {
-                bool partial = false;
                 entries.append({row.key, yearKey});
-                docs.append(entryText(row, &partial));
+                patients.append(&row);
             }
             if (row.parentIndex == -1)
                 yearKey = row.key;
             lastKey = row.key;
         }
+        docs = spelledInParallel(patients);
         qsizetype at = 0;
         if (!store.appendRows(kEntries, {QStringLiteral("key"), QStringLiteral("year_key"), QStringLiteral("doc")},
                               [&](QVariantList& values) {
@@ -447,7 +487,8 @@ bool ServerIndex::build(SqlStore& store, const std::function<void(int done, int 
         if (rows.size() < kBuildBatch)
             break;
     }
-    return store.exec(docIndexSql()) && store.exec(QStringLiteral("ANALYZE %1").arg(kEntries));
+    return store.exec(docIndexSql()) && store.exec(QStringLiteral("ANALYZE %1").arg(kEntries))
+        && store.exec(QStringLiteral("ANALYZE %1").arg(tablesql::mainTable()));
 }
 
 QString ServerIndex::problem(const SqlStore& store) const
