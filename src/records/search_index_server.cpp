@@ -25,6 +25,7 @@ const QString kEntries = QStringLiteral("search_entries");
 const QString kDocIndex = QStringLiteral("search_entries_doc");
 const QString kYearIndex = QStringLiteral("search_entries_year");
 const QString kResultLinesIndex = QStringLiteral("search_result_lines");
+const QString kDayIndex = QStringLiteral("records_day");
 
 // What the server keeps of a token's positions in one vector.
 constexpr int kMaxPosition = 16383;
@@ -384,6 +385,10 @@ QStringList ServerIndex::statements() const
                               quoteField(kSelectedImageIndex), quoteField(kItemName), quoteField(kName),
                               quoteField(kSex)}
                      .join(QLatin1String(", "))),
+        // The day of 时间 as a range of days is asked (the export): without
+        // it, the last batch of a range walks every row after the range.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2((substr(%3, 1, 10)))")
+            .arg(kDayIndex, tablesql::mainTable(), quoteField(kTime)),
     };
 }
 
