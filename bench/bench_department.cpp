@@ -263,12 +263,23 @@ double copyInto(test::PgCluster& cluster, const QString& file, const QString& na
     QElapsedTimer clock;
     clock.start();
     auto to = from ? ExamTable::createAndOpen(cluster.address(name), kExaminationDatabaseName, &error) : nullptr;
-    if (!to || !copyTable(*from, *to, &error)) {
+    int lastShown = -1;
+    const auto progress = [&](int done, int total) {
+        // Each tenth, with the time so far: where a slow copy spends it.
+        const int tenth = total > 0 ? 10 * done / total : 0;
+        if (tenth != lastShown) {
+            lastShown = tenth;
+            std::printf("  %d of %d rows at %.1f s\n", done, total, clock.nsecsElapsed() / 1e9);
+            std::fflush(stdout);
+        }
+    };
+    if (!to || !copyTable(*from, *to, &error, progress)) {
         std::fprintf(stderr, "cannot copy: %s\n", qPrintable(error));
         return -1;
     }
     const double ms = clock.nsecsElapsed() / 1e6;
     std::printf("copied in %.1f s\n", ms / 1000);
+    std::fflush(stdout);
     return ms;
 }
 
@@ -281,7 +292,8 @@ double bareCopy(const QString& address)
         return -1;
     const QStringList steps = {
         QStringLiteral("BEGIN"),
-        QStringLiteral("SET LOCAL maintenance_work_mem = '512MB'"),
+        QStringLiteral("SET LOCAL maintenance_work_mem = '1GB'"),
+        QStringLiteral("SET LOCAL statement_timeout = 0"),
         QStringLiteral("CREATE TABLE bare_records (LIKE records INCLUDING ALL)"),
         QStringLiteral("INSERT INTO bare_records SELECT * FROM records"),
         QStringLiteral("CREATE TABLE bare_large (LIKE record_large INCLUDING ALL)"),

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 #include <vector>
 #include <optional>
@@ -79,52 +80,116 @@ QList<QStringList> columnTokens(const TableRow& row)
     return columns;
 }
 
+// The code points of a text as the file's index spells its tokens (see
+// spelling): a surrogate pair as one, each folded.
+void foldedCodePoints(const QString& text, std::vector<char32_t>& out)
+{
+    out.clear();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        out.push_back(QChar::toCaseFolded(c));
+    }
+}
+
+// A token's spelling: its code point in lowercase hex.
+void appendToken(std::string& out, char32_t c)
+{
+    static const char digits[] = "0123456789abcdef";
+    char buffer[8];
+    int n = 0;
+    do {
+        buffer[n++] = digits[c & 0xF];
+        c >>= 4;
+    } while (c != 0);
+    while (n > 0)
+        out += buffer[--n];
+}
+
+// A quoted lexeme of a column: 'c08809d', then its positions.
+void appendLexeme(std::string& out, const std::string& prefix, char32_t token)
+{
+    if (!out.empty())
+        out += ' ';
+    out += '\'';
+    out += prefix;
+    appendToken(out, token);
+    out += '\'';
+}
+
 // The vector literal of a row; *partial tells whether an item kept its
-// tokens without positions.
+// tokens without positions. Spelled straight into Latin-1 bytes (every
+// lexeme is letters, digits and the joint), the order of lexemes and of
+// positions left to the server, which sorts them: this runs for every row
+// of a copy.
 QString entryText(const TableRow& row, bool* partial)
 {
-    QString text;
     *partial = false;
-    const QList<QStringList> columns = columnTokens(row);
-    QSet<QString> anyItem;
-    for (int column = 0; column < kColumns; ++column) {
-        const QStringList& tokens = columns[column];
-        QHash<QString, QList<int>> positions;
-        QStringList order; // the tokens in the order they first come
-        for (int i = 0; i < tokens.size(); ++i) {
-            QList<int>& at = positions[tokens[i]];
-            if (at.isEmpty())
-                order << tokens[i];
-            at << i + 1;
+    std::string text;
+    text.reserve(8192);
+    std::vector<char32_t> tokens;
+    std::vector<std::pair<char32_t, int>> byToken; // (token, position)
+    std::vector<quint64> anyItem;                   // a token, or a pair of them (top bit set)
+    const QStringList texts = itemTexts(row);
+    for (int column = 0; column < kItemCount; ++column) {
+        foldedCodePoints(texts[column], tokens);
+        byToken.clear();
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            byToken.emplace_back(tokens[i], int(i) + 1);
+            anyItem.push_back(tokens[i]);
+            if (i > 0)
+                anyItem.push_back(quint64(1) << 63 | quint64(tokens[i - 1]) << 21 | tokens[i]);
         }
-        bool keepsPositions = tokens.size() <= kMaxPosition;
-        for (auto it = positions.cbegin(); keepsPositions && it != positions.cend(); ++it)
-            keepsPositions = it.value().size() <= kMaxPositionsPerToken;
+        std::sort(byToken.begin(), byToken.end());
+        bool keepsPositions = tokens.size() <= size_t(kMaxPosition);
+        for (size_t i = 0; keepsPositions && i < byToken.size();) {
+            size_t j = i;
+            while (j < byToken.size() && byToken[j].first == byToken[i].first)
+                ++j;
+            keepsPositions = j - i <= size_t(kMaxPositionsPerToken);
+            i = j;
+        }
         *partial = *partial || !keepsPositions;
-        const QString prefix = prefixOf(column);
-        if (column < kItemCount) {
-            for (qsizetype i = 0; i < tokens.size(); ++i) {
-                anyItem.insert(kAnyItem + tokens[i]);
-                if (i > 0)
-                    anyItem.insert(kAnyItem + tokens[i - 1] + kPairJoint + tokens[i]);
+        const std::string prefix = prefixOf(column).toStdString();
+        for (size_t i = 0; i < byToken.size(); ++i) {
+            const bool first = i == 0 || byToken[i - 1].first != byToken[i].first;
+            if (first)
+                appendLexeme(text, prefix, byToken[i].first);
+            if (keepsPositions) {
+                text += first ? ':' : ',';
+                text += std::to_string(byToken[i].second);
             }
         }
-        for (const QString& token : order) {
-            if (!text.isEmpty())
-                text += QLatin1Char(' ');
-            text += quoted(prefix + token);
-            if (!keepsPositions)
-                continue;
-            const QList<int>& at = positions[token];
-            for (int i = 0; i < at.size(); ++i)
-                text += (i == 0 ? QLatin1Char(':') : QLatin1Char(',')) + QString::number(at[i]);
-        }
     }
-    for (const QString& lexeme : anyItem)
-        text += QLatin1Char(' ') + quoted(lexeme);
+    // The mark: "r" at 1, the sex at 2.
+    const QStringList mark = markOf(row).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < mark.size(); ++i) {
+        if (!text.empty())
+            text += ' ';
+        text += '\'' + prefixOf(kMarkColumn).toStdString() + mark[i].toStdString() + "':" + std::to_string(i + 1);
+    }
+    std::sort(anyItem.begin(), anyItem.end());
+    anyItem.erase(std::unique(anyItem.begin(), anyItem.end()), anyItem.end());
+    const std::string any = kAnyItem.toStdString();
+    for (const quint64 lexeme : anyItem) {
+        text += " '";
+        text += any;
+        if (lexeme >> 63) {
+            appendToken(text, char32_t(lexeme >> 21 & 0x1FFFFF));
+            text += kPairJoint.toLatin1();
+            appendToken(text, char32_t(lexeme & 0x1FFFFF));
+        } else {
+            appendToken(text, char32_t(lexeme));
+        }
+        text += '\'';
+    }
     if (*partial)
-        text += QLatin1Char(' ') + quoted(kPartial);
-    return text;
+        text += " '" + kPartial.toStdString() + '\'';
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString docIndexSql()
@@ -377,6 +442,9 @@ QStringList ServerIndex::statements() const
         // from a heap of small tuples, and tests no vector unless its
         // query needs positions.
         QStringLiteral("ALTER TABLE %1 SET (toast_tuple_target = 128)").arg(kEntries),
+        // Compressed by lz4, several times faster to write and read than
+        // the server's default, for a little more room.
+        QStringLiteral("ALTER TABLE %1 ALTER COLUMN doc SET COMPRESSION lz4").arg(kEntries),
         // What a line of results shows, read by key from the index alone:
         // a search of a quarter of a million rows reads no table row.
         QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(id) INCLUDE (%3)")
@@ -449,8 +517,11 @@ bool ServerIndex::build(SqlStore& store, const std::function<void(int done, int 
     if (progress)
         progress(0, total);
 
-    // A large index is built faster with more memory to sort in.
-    if (!store.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '512MB'")))
+    // A large index is built faster with more memory to sort in; building
+    // it for a million rows takes longer than the limit a workstation's
+    // statements keep to.
+    if (!store.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '1GB'"))
+        || !store.exec(QStringLiteral("SET LOCAL statement_timeout = 0")))
         return false;
     qint64 yearKey = 0;
     qint64 lastKey = 0;
