@@ -232,6 +232,16 @@ double bareRoomsSaving(const QString& address, const QString& saveSql, int rooms
     return rooms * each / (clock.nsecsElapsed() / 1e9);
 }
 
+// The superuser on the server's private socket, for the work psql's time
+// limit would cut (vacuuming a million rows, copying their database).
+QString superuserAddress(const test::PgCluster& cluster, const QString& database)
+{
+    return QStringLiteral("host=%1/socket port=%2 user=%3 dbname=%4")
+        .arg(cluster.folder())
+        .arg(cluster.port())
+        .arg(test::PgCluster::superuser(), database);
+}
+
 // Whether the kept database holds `exams` examinations of today's schema.
 bool keptIsCurrent(test::PgCluster& cluster, const QString& address, int exams)
 {
@@ -314,11 +324,12 @@ double bareCopy(const QString& address)
 // The server database this run measures: a fresh copy of the kept one.
 bool makeWorkCopy(test::PgCluster& cluster)
 {
-    cluster.dropDatabase(kWork);
-    const auto made = cluster.superuserSql(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY OWNER %3")
-                                               .arg(kWork, kKept, test::PgCluster::role()));
-    if (!made) {
-        std::fprintf(stderr, "cannot copy the kept database: %s\n", qPrintable(made.error));
+    Bare superuser(superuserAddress(cluster, QStringLiteral("postgres")));
+    if (superuser.run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kWork)) < 0
+        || superuser.run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY OWNER %3")
+                             .arg(kWork, kKept, test::PgCluster::role()))
+               < 0) {
+        std::fprintf(stderr, "cannot copy the kept database\n");
         return false;
     }
     cluster.superuserSql(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC; GRANT CONNECT ON DATABASE %1 TO %2")
@@ -394,7 +405,7 @@ int main(int argc, char** argv)
         copyMs = copyInto(cluster, cached, kKept);
         if (copyMs < 0)
             return 1;
-        cluster.superuserSql(QStringLiteral("VACUUM ANALYZE"), kKept);
+        Bare(superuserAddress(cluster, kKept)).run(QStringLiteral("VACUUM ANALYZE"));
     } else if (measureCopy) {
         copyMs = copyInto(cluster, cached, kCopied);
         cluster.dropDatabase(kCopied);

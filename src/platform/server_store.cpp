@@ -951,6 +951,11 @@ QVariant ServerStore::keySetValue(const qint64* first, const qint64* last) const
     return text;
 }
 
+QString ServerStore::keyRunCondition(const QString& column) const
+{
+    return QStringLiteral("%1 BETWEEN ? AND ? AND +%1 = ANY(CAST(? AS BIGINT[]))").arg(column);
+}
+
 QString ServerStore::withLongFields() const
 {
     return QStringLiteral("%1 LEFT JOIN LATERAL (SELECT * FROM %2 WHERE rid = %1.id LIMIT 1) AS l ON true")

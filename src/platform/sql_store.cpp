@@ -13,6 +13,12 @@ std::unique_ptr<ChangeWatch> SqlStore::watchChanges() const
     return nullptr;
 }
 
+QString SqlStore::keyRunCondition(const QString& column) const
+{
+    // The set is bound all the same, so that the values do not depend on the engine.
+    return QStringLiteral("%1 BETWEEN ? AND ? AND ? IS NOT NULL").arg(column);
+}
+
 bool SqlStore::addRecords(const std::function<bool(QVariantList& values)>& next)
 {
     QVariantList values;

@@ -120,6 +120,12 @@ public:
     // thousands of keys.
     virtual QString keySetCondition(const QString& column) const = 0;
     virtual QVariant keySetValue(const qint64* first, const qint64* last) const = 0;
+    // A condition for reading a dense run of keys by range: `column`
+    // between two bound keys (low, high), and, where the engine tests it
+    // cheaply row by row, one of a key set (a third placeholder, bound to
+    // keySetValue). The caller still passes over rows outside the set; by
+    // default the set is left to it.
+    virtual QString keyRunCondition(const QString& column) const;
     // The FROM source joining `records` to its long fields in
     // `record_large` (columns of both, a record without long fields kept),
     // written the way this engine reads it fastest in a scan.

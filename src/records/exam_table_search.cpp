@@ -59,7 +59,7 @@ bool ExamTable::readRowsByKeys(RowFields fields, const QList<qint64>& keys,
             // Both ascending: walk the keys beside the rows.
             const qint64* want = first;
             ok = tablesql::selectRows(
-                m_store, fields, QStringLiteral("id BETWEEN ? AND ?"), {low, high}, -1,
+                m_store, fields, m_store.keyRunCondition(QStringLiteral("id")), {low, high, m_store.keySetValue(first, last)}, -1,
                 [&](qint64 key) {
                     while (want != last && *want < key)
                         ++want;

@@ -47,8 +47,8 @@ constexpr int kRoomRightsVersion = 6;
 constexpr int kExamIdVersion = kRoomRightsVersion + 1; // 检查标识 with its unique index
 // 序列实例号, 图像实例号, 报告实例号, 患者全名, 出生日期, 检查项目
 constexpr int kInstancesVersion = kExamIdVersion + 1;
-// A department database's search entries also spell each character and
-// each pair of characters of an item for any item. Nothing changes in a file.
+// A department database's search entries also spell each pair of
+// characters side by side in an item for any item. Nothing changes in a file.
 constexpr int kAnyItemEntriesVersion = kInstancesVersion + 1;
 // The version this program writes; it opens no newer one.
 constexpr int kCurrentVersion = kAnyItemEntriesVersion;

@@ -40,11 +40,12 @@ constexpr int kColumns = kItemCount + 1;
 // positions.
 const QString kPartial = QStringLiteral("o");
 
-// The prefix of the lexemes that say a token, or two tokens side by side,
-// stand in some item: a phrase of one or two characters over all items is
-// then one lexeme, answered by the GIN index alone, with no position to
-// test and no list per column to merge. They carry no positions, so no
-// item's length makes them inexact.
+// The prefix of the lexemes that say two tokens stand side by side in
+// some item: a phrase of two characters over all items (囊肿) is then one
+// lexeme, answered by the GIN index alone, with no position to test and
+// no list per column to merge. They carry no positions, so no item's
+// length makes them inexact. (One character needs none: its lexemes of
+// each column hold no positions to test either.)
 const QString kAnyItem = QStringLiteral("a");
 // Between the two tokens of a pair: no token holds it.
 constexpr QLatin1Char kPairJoint('.');
@@ -133,16 +134,15 @@ QString entryText(const TableRow& row, bool* partial)
     text.reserve(8192);
     std::vector<char32_t> tokens;
     std::vector<std::pair<char32_t, int>> byToken; // (token, position)
-    std::vector<quint64> anyItem;                   // a token, or a pair of them (top bit set)
+    std::vector<quint64> anyItem;                   // pairs of tokens side by side
     const QStringList texts = itemTexts(row);
     for (int column = 0; column < kItemCount; ++column) {
         foldedCodePoints(texts[column], tokens);
         byToken.clear();
         for (size_t i = 0; i < tokens.size(); ++i) {
             byToken.emplace_back(tokens[i], int(i) + 1);
-            anyItem.push_back(tokens[i]);
             if (i > 0)
-                anyItem.push_back(quint64(1) << 63 | quint64(tokens[i - 1]) << 21 | tokens[i]);
+                anyItem.push_back(quint64(tokens[i - 1]) << 21 | tokens[i]);
         }
         std::sort(byToken.begin(), byToken.end());
         bool keepsPositions = tokens.size() <= size_t(kMaxPosition);
@@ -178,13 +178,9 @@ QString entryText(const TableRow& row, bool* partial)
     for (const quint64 lexeme : anyItem) {
         text += " '";
         text += any;
-        if (lexeme >> 63) {
-            appendToken(text, char32_t(lexeme >> 21 & 0x1FFFFF));
-            text += kPairJoint.toLatin1();
-            appendToken(text, char32_t(lexeme & 0x1FFFFF));
-        } else {
-            appendToken(text, char32_t(lexeme));
-        }
+        appendToken(text, char32_t(lexeme >> 21));
+        text += kPairJoint.toLatin1();
+        appendToken(text, char32_t(lexeme & 0x1FFFFF));
         text += '\'';
     }
     if (*partial)
@@ -240,8 +236,8 @@ std::optional<QString> toTsquery(const Query& node, bool positive)
         const QStringList tokens = phraseTokens(node);
         if (tokens.isEmpty())
             return std::nullopt;
-        // One or two tokens in any item: their lexeme is exact.
-        if (node.item() < 0 && tokens.size() <= 2)
+        // Two tokens in any item: their pair's lexeme is exact.
+        if (node.item() < 0 && tokens.size() == 2)
             return QStringLiteral("(%1)").arg(quoted(kAnyItem + tokens.join(kPairJoint)));
         QStringList adjacent, present;
         for (int column : columnsOf(node)) {

@@ -10,9 +10,9 @@
 // translated into a tsquery that gives the same rows as the file's FTS5
 // expression of the same tree.
 //
-// Beside them, without positions, each token of an item and each pair of
-// tokens side by side in an item, prefixed "a" (any item), so that a
-// phrase of one or two characters over all items is one lexeme.
+// Beside them, without positions, each pair of tokens side by side in an
+// item, prefixed "a" (any item), so that a phrase of two characters over
+// all items is one lexeme, tested at no position.
 //
 // A vector keeps at most 256 positions of a token and none past 16383. An
 // item beyond that keeps its tokens without positions, and its entry
