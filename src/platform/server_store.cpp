@@ -953,7 +953,9 @@ QVariant ServerStore::keySetValue(const qint64* first, const qint64* last) const
 
 QString ServerStore::keyRunCondition(const QString& column) const
 {
-    return QStringLiteral("%1 BETWEEN ? AND ? AND +%1 = ANY(CAST(? AS BIGINT[]))").arg(column);
+    // A semi-join on "+id" hashes the set once; "= ANY" of an array cast
+    // from text would be searched through for every row.
+    return QStringLiteral("%1 BETWEEN ? AND ? AND +%1 IN (SELECT unnest(CAST(? AS BIGINT[])))").arg(column);
 }
 
 QString ServerStore::withLongFields() const

@@ -80,8 +80,8 @@ public:
     // A server array literal "{1,2,3}" of the keys.
     QString keySetCondition(const QString& column) const override;
     QVariant keySetValue(const qint64* first, const qint64* last) const override;
-    // The set tested by a hash of it on the server ("+id" is no way into an
-    // index), so that only the rows of the set travel.
+    // The set tested through a hash of it on the server ("+id" is no way
+    // into an index), so that only the rows of the set travel.
     QString keyRunCondition(const QString& column) const override;
     // The long fields looked up row by row (LIMIT keeps the planner from
     // flattening it): a merge join would read the long table from its
