@@ -7,11 +7,14 @@
 #include "department_fixture.h"
 
 #include "records/exam_table.h"
+#include "records/search_index.h"
 #include "search/record_search.h"
 #include "search/index_query.h"
 #include "search/search_rules.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -359,15 +362,41 @@ TEST_F(DepartmentSearchTest, TwentyThousandExaminationsAnswerAsOnTheFileBeforeAn
     expectSameIndexRows(m_server, kRawQueries);
 }
 
+// The copy streams the rows as text: a backslash, a tab, CR LF and quotes
+// in an examination's texts arrive as they are, and are found.
 TEST_F(DepartmentSearchTest, ACopyBuildsTheIndexOnTheServer)
 {
     makeBoth(200, 5);
+    const QString awkward = QStringLiteral("反斜杠\\路径\t制表\r\n换行'单引号\"双引号\\N");
+    const ToolRun saved = tool({QStringLiteral("save"), m_file, QStringLiteral("姓名=钱\\三"),
+                                QStringLiteral("时间=2019-04-01T08:00:00"), QStringLiteral("描述=") + awkward,
+                                QStringLiteral("备注=\t")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
     const QString copied = freshDatabase(QStringLiteral("copy"));
     const ToolRun copy = tool({QStringLiteral("copy"), m_file, copied});
     ASSERT_EQ(copy.exitCode, 0) << copy.err.toStdString();
     expectSameCheck(copied);
     expectSameResults(copied);
     expectSameIndexRows(copied, kRawQueries);
+
+    // Every row's texts, and a search for the awkward ones.
+    QList<QStringList> texts[2];
+    QStringList found[2];
+    const QString paths[2] = {m_file, copied};
+    for (int i = 0; i < 2; ++i) {
+        QString error;
+        const auto table = ExamTable::open(paths[i], &error);
+        ASSERT_TRUE(table) << error.toStdString();
+        ASSERT_TRUE(table->forEachRow(RowFields::Texts, [&](const TableRow& row) {
+            texts[i] << QStringList {row.itemName} + searchindex::itemTexts(row);
+        }));
+        found[i] = resultLines(*table, search::SearchInput {{}, {}, {}, QStringLiteral("\\路径\t"), {}, search::Scope::AllItems},
+                               false);
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_TRUE(std::any_of(texts[1].begin(), texts[1].end(), [&](const QStringList& row) { return row.contains(awkward); }));
+    EXPECT_EQ(found[1], found[0]);
+    EXPECT_EQ(found[1].size(), 1);
 }
 
 TEST_F(DepartmentSearchTest, DbCheckNamesADamagedIndexOnTheServer)
