@@ -114,6 +114,10 @@ public:
         m_kept = path;
         if (!findServerUser())
             return false;
+        // A server of an earlier run that was not stopped goes first, so
+        // that neither the start below nor the folder's removal meets it.
+        if (QFile::exists(dataDir() + QStringLiteral("/postmaster.pid")))
+            stopServer(Shutdown::Immediate);
         QFile roles(rolesFile());
         if (QFile::exists(dataDir() + QStringLiteral("/PG_VERSION")) && roles.open(QIODevice::ReadOnly)) {
             const QStringList lines = QString::fromUtf8(roles.readAll()).split(QLatin1Char('\n'));
