@@ -633,5 +633,11 @@ int main(int argc, char** argv)
     }
     rowsFor(QStringLiteral("deleting the first year"), deletion[0], deletion[1], bareDeletion, "ms",
             QStringLiteral("<= 1000 ms"), deletion[0] <= 1000);
+
+    // This run's copy goes (the next run makes its own): the kept one stays.
+    for (Side& side : sides)
+        side.table.reset();
+    Bare(superuserAddress(cluster, QStringLiteral("postgres")))
+        .run(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kWork));
     return 0;
 }
