@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds a Release build in build-bench/ (no tests) and runs every benchmark
-# program of bench/, each printing its figures beside their baselines
-# measured in the same run. Those that work on a database run on sample
-# databases of 10,000 and of 100,000 examinations (made once, kept in the
-# temp folder under wolan-bench/). Ends with one table of every figure.
+# Builds a Release build in build-bench/ (no tests; four jobs, the machine
+# is shared) and runs every benchmark program of bench/, each printing its
+# figures beside their baselines measured in the same run. Those that work
+# on a database run on sample databases of 10,000 and of 100,000
+# examinations (made once, kept in the temp folder under wolan-bench/, the
+# department's server and its copy of the sample there too). Ends with one
+# table of every figure.
 #
 #   bash scripts/bench.sh [SIZE ...]     default sizes: 10000 100000
 set -euo pipefail
@@ -22,7 +24,7 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "no benchmarks in bench/"
   exit 0
 fi
-cmake --build build-bench -j"$(nproc)" --target "${targets[@]}"
+cmake --build build-bench -j4 --target "${targets[@]}"
 export QT_QPA_PLATFORM=offscreen
 
 # The programs that take a database size; the others run once.

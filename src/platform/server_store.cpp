@@ -9,6 +9,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <tuple>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -42,6 +43,75 @@ QString serverColumnDefinition(const FieldDef& field)
     case FieldKind::Bytes: return quoteField(field.name) + QStringLiteral(" BYTEA NOT NULL DEFAULT ''::bytea");
     }
     return {};
+}
+
+// Records a COPY of addRecords takes at a time, and the bytes sent to the
+// server at a time.
+constexpr int kRecordsPerCopy = 4000;
+constexpr qsizetype kCopyChunk = 1 << 20;
+
+// A field's value as its column keeps it.
+QVariant storedValue(const FieldDef& field, const QVariant& value)
+{
+    switch (field.kind) {
+    case FieldKind::DateTime:
+        if (value.typeId() != QMetaType::QDateTime)
+            return value;
+        return value.toDateTime().isValid() ? QVariant(value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+                                            : QVariant();
+    case FieldKind::Boolean: return qlonglong(value.toBool() ? 1 : 0);
+    case FieldKind::Integer: return value.toLongLong();
+    case FieldKind::Bytes: return value.toByteArray();
+    case FieldKind::Text:
+    case FieldKind::Memo: return value.toString();
+    }
+    return value;
+}
+
+// A value in COPY's text form: \N for null, bytes as \\x and hex digits,
+// backslashes, tabs and line ends of texts escaped.
+void appendCopyText(QByteArray& out, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        out += value.toBool() ? '1' : '0';
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::ULongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out += QByteArray::number(value.toDouble(), 'g', 17);
+        return;
+    case QMetaType::QByteArray:
+        out += "\\\\x";
+        out += value.toByteArray().toHex();
+        return;
+    case QMetaType::QDateTime:
+        out += value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8();
+        return;
+    default:
+        break;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c; break;
+        }
+    }
 }
 
 // One value made ready for PQexecParams.
@@ -644,21 +714,8 @@ bool ServerStore::addRecord(const QList<QPair<QString, QVariant>>& values)
         if (index < 0)
             return fail(QStringLiteral("no field \"%1\"").arg(fieldName));
         const FieldDef& field = m_fields[index];
-        QVariant stored = value;
-        if (field.kind == FieldKind::DateTime)
-            stored = value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().isValid()
-                        ? value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QVariant())
-                                                            : value;
-        else if (field.kind == FieldKind::Boolean)
-            stored = qlonglong(value.toBool() ? 1 : 0);
-        else if (field.kind == FieldKind::Integer)
-            stored = value.toLongLong();
-        else if (field.kind == FieldKind::Bytes)
-            stored = value.toByteArray();
-        else
-            stored = value.toString();
         (isLarge(field.kind) ? largeNames : smallNames) << quoteField(field.name);
-        (isLarge(field.kind) ? largeValues : smallValues) << stored;
+        (isLarge(field.kind) ? largeValues : smallValues) << storedValue(field, value);
     }
     Transaction transaction(*this);
     if (!transaction.active())
@@ -676,6 +733,105 @@ bool ServerStore::addRecord(const QList<QPair<QString, QVariant>>& values)
     if (!exec(insertSql(kLargeTable, nullptr, largeNames), largeValues))
         return false;
     return transaction.commit();
+}
+
+bool ServerStore::addRecords(const std::function<bool(QVariantList& values)>& next)
+{
+    if (m_transactionDepth == 0)
+        return fail(QStringLiteral("no transaction"));
+    QList<int> small, large;
+    QStringList smallColumns {QStringLiteral("id")}, largeColumns {QStringLiteral("rid")};
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const bool isLong = isLarge(m_fields[i].kind);
+        (isLong ? large : small) << i;
+        (isLong ? largeColumns : smallColumns) << quoteField(m_fields[i].name);
+    }
+    std::vector<QVariantList> batch;
+    QVariantList values;
+    for (bool more = true; more;) {
+        batch.clear();
+        while (int(batch.size()) < kRecordsPerCopy && (more = next(values))) {
+            if (values.size() != m_fields.size())
+                return fail(QStringLiteral("a record of %1 values for %2 fields").arg(values.size()).arg(m_fields.size()));
+            for (int i = 0; i < values.size(); ++i)
+                values[i] = storedValue(m_fields[i], values[i]);
+            batch.push_back(values);
+        }
+        if (batch.empty())
+            break;
+        // Keys from the table's own sequence, so that later saves go on after them.
+        QList<qint64> ids;
+        ids.reserve(qsizetype(batch.size()));
+        if (!query(QStringLiteral("SELECT nextval(pg_get_serial_sequence(?, 'id')) FROM generate_series(1, ?)"),
+                   {QLatin1String(kMainTable), int(batch.size())},
+                   [&](const RowReader& row) { ids << row.integer(0); })
+            || ids.size() != qsizetype(batch.size()))
+            return m_error.isEmpty() ? fail(QStringLiteral("no keys for the records")) : false;
+        for (const auto& [table, columns, which] :
+             {std::tuple {kMainTable, &smallColumns, &small}, std::tuple {kLargeTable, &largeColumns, &large}}) {
+            size_t at = 0;
+            const QList<int>& fieldsHere = *which;
+            if (!appendRows(QLatin1String(table), *columns, [&](QVariantList& row) {
+                    if (at == batch.size())
+                        return false;
+                    row.clear();
+                    row << ids[qsizetype(at)];
+                    for (int field : fieldsHere)
+                        row << batch[at][field];
+                    ++at;
+                    return true;
+                }))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool ServerStore::appendRows(const QString& table, const QStringList& quotedColumns,
+                             const std::function<bool(QVariantList& values)>& next)
+{
+    if (!connected())
+        return false;
+    const QByteArray sql = QStringLiteral("COPY %1(%2) FROM STDIN").arg(table, quotedColumns.join(QLatin1String(", "))).toUtf8();
+    {
+        ResultHolder start;
+        start.result = PQexec(m_conn, sql.constData());
+        if (!start.result || PQresultStatus(start.result) != PGRES_COPY_IN)
+            return failFromServer(QString::fromUtf8(start.result ? PQresultErrorMessage(start.result) : PQerrorMessage(m_conn)));
+    }
+    QByteArray buffer;
+    buffer.reserve(kCopyChunk + 65536);
+    QVariantList values;
+    QString why;
+    while (why.isEmpty() && next(values)) {
+        if (values.size() != quotedColumns.size()) {
+            why = QStringLiteral("a row of %1 values for %2 columns").arg(values.size()).arg(quotedColumns.size());
+            break;
+        }
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                buffer += '\t';
+            appendCopyText(buffer, values[i]);
+        }
+        buffer += '\n';
+        if (buffer.size() >= kCopyChunk) {
+            if (PQputCopyData(m_conn, buffer.constData(), int(buffer.size())) != 1)
+                why = QString::fromUtf8(PQerrorMessage(m_conn));
+            buffer.clear();
+        }
+    }
+    if (why.isEmpty() && !buffer.isEmpty() && PQputCopyData(m_conn, buffer.constData(), int(buffer.size())) != 1)
+        why = QString::fromUtf8(PQerrorMessage(m_conn));
+    // An abandoned COPY ends with an error on the server, which the
+    // caller's rollback clears.
+    if (PQputCopyEnd(m_conn, why.isEmpty() ? nullptr : "the rows could not be sent") != 1 && why.isEmpty())
+        why = QString::fromUtf8(PQerrorMessage(m_conn));
+    while (PGresult* result = PQgetResult(m_conn)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && why.isEmpty())
+            why = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+    }
+    return why.isEmpty() || failFromServer(why);
 }
 
 // ---------------------------------------------------------------- transactions
@@ -793,6 +949,13 @@ QVariant ServerStore::keySetValue(const qint64* first, const qint64* last) const
     }
     text += QLatin1Char('}');
     return text;
+}
+
+QString ServerStore::keyRunCondition(const QString& column) const
+{
+    // A semi-join on "+id" hashes the set once; "= ANY" of an array cast
+    // from text would be searched through for every row.
+    return QStringLiteral("%1 BETWEEN ? AND ? AND +%1 IN (SELECT unnest(CAST(? AS BIGINT[])))").arg(column);
 }
 
 QString ServerStore::withLongFields() const

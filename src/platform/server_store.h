@@ -65,6 +65,12 @@ public:
               const std::function<void(const QVariantList& row)>& row = {}) const override;
     bool query(const QString& sql, const QVariantList& values,
                const std::function<void(const RowReader& row)>& row) const override;
+    // Streamed with COPY, a few thousand records a time, their keys drawn
+    // from the table's own sequence.
+    bool addRecords(const std::function<bool(QVariantList& values)>& next) override;
+    // One COPY: `next` must run no statement on this store meanwhile.
+    bool appendRows(const QString& table, const QStringList& quotedColumns,
+                    const std::function<bool(QVariantList& values)>& next) override;
     bool begin() override;
     bool commit() override;
     void rollback() override;
@@ -74,6 +80,9 @@ public:
     // A server array literal "{1,2,3}" of the keys.
     QString keySetCondition(const QString& column) const override;
     QVariant keySetValue(const qint64* first, const qint64* last) const override;
+    // The set tested through a hash of it on the server ("+id" is no way
+    // into an index), so that only the rows of the set travel.
+    QString keyRunCondition(const QString& column) const override;
     // The long fields looked up row by row (LIMIT keeps the planner from
     // flattening it): a merge join would read the long table from its
     // start for every batch of a scan.

@@ -73,6 +73,19 @@ public:
     virtual bool query(const QString& sql, const QVariantList& values,
                        const std::function<void(const RowReader& row)>& row) const = 0;
 
+    // Appends many records in field-list order: `next` fills the values of
+    // the next record (one per field of fields(), in that order, converted
+    // as addRecord converts them) and returns false after the last. Inside
+    // the caller's transaction. By default one addRecord each; the server
+    // streams them in bulk.
+    virtual bool addRecords(const std::function<bool(QVariantList& values)>& next);
+    // Appends rows to `table` (its columns `quotedColumns`, values in that
+    // order, null as NULL): `next` fills the next row and returns false
+    // after the last. Inside the caller's transaction. By default one
+    // INSERT each; the server streams them with COPY.
+    virtual bool appendRows(const QString& table, const QStringList& quotedColumns,
+                            const std::function<bool(QVariantList& values)>& next);
+
     // One transaction. Nested calls open a savepoint inside it, so a nested
     // rollback undoes only the nested part.
     virtual bool begin() = 0;
@@ -107,6 +120,12 @@ public:
     // thousands of keys.
     virtual QString keySetCondition(const QString& column) const = 0;
     virtual QVariant keySetValue(const qint64* first, const qint64* last) const = 0;
+    // A condition for reading a dense run of keys by range: `column`
+    // between two bound keys (low, high), and, where the engine tests it
+    // cheaply row by row, one of a key set (a third placeholder, bound to
+    // keySetValue). The caller still passes over rows outside the set; by
+    // default the set is left to it.
+    virtual QString keyRunCondition(const QString& column) const;
     // The FROM source joining `records` to its long fields in
     // `record_large` (columns of both, a record without long fields kept),
     // written the way this engine reads it fastest in a scan.

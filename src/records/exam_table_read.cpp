@@ -49,6 +49,12 @@ QString withLongFields(const SqlStore& store)
 bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
                 const std::function<void(const TableRow&)>& row)
 {
+    return selectRows(store, fields, where, std::move(values), limit, {}, row);
+}
+
+bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
+                const std::function<bool(qint64 key)>& wanted, const std::function<void(const TableRow&)>& row)
+{
     // The tables themselves, not the view: the stored 项目索引 is translated
     // here once per row instead of by a subquery per row.
     const auto gaps = itemgaps::GapMap::load(store);
@@ -72,6 +78,8 @@ bool selectRows(const SqlStore& store, RowFields fields, const QString& where, Q
     TableRow r;
     return store.query(sql, values, [&](const RecordStore::RowReader& in) {
         r.key = in.integer(0);
+        if (wanted && !wanted(r.key))
+            return;
         columns.fill(r, in);
         if (!gaps->empty()) {
             r.itemIndex = gaps->shown(r.itemIndex);

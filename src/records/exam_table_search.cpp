@@ -15,13 +15,15 @@ namespace {
 
 // Keys looked up in one statement.
 constexpr qsizetype kKeysPerRead = 8192;
-// A run of keys that holds at least two thirds of the rows it spans is read
-// as a range, the rows between them passed over: below that, reading the
-// rows passed over costs more than looking up each key (measured on a
-// million rows: a look-up costs about twice the reading of a row).
+// A run of keys that holds at least a quarter of the rows it spans is read
+// as a range, the rows between them passed over by their key before any
+// column is read: below that, stepping over the rows passed over costs
+// more than looking up each key (measured on a million rows: a look-up
+// costs about as much as reading a row whole, stepping over one about a
+// fifth of that).
 bool dense(qint64 span, qsizetype keys)
 {
-    return 2 * span <= 3 * qint64(keys);
+    return span <= 4 * qint64(keys);
 }
 
 } // namespace
@@ -56,15 +58,14 @@ bool ExamTable::readRowsByKeys(RowFields fields, const QList<qint64>& keys,
         if (dense(high - low + 1, last - first)) {
             // Both ascending: walk the keys beside the rows.
             const qint64* want = first;
-            ok = tablesql::selectRows(m_store, fields, QStringLiteral("id BETWEEN ? AND ?"), {low, high}, -1,
-                                      [&](const TableRow& r) {
-                                          while (want != last && *want < r.key)
-                                              ++want;
-                                          if (want != last && *want == r.key) {
-                                              ++want;
-                                              row(r);
-                                          }
-                                      });
+            ok = tablesql::selectRows(
+                m_store, fields, m_store.keyRunCondition(QStringLiteral("id")), {low, high, m_store.keySetValue(first, last)}, -1,
+                [&](qint64 key) {
+                    while (want != last && *want < key)
+                        ++want;
+                    return want != last && *want == key;
+                },
+                row);
         } else {
             ok = tablesql::selectRows(m_store, fields, m_store.keySetCondition(QStringLiteral("id")),
                                       {m_store.keySetValue(first, last)}, -1, row);

@@ -30,5 +30,9 @@ QString withLongFields(const SqlStore& store);
 
 bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
                 const std::function<void(const TableRow&)>& row);
+// The same, each row's key first given to `wanted`: a row it refuses is
+// passed over before any of its columns is read.
+bool selectRows(const SqlStore& store, RowFields fields, const QString& where, QVariantList values, int limit,
+                const std::function<bool(qint64 key)>& wanted, const std::function<void(const TableRow&)>& row);
 
 } // namespace wolan::tablesql

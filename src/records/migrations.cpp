@@ -7,6 +7,7 @@
 #include "records/exam_trail.h"
 #include "records/field_table.h"
 #include "records/schema.h"
+#include "records/search_index.h"
 #include "records/server_rights.h"
 #include "records/server_signoff.h"
 
@@ -116,6 +117,11 @@ const QList<Migration>& all()
          }},
         {kInstancesVersion, QStringLiteral("the revisions, the trail of events and the signatures"), false, true, false,
          addTrail},
+        {kRevisionsVersion, QStringLiteral("the department's search entries spelled for any item"), false, true, true,
+         [](SqlStore& store, const Progress& progress) {
+             return !store.sharedByWorkstations() || !searchindex::exists(store) || searchindex::build(store, progress);
+         },
+         true},
     };
     return list;
 }
@@ -175,7 +181,9 @@ int probedVersion(const SqlStore& store)
         if (store.fieldName(field.name).isEmpty())
             return kExamIdVersion;
     }
-    return age.hasTrail ? kRevisionsVersion : kInstancesVersion;
+    if (!age.hasTrail)
+        return store.sharedByWorkstations() ? kInstancesVersion : fileVersion(kInstancesVersion);
+    return store.sharedByWorkstations() ? kRevisionsVersion : fileVersion(kRevisionsVersion);
 }
 
 int version(const SqlStore& store)

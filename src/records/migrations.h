@@ -52,8 +52,11 @@ constexpr int kInstancesVersion = kExamIdVersion + 1;
 // signatures and the trail of events; on a department database the
 // doctors' table and the owner's functions that alone write them.
 constexpr int kRevisionsVersion = kInstancesVersion + 1;
+// A department database's search entries also spell each pair of
+// characters side by side in an item for any item. Nothing changes in a file.
+constexpr int kAnyItemEntriesVersion = kRevisionsVersion + 1;
 // The version this program writes; it opens no newer one.
-constexpr int kCurrentVersion = kRevisionsVersion;
+constexpr int kCurrentVersion = kAnyItemEntriesVersion;
 
 // The unique index on 检查标识 over the rows that have one (older rows keep
 // it empty), made by the step that brings the field and with every new

@@ -11,6 +11,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
 #include <optional>
 
 namespace wolan::searchindex::server {
@@ -22,6 +25,8 @@ namespace {
 const QString kEntries = QStringLiteral("search_entries");
 const QString kDocIndex = QStringLiteral("search_entries_doc");
 const QString kYearIndex = QStringLiteral("search_entries_year");
+const QString kResultLinesIndex = QStringLiteral("search_result_lines");
+const QString kDayIndex = QStringLiteral("records_day");
 
 // What the server keeps of a token's positions in one vector.
 constexpr int kMaxPosition = 16383;
@@ -35,8 +40,18 @@ constexpr int kColumns = kItemCount + 1;
 // positions.
 const QString kPartial = QStringLiteral("o");
 
-constexpr int kBuildBatch = 2000;        // rows read at a time by the build
-constexpr int kEntriesPerInsert = 200;   // entries written by one statement
+// The prefix of the lexemes that say two tokens stand side by side in
+// some item: a phrase of two characters over all items (囊肿) is then one
+// lexeme, answered by the GIN index alone, with no position to test and
+// no list per column to merge. They carry no positions, so no item's
+// length makes them inexact. (One character needs none: its lexemes of
+// each column hold no positions to test either.)
+const QString kAnyItem = QStringLiteral("a");
+// Between the two tokens of a pair: no token holds it.
+constexpr QLatin1Char kPairJoint('.');
+
+constexpr int kBuildBatch = 8000;        // rows read at a time by the build
+constexpr unsigned kBuildThreads = 4;    // threads spelling the build's vectors
 constexpr int kKeysPerStatement = 5000;  // keys deleted or read by one statement
 
 // Two digits for every item column, so that no column's prefix and token
@@ -66,42 +81,111 @@ QList<QStringList> columnTokens(const TableRow& row)
     return columns;
 }
 
+// The code points of a text as the file's index spells its tokens (see
+// spelling): a surrogate pair as one, each folded.
+void foldedCodePoints(const QString& text, std::vector<char32_t>& out)
+{
+    out.clear();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        out.push_back(QChar::toCaseFolded(c));
+    }
+}
+
+// A token's spelling: its code point in lowercase hex.
+void appendToken(std::string& out, char32_t c)
+{
+    static const char digits[] = "0123456789abcdef";
+    char buffer[8];
+    int n = 0;
+    do {
+        buffer[n++] = digits[c & 0xF];
+        c >>= 4;
+    } while (c != 0);
+    while (n > 0)
+        out += buffer[--n];
+}
+
+// A quoted lexeme of a column: 'c08809d', then its positions.
+void appendLexeme(std::string& out, const std::string& prefix, char32_t token)
+{
+    if (!out.empty())
+        out += ' ';
+    out += '\'';
+    out += prefix;
+    appendToken(out, token);
+    out += '\'';
+}
+
 // The vector literal of a row; *partial tells whether an item kept its
-// tokens without positions.
+// tokens without positions. Spelled straight into Latin-1 bytes (every
+// lexeme is letters, digits and the joint), the order of lexemes and of
+// positions left to the server, which sorts them: this runs for every row
+// of a copy.
 QString entryText(const TableRow& row, bool* partial)
 {
-    QString text;
     *partial = false;
-    const QList<QStringList> columns = columnTokens(row);
-    for (int column = 0; column < kColumns; ++column) {
-        const QStringList& tokens = columns[column];
-        QHash<QString, QList<int>> positions;
-        QStringList order; // the tokens in the order they first come
-        for (int i = 0; i < tokens.size(); ++i) {
-            QList<int>& at = positions[tokens[i]];
-            if (at.isEmpty())
-                order << tokens[i];
-            at << i + 1;
+    std::string text;
+    text.reserve(8192);
+    std::vector<char32_t> tokens;
+    std::vector<std::pair<char32_t, int>> byToken; // (token, position)
+    std::vector<quint64> anyItem;                   // pairs of tokens side by side
+    const QStringList texts = itemTexts(row);
+    for (int column = 0; column < kItemCount; ++column) {
+        foldedCodePoints(texts[column], tokens);
+        byToken.clear();
+        for (size_t i = 0; i < tokens.size(); ++i) {
+            byToken.emplace_back(tokens[i], int(i) + 1);
+            if (i > 0)
+                anyItem.push_back(quint64(tokens[i - 1]) << 21 | tokens[i]);
         }
-        bool keepsPositions = tokens.size() <= kMaxPosition;
-        for (auto it = positions.cbegin(); keepsPositions && it != positions.cend(); ++it)
-            keepsPositions = it.value().size() <= kMaxPositionsPerToken;
+        std::sort(byToken.begin(), byToken.end());
+        bool keepsPositions = tokens.size() <= size_t(kMaxPosition);
+        for (size_t i = 0; keepsPositions && i < byToken.size();) {
+            size_t j = i;
+            while (j < byToken.size() && byToken[j].first == byToken[i].first)
+                ++j;
+            keepsPositions = j - i <= size_t(kMaxPositionsPerToken);
+            i = j;
+        }
         *partial = *partial || !keepsPositions;
-        const QString prefix = prefixOf(column);
-        for (const QString& token : order) {
-            if (!text.isEmpty())
-                text += QLatin1Char(' ');
-            text += quoted(prefix + token);
-            if (!keepsPositions)
-                continue;
-            const QList<int>& at = positions[token];
-            for (int i = 0; i < at.size(); ++i)
-                text += (i == 0 ? QLatin1Char(':') : QLatin1Char(',')) + QString::number(at[i]);
+        const std::string prefix = prefixOf(column).toStdString();
+        for (size_t i = 0; i < byToken.size(); ++i) {
+            const bool first = i == 0 || byToken[i - 1].first != byToken[i].first;
+            if (first)
+                appendLexeme(text, prefix, byToken[i].first);
+            if (keepsPositions) {
+                text += first ? ':' : ',';
+                text += std::to_string(byToken[i].second);
+            }
         }
     }
+    // The mark: "r" at 1, the sex at 2.
+    const QStringList mark = markOf(row).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < mark.size(); ++i) {
+        if (!text.empty())
+            text += ' ';
+        text += '\'' + prefixOf(kMarkColumn).toStdString() + mark[i].toStdString() + "':" + std::to_string(i + 1);
+    }
+    std::sort(anyItem.begin(), anyItem.end());
+    anyItem.erase(std::unique(anyItem.begin(), anyItem.end()), anyItem.end());
+    const std::string any = kAnyItem.toStdString();
+    for (const quint64 lexeme : anyItem) {
+        text += " '";
+        text += any;
+        appendToken(text, char32_t(lexeme >> 21));
+        text += kPairJoint.toLatin1();
+        appendToken(text, char32_t(lexeme & 0x1FFFFF));
+        text += '\'';
+    }
     if (*partial)
-        text += QLatin1Char(' ') + quoted(kPartial);
-    return text;
+        text += " '" + kPartial.toStdString() + '\'';
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
 QString docIndexSql()
@@ -152,6 +236,9 @@ std::optional<QString> toTsquery(const Query& node, bool positive)
         const QStringList tokens = phraseTokens(node);
         if (tokens.isEmpty())
             return std::nullopt;
+        // Two tokens in any item: their pair's lexeme is exact.
+        if (node.item() < 0 && tokens.size() == 2)
+            return QStringLiteral("(%1)").arg(quoted(kAnyItem + tokens.join(kPairJoint)));
         QStringList adjacent, present;
         for (int column : columnsOf(node)) {
             QStringList lexemes;
@@ -279,6 +366,29 @@ bool expectedEntries(const SqlStore& store, QList<Entry>* entries)
     });
 }
 
+// The vectors of the rows, spelled on a few threads: spelling is most of
+// the build's own work.
+QStringList spelledInParallel(const QList<const TableRow*>& rows)
+{
+    QStringList docs(rows.size());
+    QString* const out = docs.data(); // detached once, before the threads write
+    const int threads = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kBuildThreads));
+    const qsizetype each = (rows.size() + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads && t * each < rows.size(); ++t) {
+        workers.emplace_back([&, t] {
+            const qsizetype end = std::min(rows.size(), (t + 1) * each);
+            for (qsizetype i = t * each; i < end; ++i) {
+                bool partial = false;
+                out[i] = entryText(*rows[i], &partial);
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return docs;
+}
+
 bool insertEntries(SqlStore& store, const QList<Entry>& entries, const QStringList& docs)
 {
     if (entries.isEmpty())
@@ -324,6 +434,25 @@ QStringList ServerIndex::statements() const
         // through the index; without statistics on the vectors it always
         // takes the index.
         QStringLiteral("ALTER TABLE %1 ALTER COLUMN doc SET STATISTICS 0").arg(kEntries),
+        // The vectors out of line: a search reads only the entries' keys,
+        // from a heap of small tuples, and tests no vector unless its
+        // query needs positions.
+        QStringLiteral("ALTER TABLE %1 SET (toast_tuple_target = 128)").arg(kEntries),
+        // Compressed by lz4, several times faster to write and read than
+        // the server's default, for a little more room.
+        QStringLiteral("ALTER TABLE %1 ALTER COLUMN doc SET COMPRESSION lz4").arg(kEntries),
+        // What a line of results shows, read by key from the index alone:
+        // a search of a quarter of a million rows reads no table row.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(id) INCLUDE (%3)")
+            .arg(kResultLinesIndex, tablesql::mainTable(),
+                 QStringList {quoteField(kItemIndex), quoteField(kParentIndex), quoteField(kImageIndex),
+                              quoteField(kSelectedImageIndex), quoteField(kItemName), quoteField(kName),
+                              quoteField(kSex)}
+                     .join(QLatin1String(", "))),
+        // The day of 时间 as a range of days is asked (the export): without
+        // it, the last batch of a range walks every row after the range.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2((substr(%3, 1, 10)))")
+            .arg(kDayIndex, tablesql::mainTable(), quoteField(kTime)),
     };
 }
 
@@ -384,6 +513,12 @@ bool ServerIndex::build(SqlStore& store, const std::function<void(int done, int 
     if (progress)
         progress(0, total);
 
+    // A large index is built faster with more memory to sort in; building
+    // it for a million rows takes longer than the limit a workstation's
+    // statements keep to.
+    if (!store.exec(QStringLiteral("SET LOCAL maintenance_work_mem = '1GB'"))
+        || !store.exec(QStringLiteral("SET LOCAL statement_timeout = 0")))
+        return false;
     qint64 yearKey = 0;
     qint64 lastKey = 0;
     int done = 0;
@@ -395,30 +530,37 @@ bool ServerIndex::build(SqlStore& store, const std::function<void(int done, int 
         if (!tablesql::selectRows(store, RowFields::Texts, QStringLiteral("id > ?"), {lastKey}, kBuildBatch,
                                   [&](const TableRow& row) { rows.append(row); }))
             return false;
+        entries.clear();
+        docs.clear();
+        QList<const TableRow*> patients;
         for (const TableRow& row : rows) {
             if (row.image < FolderImage) {
-                bool partial = false;
                 entries.append({row.key, yearKey});
-                docs.append(entryText(row, &partial));
-                if (entries.size() == kEntriesPerInsert) {
-                    if (!insertEntries(store, entries, docs))
-                        return false;
-                    entries.clear();
-                    docs.clear();
-                }
+                patients.append(&row);
             }
             if (row.parentIndex == -1)
                 yearKey = row.key;
             lastKey = row.key;
         }
+        docs = spelledInParallel(patients);
+        qsizetype at = 0;
+        if (!store.appendRows(kEntries, {QStringLiteral("key"), QStringLiteral("year_key"), QStringLiteral("doc")},
+                              [&](QVariantList& values) {
+                                  if (at == entries.size())
+                                      return false;
+                                  values = {entries[at].key, entries[at].yearKey, docs[at]};
+                                  ++at;
+                                  return true;
+                              }))
+            return false;
         done += int(rows.size());
         if (progress)
             progress(std::min(done, total), total);
         if (rows.size() < kBuildBatch)
             break;
     }
-    return insertEntries(store, entries, docs) && store.exec(docIndexSql())
-        && store.exec(QStringLiteral("ANALYZE %1").arg(kEntries));
+    return store.exec(docIndexSql()) && store.exec(QStringLiteral("ANALYZE %1").arg(kEntries))
+        && store.exec(QStringLiteral("ANALYZE %1").arg(tablesql::mainTable()));
 }
 
 QString ServerIndex::problem(const SqlStore& store) const
@@ -503,6 +645,11 @@ const SearchIndex& index()
 QStringList statements()
 {
     return index().statements();
+}
+
+std::optional<QString> tsqueryOf(const Query& query)
+{
+    return toTsquery(query, true);
 }
 
 } // namespace wolan::searchindex::server

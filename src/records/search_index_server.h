@@ -10,6 +10,10 @@
 // translated into a tsquery that gives the same rows as the file's FTS5
 // expression of the same tree.
 //
+// Beside them, without positions, each pair of tokens side by side in an
+// item, prefixed "a" (any item), so that a phrase of two characters over
+// all items is one lexeme, tested at no position.
+//
 // A vector keeps at most 256 positions of a token and none past 16383. An
 // item beyond that keeps its tokens without positions, and its entry
 // carries the lexeme "o": every translated phrase of two tokens or more
@@ -23,6 +27,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace wolan::searchindex::server {
 
 // The server's kind of index: SearchIndex::of gives it for a department
@@ -31,5 +37,9 @@ const SearchIndex& index();
 // Its statements making the table and its indexes (IF NOT EXISTS), run
 // with the record layer's other tables when a department database is made.
 QStringList statements();
+// The server's tsquery of a query tree, as matchingKeys asks the entries'
+// vectors: for the benchmark's bare SQL beside the program's search.
+// Nullopt when no entry can match.
+std::optional<QString> tsqueryOf(const Query& query);
 
 } // namespace wolan::searchindex::server

@@ -1,3 +1,7 @@
+// Copying the examination table into an empty database: the rows read in
+// key order a batch at a time and handed to the target's bulk append (a
+// COPY stream on the server), then the target's search index built over
+// all of them at once.
 #include "records/table_copy.h"
 
 #include "platform/server_address.h"
@@ -11,6 +15,8 @@
 #include "records/search_index.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace wolan {
 
@@ -72,37 +78,61 @@ bool copyTable(const ExamTable& from, ExamTable& to, QString* error,
     SqlStore::Transaction transaction(target);
     if (!transaction.active() || !target.lockChanges())
         return failed(target.lastError());
+    // The target's fields in the copy's order, as addRecords takes them.
+    QList<int> order;
+    for (const FieldDef& field : target.fields()) {
+        const auto at = std::find_if(fields.begin(), fields.end(), [&](const FieldDef& f) {
+            return f.name.compare(field.name, Qt::CaseInsensitive) == 0;
+        });
+        order << (at == fields.end() ? -1 : int(at - fields.begin()));
+    }
     qint64 after = 0;
     int done = 0;
-    for (;;) {
-        QList<QVariantList> rows;
-        if (!source.exec(select, {after}, [&](const QVariantList& row) { rows << row; }))
-            return failed(source.lastError());
-        if (rows.isEmpty())
-            break;
-        for (const QVariantList& row : rows) {
-            after = row.value(0).toLongLong();
-            QList<QPair<QString, QVariant>> values;
-            values.reserve(fields.size());
-            for (int i = 0; i < fields.size(); ++i) {
-                QVariant value = row.value(i + 1);
-                // Missing long fields (no row in the long table) read as defaults.
-                if (value.isNull() && fields[i].kind != FieldKind::DateTime)
-                    value = fields[i].kind == FieldKind::Bytes ? QVariant(QByteArray())
-                        : fields[i].kind == FieldKind::Memo    ? QVariant(QString())
-                                                               : QVariant(0);
-                // The copy is stored without gaps: as readers see the source.
-                if (i == itemColumn || i == parentColumn)
-                    value = gaps->shown(value.toInt());
-                values.append({fields[i].name, storedValue(fields[i], value)});
+    QList<QVariantList> rows;
+    qsizetype next = 0;
+    bool readFailed = false;
+    // One batch of the source read at a time, handed over row by row.
+    const auto nextRecord = [&](QVariantList& values) {
+        if (next == rows.size()) {
+            if (progress && done > 0)
+                progress(done, total);
+            rows.clear();
+            next = 0;
+            if (!source.exec(select, {after}, [&](const QVariantList& row) { rows << row; })) {
+                readFailed = true;
+                return false;
             }
-            if (!target.addRecord(values))
-                return failed(target.lastError());
-            ++done;
+            if (rows.isEmpty())
+                return false;
         }
-        if (progress)
-            progress(done, total);
-    }
+        const QVariantList& row = rows[next++];
+        after = row.value(0).toLongLong();
+        values.clear();
+        for (const int i : order) {
+            if (i < 0) {
+                values.append(QVariant());
+                continue;
+            }
+            QVariant value = row.value(i + 1);
+            // Missing long fields (no row in the long table) read as defaults.
+            if (value.isNull() && fields[i].kind != FieldKind::DateTime)
+                value = fields[i].kind == FieldKind::Bytes ? QVariant(QByteArray())
+                    : fields[i].kind == FieldKind::Memo    ? QVariant(QString())
+                                                           : QVariant(0);
+            // The copy is stored without gaps: as readers see the source.
+            if (i == itemColumn || i == parentColumn)
+                value = gaps->shown(value.toInt());
+            values.append(storedValue(fields[i], value));
+        }
+        ++done;
+        return true;
+    };
+    if (!target.addRecords(nextRecord))
+        return failed(readFailed ? source.lastError() : target.lastError());
+    if (readFailed)
+        return failed(source.lastError());
+    if (progress)
+        progress(done, total);
     if (searchindex::exists(target) && !searchindex::build(target))
         return failed(target.lastError());
     if (!target.announceChange() || !transaction.commit())

@@ -1,8 +1,12 @@
+// The record search: through the search index where the database has one
+// and the input allows it, else by a scan of every row; both hand over the
+// matches in table order with their paths.
 #include "search/record_search.h"
 
 #include "records/schema.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace wolan::search {
 
@@ -12,6 +16,20 @@ namespace {
 constexpr int kBatchRows = 512;
 // Keys read at a time by the indexed search.
 constexpr qsizetype kIndexedBatch = 8192;
+
+// What a line of results needs of a patient row the index gives exactly:
+// a batch of these, not of whole rows, is held between the read and the
+// results, so that a result list of half a million rows costs no copy of
+// each row.
+struct Line {
+    qint64 key = 0;
+    int itemIndex = 0;
+    int parentIndex = 0;
+    int image = 0;
+    int sex = 0;
+    QString itemName;
+    QString name;
+};
 
 } // namespace
 
@@ -199,22 +217,52 @@ ScanOutcome RecordSearch::runIndexed(ExamTable& table, const SearchInput& input,
         }
         QList<TableRow> folderRows;
         QList<TableRow> patientRows;
-        patientRows.reserve(patients.size());
+        std::vector<Line> lines;
+        const auto readPatients = [&] {
+            if (!query.exact) {
+                patientRows.reserve(patients.size());
+                return table.readRowsByKeys(patientFields, patients, [&](const TableRow& row) { patientRows.append(row); });
+            }
+            lines.reserve(size_t(patients.size()));
+            return table.readRowsByKeys(patientFields, patients, [&](const TableRow& row) {
+                lines.push_back({row.key, row.itemIndex, row.parentIndex, row.image, row.exam.sex, row.itemName,
+                                 row.exam.name});
+            });
+        };
         if ((!folders.isEmpty()
              && !table.readRowsByKeys(fields, folders, [&](const TableRow& row) { folderRows.append(row); }))
-            || (!patients.isEmpty()
-                && !table.readRowsByKeys(patientFields, patients, [&](const TableRow& row) { patientRows.append(row); }))) {
+            || (!patients.isEmpty() && !readPatients())) {
             outcome.failed = true;
             break;
         }
-        // Merged by key, so the matches come in table order.
+        // Merged by key, so the matches come in table order. A line is
+        // taken through one row value, refilled for each.
+        TableRow lineRow;
+        const qsizetype patientCount = query.exact ? qsizetype(lines.size()) : patientRows.size();
+        const auto patientKey = [&](qsizetype p) { return query.exact ? lines[size_t(p)].key : patientRows[p].key; };
         qsizetype f = 0;
         qsizetype p = 0;
-        while (f < folderRows.size() || p < patientRows.size()) {
-            const bool folder = p == patientRows.size() || (f < folderRows.size() && folderRows[f].key < patientRows[p].key);
-            const TableRow& row = folder ? folderRows[f++] : patientRows[p++];
-            const bool matches = folder || !query.exact ? rowMatches(input, row) : true;
-            if (!take(table, row, matches, slices, outcome, found)) {
+        while (f < folderRows.size() || p < patientCount) {
+            const bool folder = p == patientCount || (f < folderRows.size() && folderRows[f].key < patientKey(p));
+            bool taken;
+            if (folder) {
+                const TableRow& row = folderRows[f++];
+                taken = take(table, row, rowMatches(input, row), slices, outcome, found);
+            } else if (!query.exact) {
+                const TableRow& row = patientRows[p++];
+                taken = take(table, row, rowMatches(input, row), slices, outcome, found);
+            } else {
+                Line& line = lines[size_t(p++)];
+                lineRow.key = line.key;
+                lineRow.itemIndex = line.itemIndex;
+                lineRow.parentIndex = line.parentIndex;
+                lineRow.image = line.image;
+                lineRow.exam.sex = line.sex;
+                lineRow.itemName = std::move(line.itemName);
+                lineRow.exam.name = std::move(line.name);
+                taken = take(table, lineRow, true, slices, outcome, found);
+            }
+            if (!taken) {
                 more = false;
                 break;
             }

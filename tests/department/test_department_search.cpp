@@ -2,14 +2,19 @@
 // on the server and answers exactly as on a ".edb" file holding the same
 // examinations: the same results, and the same rows from the index itself,
 // before and after deletions and a save, whether the index grew row by row
-// or was built by a copy. db-check names a damaged index on the server.
+// or was built by a copy, on a few hundred examinations and on twenty
+// thousand. db-check names a damaged index on the server.
 #include "department_fixture.h"
 
 #include "records/exam_table.h"
+#include "records/search_index.h"
+#include "search/record_search.h"
 #include "search/index_query.h"
 #include "search/search_rules.h"
 
 #include <QHash>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -216,6 +221,40 @@ protected:
         }
     }
 
+    // The result lines of a search run in this process: number, 项目索引,
+    // text, 性别, path and picture of each.
+    static QStringList resultLines(ExamTable& table, const search::SearchInput& input, bool fullScan)
+    {
+        QStringList lines;
+        search::RecordSearch searching([&table] { return &table; }, {});
+        const auto take = [&](const search::SearchResult& r) {
+            lines << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(r.number).arg(r.itemIndex).arg(r.text, r.sexText, r.path).arg(r.picture);
+        };
+        const search::ScanOutcome outcome = fullScan ? searching.runFullScan(input, take) : searching.run(input, take);
+        EXPECT_FALSE(outcome.failed);
+        return lines;
+    }
+
+    // Every search of kSearches on both open tables gives the same lines,
+    // most of them some; on the server those of `scanned` also without the
+    // index.
+    static void expectSameLines(ExamTable& onFile, ExamTable& onServer, const QList<int>& scanned)
+    {
+        int finding = 0;
+        for (int i = 0; i < kSearches.size(); ++i) {
+            const Search& s = kSearches[i];
+            const search::SearchInput input = inputOf(s);
+            const std::string what = toolArguments(s).join(' ').toStdString();
+            const QStringList fileLines = resultLines(onFile, input, false);
+            const QStringList serverLines = resultLines(onServer, input, false);
+            finding += fileLines.isEmpty() ? 0 : 1;
+            EXPECT_EQ(serverLines, fileLines) << what;
+            if (scanned.contains(i))
+                EXPECT_EQ(resultLines(onServer, input, true), serverLines) << what;
+        }
+        EXPECT_GT(finding, kSearches.size() / 2);
+    }
+
     QString m_file;
     QString m_server;
 };
@@ -276,15 +315,88 @@ TEST_F(DepartmentSearchTest, SearchesAnswerOnTheServerAsOnTheFileThroughChanges)
     expectSameIndexRows(m_server, kRawQueries);
 }
 
+// Twenty thousand examinations copied into the server (the index built at
+// once over all of them): the same results as on the file, also without
+// the index, before and after a patient, a month and the first year go.
+TEST_F(DepartmentSearchTest, TwentyThousandExaminationsAnswerAsOnTheFileBeforeAndAfterDeletions)
+{
+    m_file = file(QStringLiteral("科室.edb"));
+    m_server = freshDatabase(QStringLiteral("large"));
+    const ToolRun made = tool({QStringLiteral("db-gen"), m_file, QStringLiteral("--exams"), QStringLiteral("20000"),
+                               QStringLiteral("--seed"), QStringLiteral("3")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    for (const QStringList& save : kExtraSaves)
+        ASSERT_EQ(tool(QStringList {QStringLiteral("save"), m_file} + save).exitCode, 0);
+    const ToolRun copy = tool({QStringLiteral("copy"), m_file, m_server});
+    ASSERT_EQ(copy.exitCode, 0) << copy.err.toStdString();
+    expectSameIndexRows(m_server, kRawQueries);
+
+    // 肝 over all items, 女 without 肝, a name, a phrase in one item.
+    const QList<int> scanned = {3, 14, 0, 7};
+    {
+        QString error;
+        const auto onFile = ExamTable::open(m_file, &error);
+        ASSERT_TRUE(onFile) << error.toStdString();
+        const auto onServer = ExamTable::open(m_server, &error);
+        ASSERT_TRUE(onServer) << error.toStdString();
+        expectSameLines(*onFile, *onServer, scanned);
+
+        // A patient, a month of the second year, then the first year.
+        int month = -1;
+        int years = 0;
+        ASSERT_TRUE(onFile->readFolderRows(RowFields::Tree, [&](const TableRow& row) {
+            years += row.parentIndex == -1 ? 1 : 0;
+            if (years == 2 && row.parentIndex >= 0 && month < 0)
+                month = row.itemIndex;
+        }));
+        ASSERT_GT(month, 0);
+        for (const int index : {month, 5, 0}) {
+            for (ExamTable* table : {onFile.get(), onServer.get()}) {
+                const SubtreeDeletion deleted = table->deleteSubtree(index);
+                ASSERT_TRUE(deleted.ok) << index << table->lastError().toStdString();
+            }
+        }
+        expectSameLines(*onFile, *onServer, scanned);
+    }
+    expectSameCheck(m_server);
+    expectSameIndexRows(m_server, kRawQueries);
+}
+
+// The copy streams the rows as text: a backslash, a tab, CR LF and quotes
+// in an examination's texts arrive as they are, and are found.
 TEST_F(DepartmentSearchTest, ACopyBuildsTheIndexOnTheServer)
 {
     makeBoth(200, 5);
+    const QString awkward = QStringLiteral("反斜杠\\路径\t制表\r\n换行'单引号\"双引号\\N");
+    const ToolRun saved = tool({QStringLiteral("save"), m_file, QStringLiteral("姓名=钱\\三"),
+                                QStringLiteral("时间=2019-04-01T08:00:00"), QStringLiteral("描述=") + awkward,
+                                QStringLiteral("备注=\t")});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
     const QString copied = freshDatabase(QStringLiteral("copy"));
     const ToolRun copy = tool({QStringLiteral("copy"), m_file, copied});
     ASSERT_EQ(copy.exitCode, 0) << copy.err.toStdString();
     expectSameCheck(copied);
     expectSameResults(copied);
     expectSameIndexRows(copied, kRawQueries);
+
+    // Every row's texts, and a search for the awkward ones.
+    QList<QStringList> texts[2];
+    QStringList found[2];
+    const QString paths[2] = {m_file, copied};
+    for (int i = 0; i < 2; ++i) {
+        QString error;
+        const auto table = ExamTable::open(paths[i], &error);
+        ASSERT_TRUE(table) << error.toStdString();
+        ASSERT_TRUE(table->forEachRow(RowFields::Texts, [&](const TableRow& row) {
+            texts[i] << QStringList {row.itemName} + searchindex::itemTexts(row);
+        }));
+        found[i] = resultLines(*table, search::SearchInput {{}, {}, {}, QStringLiteral("\\路径\t"), {}, search::Scope::AllItems},
+                               false);
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    EXPECT_TRUE(std::any_of(texts[1].begin(), texts[1].end(), [&](const QStringList& row) { return row.contains(awkward); }));
+    EXPECT_EQ(found[1], found[0]);
+    EXPECT_EQ(found[1].size(), 1);
 }
 
 TEST_F(DepartmentSearchTest, DbCheckNamesADamagedIndexOnTheServer)

@@ -7,7 +7,8 @@
 // CONNECT, and by the schema's creation what a workstation does), and a
 // password file for both so that clients connect with an address that
 // holds no password. The server is stopped and its folder removed
-// when the object goes.
+// when the object goes; a kept server (startKept, for a benchmark's large
+// database made once) is stopped and its folder kept.
 //
 // PostgreSQL refuses to run as root, so when the tests run as root the
 // server programs run as the `postgres` system user (switched to in the
@@ -60,6 +61,11 @@ public:
     PgCluster() = default;
     ~PgCluster()
     {
+        if (!m_kept.isEmpty()) {
+            if (m_running && !stopServer(Shutdown::Fast))
+                killLeftOverServer();
+            return;
+        }
         if (m_running && !stopServer(Shutdown::Immediate))
             killLeftOverServer();
     }
@@ -84,7 +90,7 @@ public:
     // False when anything failed; error() says why.
     bool start()
     {
-        if (m_dir) {
+        if (!folder().isEmpty()) {
             m_error = QStringLiteral("the cluster was started before");
             return false;
         }
@@ -92,6 +98,52 @@ public:
             || !writePasswordFile())
             return false;
         m_error.clear(); // a port that was taken on the way is no error
+        return true;
+    }
+
+    // The server kept in `path` (under /tmp, its socket path short) from
+    // one run to the next: started again on a free port when the folder
+    // holds one, else made there as start() makes it. Its roles' passwords
+    // are kept beside it, readable by this user only.
+    bool startKept(const QString& path)
+    {
+        if (!folder().isEmpty()) {
+            m_error = QStringLiteral("the cluster was started before");
+            return false;
+        }
+        m_kept = path;
+        if (!findServerUser())
+            return false;
+        // A server of an earlier run that was not stopped goes first, so
+        // that neither the start below nor the folder's removal meets it.
+        if (QFile::exists(dataDir() + QStringLiteral("/postmaster.pid")))
+            stopServer(Shutdown::Immediate);
+        QFile roles(rolesFile());
+        if (QFile::exists(dataDir() + QStringLiteral("/PG_VERSION")) && roles.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromUtf8(roles.readAll()).split(QLatin1Char('\n'));
+            roles.close();
+            if (lines.size() >= 2 && !lines[0].isEmpty() && !lines[1].isEmpty()) {
+                m_password = lines[0];
+                m_roomPassword = lines[1];
+                QFile::remove(passwordFile());
+                if (startOnFreePort() && writePasswordFile()) {
+                    m_error.clear();
+                    return true;
+                }
+                if (m_running)
+                    stopServer(Shutdown::Immediate);
+            }
+        }
+        // None there, or one that does not start: made anew.
+        QDir(path).removeRecursively();
+        if (!QDir().mkpath(socketDir()) || !handToServerUser(folder()) || !handToServerUser(socketDir()))
+            return fail(QStringLiteral("cannot make ") + socketDir());
+        if (!initialise() || !startOnFreePort() || !createRoleAndDatabase() || !writePasswordFile())
+            return false;
+        if (!roles.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || roles.write((m_password + QLatin1Char('\n') + m_roomPassword + QLatin1Char('\n')).toUtf8()) <= 0)
+            return fail(QStringLiteral("cannot write ") + rolesFile());
+        m_error.clear();
         return true;
     }
 
@@ -108,7 +160,7 @@ public:
     // Starts the stopped server again on the same port with the same data.
     bool startAgain()
     {
-        if (!m_dir || m_running) {
+        if (folder().isEmpty() || m_running) {
             m_error = QStringLiteral("the server was never started or is running");
             return false;
         }
@@ -117,7 +169,7 @@ public:
 
     bool isRunning() const { return m_running; }
     const QString& error() const { return m_error; }
-    QString folder() const { return m_dir ? m_dir->path() : QString(); }
+    QString folder() const { return m_dir ? m_dir->path() : m_kept; }
     int port() const { return m_port; }
 
     // The address a workstation types in: no password in it.
@@ -270,6 +322,7 @@ private:
     QString socketDir() const { return folder() + QStringLiteral("/socket"); }
     QString logFile() const { return folder() + QStringLiteral("/server.log"); }
     QString settingsFile() const { return dataDir() + QStringLiteral("/test_cluster.conf"); }
+    QString rolesFile() const { return folder() + QStringLiteral("/roles"); }
 
     bool fail(const QString& message)
     {
@@ -573,6 +626,7 @@ private:
     };
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_kept; // the folder of a kept server, else empty
     std::optional<Account> m_serverUser; // empty: the programs run as this process's user
     int m_port = 0;
     bool m_running = false;
