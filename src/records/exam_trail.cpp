@@ -295,6 +295,29 @@ bool writeEvent(SqlStore& store, qint64 key, const QString& examId, int revision
                       {key, examId, revision, eventKindName(what), who, QDateTime::currentMSecsSinceEpoch(), reason});
 }
 
+bool keepDeletedRows(SqlStore& store, qint64 first, qint64 last)
+{
+    qint64 before = 0;
+    if (!store.exec(QStringLiteral("SELECT coalesce(max(id), 0) FROM revisions"), {},
+                    [&](const QVariantList& row) { before = row.value(0).toLongLong(); }))
+        return false;
+    const QString examId = QStringLiteral("r.") + quoteField(kExamId);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    return store.exec(QStringLiteral("INSERT INTO revisions(exam_key, exam_id, revision, replaced_at, replaced_by, reason, kind, %1) "
+                                     "SELECT r.id, %2, %3, ?, r.%4, '', 'deleted', %5 FROM %6 r LEFT JOIN %7 l ON l.rid = r.id "
+                                     "WHERE r.id BETWEEN ? AND ? AND r.%8 < %9")
+                          .arg(copiedTargets(store.fields()), examId,
+                               currentRevisionSql(QStringLiteral("r.id"), examId), quoteField(kExaminer),
+                               copiedSources(store.fields()), QLatin1String(SqlStore::kMainTable),
+                               QLatin1String(SqlStore::kLargeTable), quoteField(kImageIndex))
+                          .arg(int(FolderImage)),
+                      {now, first, last})
+        && store.exec(QStringLiteral("INSERT INTO exam_events(exam_key, exam_id, revision, what, who, at, reason) "
+                                     "SELECT exam_key, exam_id, revision, ?, replaced_by, replaced_at, '' FROM revisions "
+                                     "WHERE id > ? AND kind = 'deleted' ORDER BY id"),
+                      {eventKindName(ExamEventKind::Deleted), before});
+}
+
 bool writeRevision(SqlStore& store, qint64 key, int revision, const QString& who, const QString& reason,
                    const QString& kind)
 {

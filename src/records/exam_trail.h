@@ -71,6 +71,10 @@ bool writeEvent(SqlStore& store, qint64 key, const QString& examId, int revision
                 const QString& who, const QString& reason = QString());
 bool writeRevision(SqlStore& store, qint64 key, int revision, const QString& who, const QString& reason,
                    const QString& kind);
+// Every patient row of the keys first..last keeps its last content as a
+// revision of kind deleted and a deleted event, its 检查医师 standing for
+// who deleted it: two statements over the range, however many rows.
+bool keepDeletedRows(SqlStore& store, qint64 first, qint64 last);
 // The saved event of the examination just appended at `key`, on a file
 // with the trail.
 bool recordSaved(SqlStore& store, qint64 key, const Examination& exam);

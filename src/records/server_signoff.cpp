@@ -100,9 +100,16 @@ QString isReviewerBody()
         "THEN pg_catalog.pg_has_role(session_user, current_database() || '{reviewers}', 'MEMBER') ELSE false END; END"), {});
 }
 
+// The same count as trail::currentRevisionSql, split by the kind of
+// identity so that each branch is one plain index condition: a plan cached
+// for the function then never scans the whole table of revisions.
 QString currentRevisionBody()
 {
-    return QStringLiteral("BEGIN RETURN CAST(%1 AS integer); END").arg(trail::currentRevisionSql(QStringLiteral("k"), QStringLiteral("eid")));
+    return QStringLiteral(
+        "BEGIN IF eid <> '' THEN RETURN CAST(1 + (SELECT count(*) FROM revisions v WHERE v.exam_id = eid "
+        "AND v.kind IN ('changed', 'amended')) AS integer); END IF; "
+        "RETURN CAST(1 + (SELECT count(*) FROM revisions v WHERE v.exam_id = '' AND v.exam_key = k "
+        "AND v.kind IN ('changed', 'amended')) AS integer); END");
 }
 
 QString amendBody(const QList<FieldDef>& fields)
@@ -375,13 +382,29 @@ QString deletionPart()
       RETURN QUERY SELECT 'signed'::text, -1, -1, -1, 0, false;
       RETURN;
     END IF;
-    INSERT INTO revisions(exam_key, exam_id, revision, replaced_by, reason, kind, {targets})
-      SELECT r.id, r.{examId}, wolan_current_revision(r.id, r.{examId}), session_user, '', 'deleted', {sources}
-      FROM {records} r LEFT JOIN {large} l ON l.rid = r.id
-      WHERE r.id BETWEEN head_id AND last_key AND r.{image} < {folder};
+    -- A year holds thousands of examinations: their current revisions are
+    -- counted in one pass (by identity, else by key) rather than row by row,
+    -- and the events take the revisions just kept.
+    WITH by_id AS (
+      SELECT v.exam_id, count(*) AS n FROM revisions v
+      WHERE v.kind IN ('changed', 'amended') AND v.exam_id <> '' AND v.exam_id IN (
+        SELECT r.{examId} FROM {records} r WHERE r.id BETWEEN head_id AND last_key AND r.{image} < {folder})
+      GROUP BY v.exam_id),
+    by_key AS (
+      SELECT v.exam_key, count(*) AS n FROM revisions v
+      WHERE v.kind IN ('changed', 'amended') AND v.exam_id = '' AND v.exam_key BETWEEN head_id AND last_key
+      GROUP BY v.exam_key),
+    kept AS (
+      INSERT INTO revisions(exam_key, exam_id, revision, replaced_by, reason, kind, {targets})
+        SELECT r.id, r.{examId}, 1 + coalesce(CASE WHEN r.{examId} <> '' THEN i.n ELSE k.n END, 0),
+               session_user, '', 'deleted', {sources}
+        FROM {records} r LEFT JOIN {large} l ON l.rid = r.id
+          LEFT JOIN by_id i ON r.{examId} <> '' AND i.exam_id = r.{examId}
+          LEFT JOIN by_key k ON r.{examId} = '' AND k.exam_key = r.id
+        WHERE r.id BETWEEN head_id AND last_key AND r.{image} < {folder}
+        RETURNING exam_key, exam_id, revision)
     INSERT INTO exam_events(exam_key, exam_id, revision, what, who)
-      SELECT r.id, r.{examId}, wolan_current_revision(r.id, r.{examId}), 'deleted', session_user
-      FROM {records} r WHERE r.id BETWEEN head_id AND last_key AND r.{image} < {folder};
+      SELECT exam_key, exam_id, revision, 'deleted', session_user FROM kept;
   END IF;
 )").replace(QStringLiteral("{signedBy}"), trail::belongsTo(QStringLiteral("s"), QStringLiteral("r.id"),
                                                                       QStringLiteral("r.") + quoteField(kExamId))),

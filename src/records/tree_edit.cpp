@@ -100,29 +100,7 @@ int nextCurrentAfter(const SqlStore& store, int a, int p)
 // revision and a deleted event, the 检查医师 standing for who deleted it.
 bool keepDeleted(SqlStore& store, qint64 first, qint64 last)
 {
-    if (!trail::exists(store))
-        return true;
-    struct Deleted {
-        qint64 key;
-        QString examId;
-        QString examiner;
-    };
-    QList<Deleted> rows;
-    if (!store.exec(QStringLiteral("SELECT id, %1, %2 FROM %3 WHERE id BETWEEN ? AND ? AND %4 < %5")
-                        .arg(quoteField(kExamId), quoteField(kExaminer), mainTable(), quoteField(kImageIndex))
-                        .arg(int(FolderImage)),
-                    {first, last}, [&](const QVariantList& row) {
-                        rows.append({row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString()});
-                    }))
-        return false;
-    for (const Deleted& row : rows) {
-        int revision = 1;
-        if (!trail::currentRevision(store, row.key, row.examId, &revision)
-            || !trail::writeRevision(store, row.key, revision, row.examiner, QString(), QStringLiteral("deleted"))
-            || !trail::writeEvent(store, row.key, row.examId, revision, ExamEventKind::Deleted, row.examiner))
-            return false;
-    }
-    return true;
+    return !trail::exists(store) || trail::keepDeletedRows(store, first, last);
 }
 
 // A database shared by the rooms: the rooms may not delete rows
