@@ -13,6 +13,7 @@
 #include "records/item_gaps.h"
 #include "records/schema.h"
 #include "records/search_index.h"
+#include "records/trail_copy.h"
 
 #include <QDateTime>
 
@@ -135,6 +136,9 @@ bool copyTable(const ExamTable& from, ExamTable& to, QString* error,
         progress(done, total);
     if (searchindex::exists(target) && !searchindex::build(target))
         return failed(target.lastError());
+    QString trailError;
+    if (!trail::copyTrail(source, target, &trailError))
+        return failed(trailError);
     if (!target.announceChange() || !transaction.commit())
         return failed(target.lastError());
     return true;

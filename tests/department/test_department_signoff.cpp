@@ -7,9 +7,11 @@
 #include "signoff_fixture.h"
 
 #include "records/exam_revisions.h"
+#include "records/table_copy.h"
 #include "support/tcp_proxy.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
@@ -368,6 +370,84 @@ TEST_F(SignoffTest, ADeletionKeepsTheContentAndASignedMonthGoesOnlyByAReviewer)
     EXPECT_TRUE(owner->undelete(QStringLiteral("e1")).refused);
     const CheckResult check = owner->check();
     EXPECT_TRUE(check.ok) << check.problem.toStdString();
+}
+
+// The story of an examination as the copies must keep it: every event and
+// revision with who, what, when (to the millisecond) and why, and the
+// signature.
+QStringList storyOf(const ExamTable& table, const QString& examId)
+{
+    qint64 key = 0;
+    if (!table.findExamination(examId, &key) || key == 0)
+        return {QStringLiteral("missing")};
+    const ExamHistory history = table.history(key, true);
+    QStringList story {QStringLiteral("ok %1 revision %2").arg(history.ok).arg(history.currentRevision)};
+    for (const ExamEvent& event : history.events)
+        story << QStringLiteral("event %1 %2 %3 %4 %5")
+                     .arg(event.at.toMSecsSinceEpoch())
+                     .arg(event.who, eventKindName(event.what))
+                     .arg(event.revision)
+                     .arg(event.reason);
+    for (const ExamRevision& revision : history.revisions)
+        story << QStringLiteral("revision %1 %2 %3 %4 %5 %6")
+                     .arg(revision.revision)
+                     .arg(revision.at.toMSecsSinceEpoch())
+                     .arg(revision.who, revision.reason, revision.content.conclusion)
+                     .arg(revision.content.picture.size());
+    story << QStringLiteral("signed %1 %2 %3 %4")
+                 .arg(int(history.signOff.state))
+                 .arg(history.signOff.signer)
+                 .arg(history.signOff.at.toMSecsSinceEpoch())
+                 .arg(history.signOff.revision);
+    return story;
+}
+
+// A copy carries the trail both ways: from the department into a ".edb"
+// and from that file into another department database, each examination's
+// story unchanged although the keys of the copies differ from the source's.
+TEST_F(SignoffTest, ACopyKeepsEveryExaminationsStory)
+{
+    auto zhang = open(QStringLiteral("zhang"));
+    auto li = open(QStringLiteral("li"));
+    auto chen = open(QStringLiteral("chen"));
+    ASSERT_TRUE(zhang && li && chen);
+    const AppendedRows first = zhang->append(exam(QStringLiteral("患者甲"), QStringLiteral("脂肪肝"), QStringLiteral("c1")));
+    const AppendedRows gone = zhang->append(exam(QStringLiteral("患者乙"), QStringLiteral("正常"), QStringLiteral("c2")));
+    const AppendedRows third = li->append(exam(QStringLiteral("患者丙"), QStringLiteral("胆囊炎"), QStringLiteral("c3")));
+    ASSERT_TRUE(first.ok && gone.ok && third.ok);
+    ASSERT_TRUE(chen->sign(first.patientKey).ok);
+    ASSERT_TRUE(li->amend(first.patientKey, exam(QStringLiteral("患者甲"), QStringLiteral("中度脂肪肝"), QStringLiteral("c1")),
+                          QStringLiteral("补充结论"))
+                    .ok);
+    ASSERT_TRUE(zhang->amend(third.patientKey, exam(QStringLiteral("患者丙"), QStringLiteral("慢性胆囊炎"), QStringLiteral("c3")))
+                    .ok);
+    // A deleted row leaves a gap in the keys the copies do not have.
+    ASSERT_TRUE(zhang->deleteSubtree(zhang->placeOfRow(gone.patientKey).itemIndex).ok);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("副本.edb"));
+    auto owner = open(QString());
+    ASSERT_TRUE(owner);
+    QString error;
+    ASSERT_TRUE(copyIntoDatabase(*owner, file, &error)) << error.toStdString();
+    auto copied = ExamTable::open(file, &error);
+    ASSERT_TRUE(copied) << error.toStdString();
+    const QString again = freshDatabase();
+    ASSERT_TRUE(copyIntoDatabase(*copied, again, &error)) << error.toStdString();
+    auto back = ExamTable::open(again, &error);
+    ASSERT_TRUE(back) << error.toStdString();
+
+    for (const QString id : {QStringLiteral("c1"), QStringLiteral("c3")}) {
+        const QStringList story = storyOf(*owner, id);
+        ASSERT_GT(story.size(), 3) << id.toStdString();
+        EXPECT_EQ(storyOf(*copied, id), story) << id.toStdString();
+        EXPECT_EQ(storyOf(*back, id), story) << id.toStdString();
+    }
+    // The deleted examination's kept content went along: the administrator
+    // brings it back from the second department database.
+    const UndeleteResult undeleted = back->undelete(QStringLiteral("c2"));
+    ASSERT_TRUE(undeleted.ok) << undeleted.error.toStdString();
+    EXPECT_EQ(back->row(undeleted.itemIndex)->exam.conclusion, QStringLiteral("正常"));
 }
 
 // The tool's commands on the department database, as the role in the
