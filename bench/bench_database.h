@@ -2,6 +2,7 @@
 // The sample database of a given size, made once with the sample generator
 // (as db-gen makes it) and kept in the temp folder for later runs and for
 // the other benchmarks.
+#include "records/database_open.h"
 #include "records/exam_table.h"
 #include "records/migrations.h"
 #include "records/sample_generator.h"
@@ -71,6 +72,28 @@ inline QString benchmarkDatabase(const QString& given, int exams)
         return {};
     }
     return path;
+}
+
+// An examination database opened as the window opens it (an older schema
+// is not upgraded); null, with the reason on stderr, when it cannot be.
+inline std::unique_ptr<ExamTable> openTable(const QString& path)
+{
+    OpenOutcome outcome = openExaminationDatabase(path, QString(), OpenCallbacks {});
+    if (outcome.status != OpenOutcome::Opened) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(outcome.error));
+        return nullptr;
+    }
+    return std::move(outcome.table);
+}
+
+// Examinations dated after every sample, with the sample picture; `seed`
+// keeps two benchmarks' examinations apart.
+inline Examination laterExamination(int serial, quint32 seed)
+{
+    SampleGenerator generator(seed + quint32(serial));
+    Examination exam = generator.next();
+    exam.time = QDateTime(QDate(2099, 1, 1), QTime(8, 0)).addSecs(serial * 60);
+    return exam;
 }
 
 } // namespace wolan::bench

@@ -76,25 +76,6 @@ double bestMs(int repeats, const std::function<void()>& work)
     return best;
 }
 
-std::unique_ptr<ExamTable> openTable(const QString& path)
-{
-    OpenOutcome outcome = openExaminationDatabase(path, QString(), OpenCallbacks {});
-    if (outcome.status != OpenOutcome::Opened) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(outcome.error));
-        return nullptr;
-    }
-    return std::move(outcome.table);
-}
-
-// Examinations dated after every sample, with the sample picture.
-Examination laterExamination(int serial)
-{
-    SampleGenerator generator(900 + quint32(serial));
-    Examination exam = generator.next();
-    exam.time = QDateTime(QDate(2099, 1, 1), QTime(8, 0)).addSecs(serial * 60);
-    return exam;
-}
-
 QString quoted(const QString& name)
 {
     return quoteField(name);
@@ -173,7 +154,7 @@ RoomFigures roomsSaving(const QString& path, int rooms, int each)
 {
     std::vector<std::unique_ptr<ExamTable>> tables;
     for (int i = 0; i < rooms; ++i) {
-        auto table = openTable(path);
+        auto table = bench::openTable(path);
         if (!table)
             return {};
         tables.push_back(std::move(table));
@@ -268,7 +249,7 @@ double copyInto(test::PgCluster& cluster, const QString& file, const QString& na
     }
     std::printf("copying the examinations into %s ...\n", qPrintable(name));
     std::fflush(stdout);
-    auto from = openTable(file);
+    auto from = bench::openTable(file);
     QString error;
     QElapsedTimer clock;
     clock.start();
@@ -441,7 +422,7 @@ int main(int argc, char** argv)
     double login[2];
     for (int s = 0; s < 2; ++s) {
         login[s] = medianMs(5, [&] {
-            auto table = openTable(sides[s].path);
+            auto table = bench::openTable(sides[s].path);
             RecordTreeModel model;
             if (!table || !model.build(*table))
                 std::fprintf(stderr, "login failed\n");
@@ -455,7 +436,7 @@ int main(int argc, char** argv)
             login[0] <= 300);
 
     for (Side& side : sides)
-        side.table = openTable(side.path);
+        side.table = bench::openTable(side.path);
     if (!sides[0].table || !sides[1].table)
         return 1;
 
@@ -515,7 +496,7 @@ int main(int argc, char** argv)
     for (int s = 0; s < 2; ++s) {
         int serial = 0;
         save[s] = medianMs(21, [&] {
-            if (!sides[s].table->append(laterExamination(serial++)).ok)
+            if (!sides[s].table->append(bench::laterExamination(serial++, 900)).ok)
                 std::fprintf(stderr, "save failed: %s\n", qPrintable(sides[s].table->lastError()));
         });
     }
@@ -529,8 +510,8 @@ int main(int argc, char** argv)
         std::vector<double> withId, withoutId, repeated;
         ExamTable& table = *sides[s].table;
         for (int i = 0; i < 21; ++i) {
-            Examination exam = laterExamination(1000 + 2 * i);
-            Examination plain = laterExamination(1001 + 2 * i);
+            Examination exam = bench::laterExamination(1000 + 2 * i, 900);
+            Examination plain = bench::laterExamination(1001 + 2 * i, 900);
             plain.examId.clear();
             withoutId.push_back(bench::elapsedMs([&] {
                 if (!table.append(plain).ok)
@@ -600,7 +581,7 @@ int main(int argc, char** argv)
     const RoomFigures rooms = roomsSaving(server, 4, 50);
     sides[1].table.reset();
     const RoomFigures alone = roomsSaving(file, 1, 50);
-    sides[1].table = openTable(file);
+    sides[1].table = bench::openTable(file);
     const double bareRooms = bareRoomsSaving(server, bareSave, 4, 50, plainKey);
     bench::printRow(QStringLiteral("department: four rooms saving, saves per second (baseline: .edb, one room)"), exams,
                     rooms.perSecond, alone.perSecond, "/s", {QStringLiteral(">= 150 /s"), rooms.perSecond >= 150});

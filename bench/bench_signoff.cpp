@@ -28,29 +28,6 @@
 
 using namespace wolan;
 
-namespace {
-
-std::unique_ptr<ExamTable> openTable(const QString& path)
-{
-    OpenOutcome outcome = openExaminationDatabase(path, QString(), OpenCallbacks {});
-    if (outcome.status != OpenOutcome::Opened) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(outcome.error));
-        return nullptr;
-    }
-    return std::move(outcome.table);
-}
-
-// Examinations dated after every sample, with the sample picture.
-Examination laterExamination(int serial)
-{
-    SampleGenerator generator(700 + quint32(serial));
-    Examination exam = generator.next();
-    exam.time = QDateTime(QDate(2099, 1, 1), QTime(8, 0)).addSecs(serial * 60);
-    return exam;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     bench::preferOffscreen();
@@ -68,7 +45,7 @@ int main(int argc, char** argv)
     {
         std::printf("copying %d examinations to the server ...\n", exams);
         std::fflush(stdout);
-        auto from = openTable(cached);
+        auto from = bench::openTable(cached);
         QString error;
         auto to = from ? ExamTable::createAndOpen(cluster.address(), kExaminationDatabaseName, &error) : nullptr;
         if (!to || !copyTable(*from, *to, &error))
@@ -78,8 +55,8 @@ int main(int argc, char** argv)
     if (!cluster.addDoctor(database, QStringLiteral("bench_doctor"), QStringLiteral("张医生"), false)
         || !cluster.addDoctor(database, QStringLiteral("bench_reviewer"), QStringLiteral("陈主任"), true))
         return std::fprintf(stderr, "cannot add the doctors: %s\n", qPrintable(cluster.error())), 1;
-    auto doctor = openTable(cluster.doctorAddress(database, QStringLiteral("bench_doctor")));
-    auto reviewer = openTable(cluster.doctorAddress(database, QStringLiteral("bench_reviewer")));
+    auto doctor = bench::openTable(cluster.doctorAddress(database, QStringLiteral("bench_doctor")));
+    auto reviewer = bench::openTable(cluster.doctorAddress(database, QStringLiteral("bench_reviewer")));
     if (!doctor || !reviewer)
         return 1;
 
@@ -104,7 +81,7 @@ int main(int argc, char** argv)
         changed.remark = QStringLiteral("复查 %1").arg(turn);
 
         saves.push_back(bench::elapsedMs([&] {
-            if (!doctor->append(laterExamination(turn)).ok)
+            if (!doctor->append(bench::laterExamination(turn, 700)).ok)
                 ++failures;
         }));
         changes.push_back(bench::elapsedMs([&] {

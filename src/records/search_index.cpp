@@ -162,15 +162,7 @@ bool entriesOf(const SqlStore& store, qint64 part, QList<qint64>* keys)
 
 void appendHex(QString& out, char32_t c)
 {
-    static const char digits[] = "0123456789abcdef";
-    char buffer[8];
-    int n = 0;
-    do {
-        buffer[n++] = digits[c & 0xF];
-        c >>= 4;
-    } while (c != 0);
-    while (n > 0)
-        out.append(QLatin1Char(buffer[--n]));
+    spellToken(c, [&](char digit) { out.append(QLatin1Char(digit)); });
 }
 
 // The file's kind of index.

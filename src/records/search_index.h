@@ -31,6 +31,23 @@ class SqlStore;
 
 namespace wolan::searchindex {
 
+// A token of either index: a code point spelled in lowercase hex, each
+// digit handed to `put` (the file's writes a QString, the server's builds
+// its vectors in bytes).
+template <typename Put>
+void spellToken(char32_t c, Put put)
+{
+    static const char digits[] = "0123456789abcdef";
+    char buffer[8];
+    int n = 0;
+    do {
+        buffer[n++] = digits[c & 0xF];
+        c >>= 4;
+    } while (c != 0);
+    while (n > 0)
+        put(buffer[--n]);
+}
+
 // --- The rows and their parts.
 // A patient row is any row that is not a folder row (图片索引 below 4); a
 // year row is a row with 父项索引 -1. The part of a patient row is that of

@@ -100,15 +100,7 @@ void foldedCodePoints(const QString& text, std::vector<char32_t>& out)
 // A token's spelling: its code point in lowercase hex.
 void appendToken(std::string& out, char32_t c)
 {
-    static const char digits[] = "0123456789abcdef";
-    char buffer[8];
-    int n = 0;
-    do {
-        buffer[n++] = digits[c & 0xF];
-        c >>= 4;
-    } while (c != 0);
-    while (n > 0)
-        out += buffer[--n];
+    spellToken(c, [&](char digit) { out += digit; });
 }
 
 // A quoted lexeme of a column: 'c08809d', then its positions.

@@ -4,6 +4,7 @@
 // an archive that is down holds the study in the queue until it is back,
 // across a restart, and nothing arrives twice; "发送PACS" sends a stored
 // examination that never had a study UID, under the same UID each time.
+#include "gui/archive_sending.h"
 #include "dicom/widgets/pacs_sending.h"
 #include "dicom/widgets/send_queue_dialog.h"
 #include "gui/save_window.h"
@@ -28,44 +29,6 @@ using namespace wolan;
 using namespace wolan::test;
 
 namespace {
-
-QList<std::array<QString, 3>> archiveSettings(int port)
-{
-    using namespace dicomsettings;
-    return {{kSection, kOwnAeTitle, QStringLiteral("ROOM1")},
-            {kSection, kArchiveAeTitle, StoragePeer::aeTitle()},
-            {kSection, kArchiveHost, QStringLiteral("127.0.0.1")},
-            {kSection, kArchivePort, QString::number(port)}};
-}
-
-// A grab as the picture folder holds it: a BMP of the device's frame size.
-QByteArray grabBytes(const QSize& size, const QColor& colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), colour);
-    painter.fillRect(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2), Qt::white);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
-// The value of one element of a received file, as dcmdump prints it.
-QString element(const QString& file, const QString& tag)
-{
-    QProcess dump;
-    dump.start(QStringLiteral("dcmdump"), {QStringLiteral("-Un"), QStringLiteral("+P"), tag, QStringLiteral("+U8"), file});
-    if (!dump.waitForFinished(20000))
-        return {};
-    const QString out = QString::fromUtf8(dump.readAllStandardOutput());
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\[([^\\]]*)\\]|=(\\S+)")).match(out);
-    if (!match.hasMatch())
-        return out.section(QLatin1Char(' '), 2, 2);
-    return match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-}
 
 void fillHeader(DiagnosisWindow& w, const QString& name, const QString& sex)
 {

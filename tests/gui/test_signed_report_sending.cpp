@@ -5,6 +5,7 @@
 // report series. Every object passes dciodvfy, and once the archive has
 // confirmed a study the examination's trail records it sent. "发送PACS" of a
 // stored examination sends its report only once it is signed.
+#include "gui/archive_sending.h"
 #include "capture/widgets/capture_picture_panel.h"
 #include "compose/widgets/diagnosis_page.h"
 #include "dicom/dicom_settings.h"
@@ -29,44 +30,6 @@ using namespace wolan::test;
 namespace {
 
 const QString kEncapsulatedPdf = QStringLiteral("1.2.840.10008.5.1.4.1.1.104.1");
-
-
-QList<std::array<QString, 3>> archiveSettings(int port, const QString& ownAe)
-{
-    using namespace dicomsettings;
-    return {{kSection, kOwnAeTitle, ownAe},
-            {kSection, kArchiveAeTitle, StoragePeer::aeTitle()},
-            {kSection, kArchiveHost, QStringLiteral("127.0.0.1")},
-            {kSection, kArchivePort, QString::number(port)}};
-}
-
-QByteArray grabBytes(const QSize& size, const QColor& colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(image.rect(), colour);
-    painter.fillRect(QRect(QPoint(size.width() / 4, size.height() / 4), size / 2), Qt::white);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
-// The value of one element of a received file, as dcmdump prints it.
-QString element(const QString& file, const QString& tag)
-{
-    QProcess dump;
-    dump.start(QStringLiteral("dcmdump"), {QStringLiteral("-Un"), QStringLiteral("+P"), tag, QStringLiteral("+U8"), file});
-    if (!dump.waitForFinished(20000))
-        return {};
-    const QString out = QString::fromUtf8(dump.readAllStandardOutput());
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\[([^\\]]*)\\]|=(\\S+)")).match(out);
-    if (!match.hasMatch())
-        return out.section(QLatin1Char(' '), 2, 2);
-    return match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-}
 
 // The text of the PDF a received report holds.
 QString reportText(const QString& file, const QString& folder)
